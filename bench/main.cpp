@@ -1,0 +1,4 @@
+// Program entry.
+#include "bench/run.h"
+
+int main(int argc, char** argv) { return quorvane_main(argc, argv); }

@@ -1,0 +1,18 @@
+// The three output channels: the active window, the log file, or both.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+// The log stream, valid while do_log is non-zero.
+extern std::FILE* logfp;
+extern int16_t do_log;
+
+// Formatted text to standard output (the bell and a few plain messages).
+void print_to_screen(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Formatted text to the log; dropped while no log is open.
+void print_to_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Formats once (at most 79 characters) and writes the finished text unchanged
+// to the active window and then to the log.
+void print_to_both(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Moves bar |bar| to the percentage.
+void output_progress(int bar, int16_t percent);

@@ -1,0 +1,17 @@
+// Tick counter of the emulated PC (18.2 Hz) and calendar time.
+#pragma once
+#include <cstdint>
+
+constexpr double TICKS_PER_SECOND = 18.2;
+
+// One clock reading: whole ticks since program start, never running backwards.
+int32_t read_tick_count();
+
+// The console's millisecond delay; the display is brought up to date first.
+void console_delay(int milliseconds);
+
+// Sleeps a few milliseconds inside an idle wait so that it keeps no processor busy.
+void idle_pause(int milliseconds);
+
+// The current local date and time in ctime form (24 characters and a line end).
+const char* calendar_time_text();

@@ -1,0 +1,35 @@
+// Standard output, process end and signal delivery through the machine in use.
+#include "platform/console.h"
+#include "platform/machine.h"
+
+#include <csignal>
+
+namespace {
+BreakHandler break_handler = nullptr;
+}  // namespace
+
+volatile std::sig_atomic_t caught_signal = 0;
+
+void console_write(const char* text) { platform_detail::machine().console_write(text); }
+
+void process_exit(int status)
+{
+    platform_detail::machine().end_process(status);
+    __builtin_unreachable();  // every machine's end_process ends or throws
+}
+
+void set_break_handler(BreakHandler handler) { break_handler = handler; }
+
+void handle_caught_signal()
+{
+    int sig = caught_signal;
+    if (sig == 0) return;
+    caught_signal = 0;
+    int status = 128 + sig;
+    if (break_handler) {
+        BreakHandler handler = break_handler;
+        break_handler = nullptr;  // a second signal during clean-up ends at once
+        handler(status);
+    }
+    process_exit(status);
+}

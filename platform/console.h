@@ -1,0 +1,18 @@
+// Standard output, process end and the signals that end a run.
+#pragma once
+
+// Writes program text to standard output without garbling the full-screen
+// display: the bell sounds at once, other text is kept and shown once the
+// terminal has been restored.
+void console_write(const char* text);
+
+// Ends the process with the status; the terminal is restored first.
+[[noreturn]] void process_exit(int status);
+
+// Routine that ends the run in order when Ctrl-C, SIGTERM or SIGHUP arrives;
+// it receives 128 + the signal number and must not return.
+using BreakHandler = void (*)(int status);
+void set_break_handler(BreakHandler handler);
+
+// Called from the polling places: runs the break handler once a signal was caught.
+void handle_caught_signal();

@@ -1,0 +1,34 @@
+// The emulated PC behind the platform services: a real form on Linux and a
+// simulated form for tests. Only platform/ sees this interface.
+#pragma once
+#include <cstdint>
+
+namespace platform_detail {
+
+class Machine {
+public:
+    virtual ~Machine() = default;
+    // One reading of the 18.2 Hz tick counter.
+    virtual int32_t ticks() = 0;
+    // The console's millisecond delay (a pause the user sees).
+    virtual void delay_ms(int ms) = 0;
+    // An idle pause between polls of a waiting loop.
+    virtual void idle_ms(int ms) = 0;
+    // Cheap housekeeping after a key-pending test finds the buffer empty:
+    // move typed keys into the buffer, refresh the display when due.
+    virtual void service() = 0;
+    // Blocks until the key buffer holds at least one code.
+    virtual void wait_for_key() = 0;
+    // Standard output of the program (bell and plain messages).
+    virtual void console_write(const char* text) = 0;
+    // Clears the visible screen (console function).
+    virtual void clear_screen() = 0;
+    // Ends the process; the terminal is restored first.
+    [[noreturn]] virtual void end_process(int status) = 0;
+};
+
+// The machine in use; the real one unless a test switched to simulation.
+Machine& machine();
+void set_machine(Machine* m);
+
+}  // namespace platform_detail

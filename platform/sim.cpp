@@ -1,0 +1,138 @@
+// The simulated machine: deterministic time and keys for tests.
+#include "platform/sim.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/video.h"
+
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <deque>
+#include <stdexcept>
+
+extern volatile std::sig_atomic_t caught_signal;
+void handle_caught_signal();
+
+namespace {
+
+struct ScriptedKey {
+    double at;  // negative: when the program waits for a key
+    int first;
+    int second;  // -1 for an ordinary key
+};
+
+class SimMachine final : public platform_detail::Machine {
+public:
+    double time = 0.0;
+    double pass_seconds = 1e-6;
+    double idle_seconds = 0.0;
+    std::deque<ScriptedKey> script;
+    std::vector<SimDelay> delays;
+    std::function<void()> delay_hook;
+    std::string output;
+    int clears = 0;
+
+    int32_t ticks() override
+    {
+        time += pass_seconds;
+        return static_cast<int32_t>(std::floor(time * 18.2));
+    }
+
+    void delay_ms(int ms) override
+    {
+        delays.push_back({time, ms});
+        if (delay_hook) delay_hook();
+        time += ms / 1000.0;
+    }
+
+    void idle_ms(int ms) override
+    {
+        service();
+        time += ms / 1000.0;
+        idle_seconds += ms / 1000.0;
+    }
+
+    void service() override
+    {
+        if (caught_signal) handle_caught_signal();
+        while (!script.empty() && script.front().at >= 0.0 && script.front().at <= time) deliver_front();
+    }
+
+    void wait_for_key() override
+    {
+        if (caught_signal) handle_caught_signal();
+        if (script.empty()) throw std::runtime_error("simulated keyboard: the program waits for a key that no test typed");
+        if (script.front().at > time) time = script.front().at;
+        deliver_front();
+    }
+
+    void console_write(const char* text) override { output += text; }
+
+    void clear_screen() override { ++clears; }
+
+    [[noreturn]] void end_process(int status) override { throw SimExit{status}; }
+
+private:
+    void deliver_front()
+    {
+        ScriptedKey k = script.front();
+        script.pop_front();
+        if (k.second >= 0) key_buffer_push_extended(k.second);
+        else key_buffer_push(k.first);
+    }
+};
+
+SimMachine* sim = nullptr;
+
+SimMachine& current()
+{
+    if (!sim) throw std::logic_error("simulated machine not started");
+    return *sim;
+}
+
+}  // namespace
+
+void sim_start()
+{
+    delete sim;
+    sim = new SimMachine();
+    platform_detail::set_machine(sim);
+    key_buffer_clear();
+    caught_signal = 0;
+    std::memset(cell_memory(COLOUR_SEGMENT), 0, SCREEN_CELLS * sizeof(uint16_t));
+    std::memset(cell_memory(MONOCHROME_SEGMENT), 0, SCREEN_CELLS * sizeof(uint16_t));
+    Screen_Address = COLOUR_SEGMENT;
+    video_set_cursor_shape(DEFAULT_CURSOR_SHAPE);
+    console_place_cursor(0, 0);
+}
+
+void sim_stop()
+{
+    platform_detail::set_machine(nullptr);
+    delete sim;
+    sim = nullptr;
+}
+
+double sim_time() { return current().time; }
+void sim_advance(double seconds) { current().time += seconds; }
+void sim_set_pass_seconds(double seconds) { current().pass_seconds = seconds; }
+
+void sim_type_key(int code) { current().script.push_back({-1.0, code, -1}); }
+void sim_type_extended(int scan_code) { current().script.push_back({-1.0, 0, scan_code}); }
+void sim_type_text(const char* text)
+{
+    for (const char* p = text; *p; ++p) sim_type_key(static_cast<unsigned char>(*p));
+}
+void sim_type_key_at(double seconds, int code) { current().script.push_back({seconds, code, -1}); }
+void sim_type_extended_at(double seconds, int scan_code) { current().script.push_back({seconds, 0, scan_code}); }
+void sim_press(int code) { key_buffer_push(code); }
+void sim_press_extended(int scan_code) { key_buffer_push_extended(scan_code); }
+int sim_keys_left() { return static_cast<int>(current().script.size()); }
+
+void sim_raise_signal(int sig) { caught_signal = sig; }
+
+const std::vector<SimDelay>& sim_delays() { return current().delays; }
+void sim_on_delay(std::function<void()> hook) { current().delay_hook = std::move(hook); }
+double sim_idle_seconds() { return current().idle_seconds; }
+const std::string& sim_console_output() { return current().output; }
+int sim_clear_screen_count() { return current().clears; }

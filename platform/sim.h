@@ -1,0 +1,55 @@
+// The simulated machine for tests: virtual time, a scripted keyboard, captured
+// standard output and recorded console delays. The cell memories are read
+// directly through platform/video.h.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+// Thrown where the real machine would end the process.
+struct SimExit {
+    int status;
+};
+
+// Switches the platform to a fresh simulated machine: virtual time 0, empty
+// key buffer and script, cleared screen memories, default cursor.
+void sim_start();
+// Back to the real machine.
+void sim_stop();
+
+// Virtual time in seconds.
+double sim_time();
+void sim_advance(double seconds);
+// Virtual seconds that one clock reading (one polling pass) costs.
+void sim_set_pass_seconds(double seconds);
+
+// Keys typed while the program waits for one: each scripted key enters the
+// buffer when the program blocks on an empty buffer.
+void sim_type_key(int code);
+void sim_type_extended(int scan_code);
+void sim_type_text(const char* text);
+// A key that arrives at a virtual time, whatever the program is doing.
+void sim_type_key_at(double seconds, int code);
+void sim_type_extended_at(double seconds, int scan_code);
+// Keys already typed ahead: straight into the buffer.
+void sim_press(int code);
+void sim_press_extended(int scan_code);
+// Scripted keys not yet delivered.
+int sim_keys_left();
+
+// A signal as if it had arrived from outside.
+void sim_raise_signal(int sig);
+
+struct SimDelay {
+    double at;  // virtual time when the delay began
+    int milliseconds;
+};
+const std::vector<SimDelay>& sim_delays();
+// Called at the start of every console delay (to capture the screen there).
+void sim_on_delay(std::function<void()> hook);
+// Virtual seconds spent in idle pauses.
+double sim_idle_seconds();
+
+// What the program wrote to standard output.
+const std::string& sim_console_output();
+int sim_clear_screen_count();

@@ -1,0 +1,355 @@
+// The real machine. This is the only file that knows ncurses: it shows the
+// selected cell memory in the terminal, decodes typed keys into PC key codes
+// and keeps the tick counter on CLOCK_MONOTONIC.
+#include "platform/terminal.h"
+#include "platform/charset.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/video.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#define NCURSES_WIDECHAR 1
+#include <ncursesw/ncurses.h>
+
+extern volatile std::sig_atomic_t caught_signal;
+void handle_caught_signal();
+
+namespace {
+
+constexpr long NANOS_PER_SECOND = 1000000000L;
+constexpr long KEY_POLL_NANOS = 5000000L;      // look at the terminal every 5 ms
+constexpr long REFRESH_NANOS = 33000000L;      // about 30 refreshes a second
+constexpr std::size_t DEFERRED_TEXT_BYTES = 4096;
+
+long monotonic_nanos()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * NANOS_PER_SECOND + ts.tv_nsec;
+}
+
+void on_signal(int sig) { caught_signal = sig; }
+
+// PC colour numbers in curses order.
+constexpr short pc_to_curses[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+                                   COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+class TerminalMachine final : public platform_detail::Machine {
+public:
+    TerminalMachine() : start_nanos_(monotonic_nanos()) {}
+
+    int32_t ticks() override
+    {
+        double seconds = static_cast<double>(monotonic_nanos() - start_nanos_) / NANOS_PER_SECOND;
+        return static_cast<int32_t>(seconds * 18.2);
+    }
+
+    void delay_ms(int ms) override
+    {
+        refresh_display();
+        sleep_nanos(static_cast<long>(ms) * 1000000L);
+    }
+
+    void idle_ms(int ms) override
+    {
+        service();
+        sleep_nanos(static_cast<long>(ms) * 1000000L);
+    }
+
+    void service() override
+    {
+        if (caught_signal) handle_caught_signal();
+        long now = monotonic_nanos();
+        if (now - last_poll_ < KEY_POLL_NANOS) return;
+        last_poll_ = now;
+        if (!active_) return;
+        pump_keys();
+        if (now - last_refresh_ >= REFRESH_NANOS) refresh_display();
+    }
+
+    void wait_for_key() override
+    {
+        if (caught_signal) handle_caught_signal();
+        if (!active_) {
+            // Without a display there is nobody to type: read standard input.
+            int c = std::getchar();
+            key_buffer_push(c == EOF ? KEY_CODE_ESCAPE : c);
+            return;
+        }
+        refresh_display();
+        pollfd pfd{STDIN_FILENO, POLLIN, 0};
+        poll(&pfd, 1, 20);
+        pump_keys();
+    }
+
+    void console_write(const char* text) override
+    {
+        if (!active_) {
+            std::fputs(text, stdout);
+            std::fflush(stdout);
+            return;
+        }
+        // The bell sounds at once; text waits until the terminal is restored,
+        // so it neither garbles the display nor disappears with it.
+        std::string rest;
+        for (const char* p = text; *p; ++p) {
+            if (*p == '\a') {
+                ssize_t ignored = write(STDOUT_FILENO, "\a", 1);
+                (void)ignored;
+            } else {
+                rest += *p;
+            }
+        }
+        if (deferred_.size() + rest.size() <= DEFERRED_TEXT_BYTES) deferred_ += rest;
+    }
+
+    void clear_screen() override
+    {
+        if (!active_) return;
+        clear();
+        invalidate();
+    }
+
+    [[noreturn]] void end_process(int status) override
+    {
+        stop();
+        std::exit(status);
+    }
+
+    void start()
+    {
+        if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+            std::fputs("Quorvane needs a terminal: standard input and output must be a terminal.\n", stderr);
+            std::exit(1);
+        }
+        std::setlocale(LC_ALL, "");
+        utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+        struct sigaction sa{};
+        sa.sa_handler = on_signal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGINT, &sa, nullptr);
+        sigaction(SIGTERM, &sa, nullptr);
+        sigaction(SIGHUP, &sa, nullptr);
+        set_escdelay(50);
+        if (!initscr()) {
+            std::fputs("Quorvane could not take over the terminal.\n", stderr);
+            std::exit(1);
+        }
+        cbreak();
+        noecho();
+        nonl();
+        keypad(stdscr, TRUE);
+        nodelay(stdscr, TRUE);
+        intrflush(stdscr, FALSE);
+        leaveok(stdscr, FALSE);
+        if (has_colors()) {
+            start_color();
+            setup_colours();
+        }
+        active_ = true;
+        invalidate();
+    }
+
+    void stop()
+    {
+        if (active_) {
+            active_ = false;
+            curs_set(1);
+            endwin();
+        }
+        if (!deferred_.empty()) {
+            std::fputs(deferred_.c_str(), stdout);
+            std::fflush(stdout);
+            deferred_.clear();
+        }
+    }
+
+private:
+    static void sleep_nanos(long nanos)
+    {
+        timespec ts{nanos / NANOS_PER_SECOND, nanos % NANOS_PER_SECOND};
+        while (nanosleep(&ts, &ts) != 0 && !caught_signal) {}
+        if (caught_signal) handle_caught_signal();
+    }
+
+    void setup_colours()
+    {
+        full_palette_ = COLORS >= 16 && COLOR_PAIRS >= 257;
+        if (full_palette_) {
+            for (int bg = 0; bg < 16; ++bg)
+                for (int fg = 0; fg < 16; ++fg)
+                    init_pair(static_cast<short>(1 + fg + bg * 16),
+                              static_cast<short>(pc_to_curses[fg & 7] + (fg & 8)),
+                              static_cast<short>(pc_to_curses[bg & 7] + (bg & 8)));
+        } else {
+            for (int bg = 0; bg < 8; ++bg)
+                for (int fg = 0; fg < 8; ++fg) {
+                    int pair = fg + bg * 8;
+                    if (pair > 0 && pair < COLOR_PAIRS) init_pair(static_cast<short>(pair), pc_to_curses[fg], pc_to_curses[bg]);
+                }
+        }
+    }
+
+    void invalidate() { std::memset(shown_, 0xFF, sizeof shown_); }
+
+    void pump_keys()
+    {
+        wint_t ch;
+        int kind;
+        while ((kind = get_wch(&ch)) != ERR) {
+            if (kind == KEY_CODE_YES) {
+                decode_function_key(static_cast<int>(ch));
+            } else if (ch == 127 || ch == 8) {
+                key_buffer_push(KEY_CODE_BACKSPACE);
+            } else if (ch < 256) {
+                key_buffer_push(static_cast<int>(ch));
+            } else {
+                char out[8];
+                char utf8[8] = {};
+                wchar_t w[2] = {static_cast<wchar_t>(ch), 0};
+                std::wcstombs(utf8, w, sizeof utf8 - 1);
+                utf8_to_cp437(utf8, out, sizeof out);
+                key_buffer_push(static_cast<unsigned char>(out[0]));
+            }
+        }
+    }
+
+    void decode_function_key(int key)
+    {
+        struct KeyMap { int curses; int scan; };
+        static constexpr KeyMap map[] = {
+            {KEY_UP, SCAN_UP}, {KEY_DOWN, SCAN_DOWN}, {KEY_LEFT, SCAN_LEFT}, {KEY_RIGHT, SCAN_RIGHT},
+            {KEY_HOME, SCAN_HOME}, {KEY_END, SCAN_END}, {KEY_PPAGE, SCAN_PAGE_UP}, {KEY_NPAGE, SCAN_PAGE_DOWN},
+            {KEY_IC, SCAN_INSERT}, {KEY_DC, SCAN_DELETE}};
+        if (key == KEY_BACKSPACE) { key_buffer_push(KEY_CODE_BACKSPACE); return; }
+        if (key == KEY_ENTER) { key_buffer_push(KEY_CODE_ENTER); return; }
+        if (key == KEY_RESIZE) { clear(); invalidate(); return; }
+        if (key >= KEY_F(1) && key <= KEY_F(10)) { key_buffer_push_extended(SCAN_F1 + key - KEY_F(1)); return; }
+        for (const KeyMap& m : map)
+            if (m.curses == key) { key_buffer_push_extended(m.scan); return; }
+    }
+
+    void draw_cell(int row, int col, uint16_t cell)
+    {
+        auto code = static_cast<uint8_t>(cell & 0xFF);
+        int attr = cell >> 8;
+        int fg = attr & 0x0F;
+        int bg = (attr >> 4) & 0x0F;
+        attr_t attrs = A_NORMAL;
+        short pair = 0;
+        if (has_colors()) {
+            if (full_palette_) {
+                pair = static_cast<short>(1 + fg + bg * 16);
+            } else {
+                pair = static_cast<short>((fg & 7) + (bg & 7) * 8);
+                if (fg & 8) attrs |= A_BOLD;
+            }
+        } else if (bg & 7) {
+            attrs |= A_REVERSE;
+        }
+        if (utf8_) {
+            wchar_t glyph[2] = {static_cast<wchar_t>(code == 0 ? U' ' : cp437_to_unicode(code)), 0};
+            cchar_t cc;
+            setcchar(&cc, glyph, attrs, pair, nullptr);
+            mvadd_wch(row, col, &cc);
+        } else {
+            mvaddch(row, col, ascii_stand_in(code) | attrs | COLOR_PAIR(pair));
+        }
+    }
+
+    static chtype ascii_stand_in(uint8_t code)
+    {
+        switch (code) {
+        case 0xC4: case 0xCD: return ACS_HLINE;
+        case 0xB3: case 0xBA: return ACS_VLINE;
+        case 0xDA: case 0xC9: case 0xD5: case 0xD6: return ACS_ULCORNER;
+        case 0xBF: case 0xBB: case 0xB7: case 0xB8: return ACS_URCORNER;
+        case 0xC0: case 0xC8: case 0xD4: case 0xD3: return ACS_LLCORNER;
+        case 0xD9: case 0xBC: case 0xBD: case 0xBE: return ACS_LRCORNER;
+        case 0xC2: case 0xD1: case 0xCB: case 0xD2: return ACS_TTEE;
+        case 0xC1: case 0xCF: case 0xCA: case 0xD0: return ACS_BTEE;
+        case 0xC3: case 0xC6: case 0xCC: case 0xC7: return ACS_LTEE;
+        case 0xB4: case 0xB5: case 0xB9: case 0xB6: return ACS_RTEE;
+        case 0xC5: case 0xD8: case 0xCE: case 0xD7: return ACS_PLUS;
+        case 0xB0: case 0xB1: case 0xB2: return ACS_CKBOARD;
+        case 0xDB: case 0xDC: case 0xDF: return ACS_BLOCK;
+        case 0xFA: case 0xF9: case 0x07: return ACS_BULLET;
+        case 0xAB: return '%';
+        default: return (code >= 0x20 && code < 0x7F) ? code : ' ';
+        }
+    }
+
+    void refresh_display()
+    {
+        if (!active_) return;
+        last_refresh_ = monotonic_nanos();
+        if (LINES < SCREEN_ROWS || COLS < SCREEN_COLUMNS) {
+            if (!too_small_) {
+                erase();
+                mvprintw(0, 0, "Quorvane needs a terminal of at least 80 x 25 (this one is %d x %d).", COLS, LINES);
+                too_small_ = true;
+            }
+            refresh();
+            invalidate();
+            return;
+        }
+        if (too_small_) { too_small_ = false; clear(); }
+        const uint16_t* cells = screen_cells();
+        for (int i = 0; i < SCREEN_CELLS; ++i) {
+            if (cells[i] != shown_[i]) {
+                draw_cell(i / SCREEN_COLUMNS, i % SCREEN_COLUMNS, cells[i]);
+                shown_[i] = cells[i];
+            }
+        }
+        uint16_t shape = video_cursor_shape();
+        bool hidden = ((shape >> 8) & 0x1F) > (shape & 0x1F) || (shape & 0x2000);
+        curs_set(hidden ? 0 : 1);
+        move(console_cursor_row(), console_cursor_column());
+        refresh();
+    }
+
+    long start_nanos_;
+    long last_poll_ = 0;
+    long last_refresh_ = 0;
+    bool active_ = false;
+    bool utf8_ = false;
+    bool full_palette_ = false;
+    bool too_small_ = false;
+    uint16_t shown_[SCREEN_CELLS];
+    std::string deferred_;
+};
+
+TerminalMachine& terminal()
+{
+    static TerminalMachine the_terminal;
+    return the_terminal;
+}
+
+}  // namespace
+
+namespace platform_detail {
+
+namespace {
+Machine* current_machine = nullptr;
+}
+
+Machine& machine() { return current_machine ? *current_machine : terminal(); }
+
+void set_machine(Machine* m) { current_machine = m; }
+
+}  // namespace platform_detail
+
+void terminal_start() { terminal().start(); }
+
+void terminal_stop() { terminal().stop(); }
