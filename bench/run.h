@@ -1,4 +1,29 @@
-// The run sequence: main's body and the orderly end of the program.
+// The run sequence: main's body, the orderly end of the program, the report
+// heading and trailer, and the run-level settings.
 #pragma once
+#include <cstdint>
+#include <cstdio>
 
+#include "windows/windows.h"
+
+// Time budgets of one raw access and one test-case measurement, in seconds.
+extern float Raw_Decent_Time;
+extern float Application_Decent_Time;
+extern double FAT_read_latency;
+extern double FAT_write_latency;
+extern int16_t original_volume;
+extern int16_t Volume_ID_Passed;
+extern char Log_File_Name[TEXT_BUFFER_CHARS];
+extern char User_Defined_Test_File_Name[TEXT_BUFFER_CHARS];
+extern std::FILE* testcase_file;
+extern int16_t Display_Raw_Summary;
+extern int16_t Display_Application_Summary;
+extern int16_t Verify_Mode;
+
+// The whole run; the process always ends inside exit_program.
 int quorvane_main(int argc, char** argv);
+
+// Closes the streams, removes the scratch files, ends the log, restores the
+// drive and the cursor, shows the termination message for a non-zero code,
+// clears the screen and ends the process with the code.
+[[noreturn]] void exit_program(int16_t code);

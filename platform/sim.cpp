@@ -29,6 +29,8 @@ public:
     std::deque<ScriptedKey> script;
     std::vector<SimDelay> delays;
     std::function<void()> delay_hook;
+    std::function<void()> key_wait_hook;
+    std::function<void()> idle_hook;
     std::string output;
     int clears = 0;
 
@@ -47,6 +49,7 @@ public:
 
     void idle_ms(int ms) override
     {
+        if (idle_hook) idle_hook();
         service();
         time += ms / 1000.0;
         idle_seconds += ms / 1000.0;
@@ -61,6 +64,7 @@ public:
     void wait_for_key() override
     {
         if (caught_signal) handle_caught_signal();
+        if (key_wait_hook) key_wait_hook();
         if (script.empty()) throw std::runtime_error("simulated keyboard: the program waits for a key that no test typed");
         if (script.front().at > time) time = script.front().at;
         deliver_front();
@@ -127,12 +131,19 @@ void sim_type_key_at(double seconds, int code) { current().script.push_back({sec
 void sim_type_extended_at(double seconds, int scan_code) { current().script.push_back({seconds, 0, scan_code}); }
 void sim_press(int code) { key_buffer_push(code); }
 void sim_press_extended(int scan_code) { key_buffer_push_extended(scan_code); }
+void sim_clear_keys()
+{
+    current().script.clear();
+    key_buffer_clear();
+}
 int sim_keys_left() { return static_cast<int>(current().script.size()); }
 
 void sim_raise_signal(int sig) { caught_signal = sig; }
 
 const std::vector<SimDelay>& sim_delays() { return current().delays; }
 void sim_on_delay(std::function<void()> hook) { current().delay_hook = std::move(hook); }
+void sim_on_key_wait(std::function<void()> hook) { current().key_wait_hook = std::move(hook); }
+void sim_on_idle(std::function<void()> hook) { current().idle_hook = std::move(hook); }
 double sim_idle_seconds() { return current().idle_seconds; }
 const std::string& sim_console_output() { return current().output; }
 int sim_clear_screen_count() { return current().clears; }

@@ -34,6 +34,8 @@ void sim_type_extended_at(double seconds, int scan_code);
 // Keys already typed ahead: straight into the buffer.
 void sim_press(int code);
 void sim_press_extended(int scan_code);
+// Drops every scripted and pending key.
+void sim_clear_keys();
 // Scripted keys not yet delivered.
 int sim_keys_left();
 
@@ -47,6 +49,10 @@ struct SimDelay {
 const std::vector<SimDelay>& sim_delays();
 // Called at the start of every console delay (to capture the screen there).
 void sim_on_delay(std::function<void()> hook);
+// Called whenever the program blocks waiting for a key (to look at a dialog).
+void sim_on_key_wait(std::function<void()> hook);
+// Called at every idle pause of a waiting loop.
+void sim_on_idle(std::function<void()> hook);
 // Virtual seconds spent in idle pauses.
 double sim_idle_seconds();
 

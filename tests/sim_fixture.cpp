@@ -2,6 +2,11 @@
 #include "tests/sim_fixture.h"
 
 #include "basicui/basicui.h"
+#include "bench/raw_figures.h"
+#include "bench/run.h"
+#include "data/application_tests.h"
+#include "input/keyboard.h"
+#include "message/dialogs.h"
 #include "data/window_records.h"
 #include "message/output.h"
 #include "n_timer/n_timer.h"
@@ -31,6 +36,14 @@ void reset_program_state()
     default_fatal_fg = 15, default_fatal_bg = 0;
     logfp = nullptr;
     do_log = 0;
+    Escape_Test = 0;
+    Verify_Mode = 0;
+    severity_level = 1;
+    Display_Raw_Summary = 1;
+    Display_Application_Summary = 1;
+    our_computer_raw = RawResults{};
+    PS2_raw_results = RawResults{};
+    reset_application_tables();
 }
 
 unsigned cell_char(int row, int col)

@@ -1,0 +1,131 @@
+// Option probes, the parse and the monochrome colour scheme.
+#include "input/options.h"
+#include "bench/run.h"
+#include "basicui/basicui.h"
+#include "data/window_records.h"
+#include "input/keyboard.h"
+#include "message/dialogs.h"
+#include "platform/video.h"
+#include "screen/screens.h"
+#include "windows/windows.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+
+
+namespace {
+constexpr int MAX_VALUE_CHARS = TEXT_BUFFER_CHARS - 1;
+constexpr long MAX_OPTION_NUMBER = 32767;
+
+bool probe(int count, char** vector, char wanted)
+{
+    for (int i = 1; i < count; ++i) {
+        char copy[3] = {};
+        std::strncpy(copy, vector[i], 2);
+        char letter;
+        if (valid_argument(copy, &letter) && letter == wanted) return true;
+    }
+    return false;
+}
+
+int reject(const char* format, const char* what)
+{
+    print_in_window(format, what);
+    display_message(307);
+    display_help_screen();
+    return 0;
+}
+}  // namespace
+
+int valid_argument(char* argument, char* letter)
+{
+    if ((argument[0] != '-' && argument[0] != '/') || argument[1] == '\0') return 0;
+    *letter = static_cast<char>(std::toupper(static_cast<unsigned char>(argument[1])));
+    std::memmove(argument, argument + 2, std::strlen(argument + 2) + 1);
+    return 1;
+}
+
+int is_integer(const char* text)
+{
+    for (const char* p = text; *p; ++p)
+        if (*p < '0' || *p > '9') return 0;
+    return 1;
+}
+
+int monochrome_parameter_exist(int count, char** vector) { return probe(count, vector, 'M'); }
+int comment_parameter_exist(int count, char** vector) { return probe(count, vector, 'C'); }
+int help_parameter_exist(int count, char** vector) { return probe(count, vector, '?'); }
+
+int parse_arguments(int count, char** vector, int16_t* size, int16_t* minutes, char* drive, char* log_name,
+                    char* test_case_name, char* results_name, int16_t* forced_cache_size)
+{
+    drive[0] = log_name[0] = test_case_name[0] = results_name[0] = '\0';
+    *size = *minutes = *forced_cache_size = 0;
+    for (int i = 1; i < count; ++i) {
+        char* argument = vector[i];
+        char typed[TEXT_BUFFER_CHARS];
+        std::strncpy(typed, argument, sizeof typed - 1);
+        typed[sizeof typed - 1] = '\0';
+        char letter;
+        if (!valid_argument(argument, &letter)) return reject(" Error : Invalid argument type %s\n", typed);
+        const char* value = argument;
+        // Values are kept in 80-character buffers: a longer one is refused, not cut.
+        if (std::strlen(value) > MAX_VALUE_CHARS) return reject(" Error : Value too long in %.60s\n", typed);
+        switch (letter) {
+        case 'D': std::strcpy(drive, value); break;
+        case 'L': std::strcpy(log_name, value); break;
+        case 'U': std::strcpy(test_case_name, value); break;
+        case 'R': std::strcpy(results_name, value); break;
+        case 'S':
+        case 'T':
+        case 'F': {
+            errno = 0;
+            long number = std::strtol(value, nullptr, 10);
+            if (!is_integer(value)) return reject(" Error : %s is not an integer\n", value);
+            // A number beyond 16 bits is refused rather than wrapped.
+            if (errno == ERANGE || number > MAX_OPTION_NUMBER) return reject(" Error : %s is too large\n", value);
+            auto stored = static_cast<int16_t>(number);
+            if (letter == 'S') *size = stored;
+            else if (letter == 'T') *minutes = stored;
+            else *forced_cache_size = stored;
+            break;
+        }
+        case 'V': Verify_Mode = 1; break;
+        case '?':
+        case 'C':
+        case 'H':
+        case 'M': break;
+        default: {
+            char shown[TEXT_BUFFER_CHARS + 1];
+            std::snprintf(shown, sizeof shown, "%c%s", letter, value);
+            return reject(" Error : Unknown argument -%s\n", shown);
+        }
+        }
+    }
+    return 1;
+}
+
+void setup_monochrome_screen()
+{
+    monochrome_display = 1;
+    Screen_Address = MONOCHROME_SEGMENT;
+    left_bar_color = 0;
+    right_bar_color = 15;
+    default_bar_fg = 15, default_bar_bg = 0;
+    second_bar_fg = 15, second_bar_bg = 0;
+    default_input_fg = 15, default_input_bg = 0;
+    default_note_fg = 15, default_note_bg = 0;
+    default_warning_fg = 15, default_warning_bg = 0;
+    default_error_fg = 15, default_error_bg = 0;
+    default_fatal_fg = 15, default_fatal_bg = 0;
+    for (Window* w : {&progress, &result, &summary, &hello_window, &help_window}) {
+        w->fg = 15;
+        w->bg = 7;
+    }
+    cache_fill_window.fg = 15;
+    cache_fill_window.bg = 0;
+}

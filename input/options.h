@@ -1,0 +1,19 @@
+// Command-line options: one letter after "-" or "/", the value attached.
+#pragma once
+#include <cstdint>
+
+// 1 when the argument is an option: letter receives the upper-cased letter
+// and the argument is rewritten to hold only its value part.
+int valid_argument(char* argument, char* letter);
+// 1 when every character is a decimal digit (the empty text included).
+int is_integer(const char* text);
+// Probes of the raw command line, run before the parse.
+int monochrome_parameter_exist(int count, char** vector);
+int comment_parameter_exist(int count, char** vector);
+int help_parameter_exist(int count, char** vector);
+// Parses every argument; 0 after a rejected one was reported (error text,
+// message 307, help screen), else 1. Texts are 80-character buffers.
+int parse_arguments(int count, char** vector, int16_t* size, int16_t* minutes, char* drive, char* log_name,
+                    char* test_case_name, char* results_name, int16_t* forced_cache_size);
+// Switches every screen colour to the monochrome scheme.
+void setup_monochrome_screen();
