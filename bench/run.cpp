@@ -1,14 +1,21 @@
 // The run sequence and the orderly end of the program.
 #include "bench/run.h"
 #include "bench/check_blocks.h"
+#include "cache/cache_fill.h"
 #include "data/window_records.h"
 #include "file_io/disk_access.h"
+#include "file_io/log_files.h"
+#include "file_io/test_file.h"
+#include "file_io/volume.h"
 #include "input/keyboard.h"
 #include "input/options.h"
 #include "message/dialogs.h"
 #include "message/output.h"
 #include "n_timer/n_timer.h"
+#include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/drive_stream.h"
+#include "platform/drives.h"
 #include "platform/video.h"
 #include "savescr/savescr.h"
 #include "screen/screens.h"
@@ -40,7 +47,14 @@ void close_down()
         std::fclose(testcase_file);
         testcase_file = nullptr;
     }
-    std::remove("Cachfill.qvx");
+    if (fp0) {
+        close_file(fp0);
+        fp0 = nullptr;
+    }
+    if (Volume_Info.test_file_name[0] != '\0') remove_file(Volume_Info.test_file_name);
+    remove_file(Cache_File_Name);
+    if (logfp) stop_log_file();
+    if (current_volume_number() != original_volume) set_current_volume(original_volume);
 }
 
 [[noreturn]] void end_on_signal(int status)
@@ -50,7 +64,48 @@ void close_down()
     console_clear_screen();
     process_exit(status);
 }
+
+// The host side of the drive under test, for the report heading.
+void write_host_line()
+{
+    int n = Volume_Info.volume_number;
+    const MountEntry* mount = drive_mount(n);
+    if (!mount) return;
+    const char* mode = drive_is_simulated(n) ? "simulated" : drive_io_mode_for_directory(drive_host_directory(n));
+    print_to_log("\tHost directory : %s (%s on %s, %s)\n", drive_host_directory(n), mount->fs_type, mount->device, mode);
+}
 }  // namespace
+
+const char* time_stamp() { return calendar_time_text(); }
+
+int start_log_file()
+{
+    logfp = open_log_file();
+    do_log = logfp ? 1 : 0;
+    return do_log;
+}
+
+void write_report_heading()
+{
+    print_to_log("%s", banner_text);
+    print_to_log("\n\n\t\tBenchmark run on %s\n", time_stamp());
+    print_to_log("\tTesting volume : %s\n", Volume_Info.volume_id);
+    write_host_line();
+    print_to_log("\tTest file name : %s\n", Volume_Info.test_file_name);
+    print_to_log("\tTest file size : %d megabytes.\n", Volume_Info.file_size);
+    print_to_log("\tTest duration  : %d minutes\n", Volume_Info.duration);
+    print_to_log("\tVerify record checksum is %s\n", Verify_Mode ? "ON" : "OFF");
+    print_in_window("Verify record checksum is %s\n", Verify_Mode ? "ON" : "OFF");
+}
+
+void stop_log_file()
+{
+    print_to_log("\n\n[End of report]\n\n");
+    print_to_log("Benchmark stopped on %s\n", time_stamp());
+    if (logfp) std::fclose(logfp);
+    logfp = nullptr;
+    do_log = 0;
+}
 
 void exit_program(int16_t code)
 {
@@ -69,10 +124,10 @@ int quorvane_main(int argc, char** argv)
     set_break_handler(end_on_signal);
 
     n_calibrate_timer(&time_per_loop);
+    original_volume = current_volume_number();
     if (monochrome_parameter_exist(argc, argv)) setup_monochrome_screen();
     do_screen_setup(static_cast<int16_t>(help_parameter_exist(argc, argv)));
     bool ask_for_comments = !comment_parameter_exist(argc, argv);
-    (void)ask_for_comments;
     build_predef(temp_write0);
     insert_check_block(0, temp_write0);
 
@@ -82,5 +137,43 @@ int quorvane_main(int argc, char** argv)
     if (!parse_arguments(argc, argv, &size, &minutes, drive, log_name, test_case_name, results_name, &forced_cache_mb))
         exit_program(0);
 
+    TestConfig& v = Volume_Info;
+    if (size > 0) v.file_size = size < MAX_FILE_SIZE_MB ? size : MAX_FILE_SIZE_MB;
+    v.duration = minutes > 0 ? minutes : DEFAULT_DURATION_MINUTES;
+    Raw_Decent_Time = static_cast<float>(v.duration) * 60.0f * 40.0f / 2400.0f;
+    Application_Decent_Time = 60.0f * (static_cast<float>(v.duration) * 60.0f) / 1200.0f;
+    if (!empty_string(drive)) {
+        std::snprintf(v.volume_id, sizeof v.volume_id, "%s", drive);
+        Volume_ID_Passed = 1;
+    }
+    std::snprintf(v.results_file_name, sizeof v.results_file_name, "%s", results_name);
+    std::snprintf(Log_File_Name, sizeof Log_File_Name, "%s", log_name);
+    std::snprintf(User_Defined_Test_File_Name, sizeof User_Defined_Test_File_Name, "%s", test_case_name);
+
+    start_log_file();
+    testcase_file = open_tc_file();
+
+    Escape_Test = 0;
+    get_volume_info();
+    if (Escape_Test) exit_program(102);
+
+    write_report_heading();
+    if (empty_string(v.results_file_name)) print_in_window("Results will not be reported to file\n");
+    else print_to_both("Report file is %s\n", v.results_file_name);
+    if (ask_for_comments) input_comment_lines();
+    print_to_log("[Start of report]\n");
+
+    set_active_window(&progress);
+    Escape_Test = 0;
+    fp0 = create_file();
+    if (Escape_Test) exit_program(102);
+    if (!fp0) {
+        print_to_both("Could not create testfile!\n");
+        exit_program(304);
+    }
+    close_file(fp0);
+    fp0 = reopen_file();
+
+    stop_log_file();
     exit_program(0);
 }

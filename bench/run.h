@@ -23,6 +23,15 @@ extern int16_t Verify_Mode;
 // The whole run; the process always ends inside exit_program.
 int quorvane_main(int argc, char** argv);
 
+// Opens the log (or not) and sets do_log; non-zero when logging is on.
+int start_log_file();
+// The report heading, to the log; the verify line also to the active window.
+void write_report_heading();
+// The report trailer; closes the log and clears do_log.
+void stop_log_file();
+// The local date and time in ctime form, with its line end.
+const char* time_stamp();
+
 // Closes the streams, removes the scratch files, ends the log, restores the
 // drive and the cursor, shows the termination message for a non-zero code,
 // clears the screen and ends the process with the code.

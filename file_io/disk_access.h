@@ -1,11 +1,44 @@
-// The record buffers every transfer uses: writes come from temp_write0,
-// reads land in temp_read0. Both are aligned for direct I/O.
+// The disk access primitive: every timed transfer positions the test file and
+// moves one record through a 32 KB buffer, keeping written check blocks valid
+// for their offset and optionally verifying those read back. Beside it,
+// record placement and the file position.
 #pragma once
 #include <cstdint>
 
 #include "bench/check_blocks.h"
+#include "platform/drive_stream.h"
 
 constexpr int DIRECT_IO_ALIGNMENT = 4096;
+constexpr int16_t ACCESS_READ = 0;
+constexpr int16_t ACCESS_WRITE = 1;
+constexpr int ACCESS_OK = 0;
+constexpr int ACCESS_POSITION_OR_WRITE_FAILED = 1;
+constexpr int ACCESS_READ_FAILED = 2;
+constexpr int ACCESS_VERIFY_FAILED = 3;
 
 alignas(DIRECT_IO_ALIGNMENT) extern uint8_t temp_write0[RECORD_BUFFER_BYTES];
 alignas(DIRECT_IO_ALIGNMENT) extern uint8_t temp_read0[RECORD_BUFFER_BYTES];
+
+// The test file, open for reading and writing during the measurements.
+extern DriveStream* fp0;
+// File position after the last positioning or transfer; -1 at start.
+extern int32_t Global_File_Pos;
+
+struct AccessRequest {
+    DriveStream* stream;
+    int32_t offset;
+    int16_t direction;  // ACCESS_READ or ACCESS_WRITE
+    int32_t length;
+    uint8_t* buffer;
+};
+
+// Transfers one record; 0 on success, 1 positioning or write failed, 2 read
+// failed, 3 verification failed (details already reported).
+int access_disk(AccessRequest* request, int16_t verify);
+// Positions the stream at the byte offset; 0 on success.
+int file_pos(DriveStream* stream, int32_t offset);
+int32_t current_pos(DriveStream* stream);
+// Offset of the next record: sequential after the previous transfer with the
+// weight's probability, else a random record (thread_id other than -1: in the
+// file's first quarter, shifted by thread_id records).
+int32_t random_location(DriveStream* stream, int32_t record_size, int16_t sequential_weight, int16_t thread_id);

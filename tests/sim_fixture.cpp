@@ -4,16 +4,27 @@
 #include "basicui/basicui.h"
 #include "bench/raw_figures.h"
 #include "bench/run.h"
+#include "cache/cache_fill.h"
 #include "data/application_tests.h"
+#include "data/window_records.h"
+#include "file_io/disk_access.h"
+#include "file_io/test_file.h"
+#include "file_io/volume.h"
 #include "input/keyboard.h"
 #include "message/dialogs.h"
-#include "data/window_records.h"
 #include "message/output.h"
 #include "n_timer/n_timer.h"
+#include "platform/drives.h"
 #include "platform/video.h"
 #include "random/random.h"
 #include "savescr/savescr.h"
 #include "windows/windows.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 void reset_program_state()
 {
@@ -44,6 +55,65 @@ void reset_program_state()
     our_computer_raw = RawResults{};
     PS2_raw_results = RawResults{};
     reset_application_tables();
+    Volume_Info = TestConfig{};
+    original_volume = 0;
+    Volume_ID_Passed = 0;
+    Log_File_Name[0] = User_Defined_Test_File_Name[0] = '\0';
+    original_volume_name[0] = original_directory[0] = original_path[0] = '\0';
+    testcase_file = nullptr;
+    fp0 = nullptr;
+    Global_File_Pos = -1;
+    Cache_File_Size = 0;
+    Raw_Decent_Time = Application_Decent_Time = 0.0f;
+    FAT_read_latency = FAT_write_latency = 0.0;
+    drives_clear();
+}
+
+void SimTest::TearDown()
+{
+    if (logfp) std::fclose(logfp);
+    if (testcase_file) std::fclose(testcase_file);
+    if (fp0) close_file(fp0);
+    logfp = nullptr;
+    testcase_file = nullptr;
+    fp0 = nullptr;
+    sim_stop();
+}
+
+void RunTest::SetUp()
+{
+    SimTest::SetUp();
+    char pattern[] = "/tmp/quorvane-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    start_dir = pattern;
+    drives_add_host(start_dir.c_str(), "testfs", "testdev");
+    drives_set_start(start_dir.c_str());
+    ASSERT_EQ(chdir(start_dir.c_str()), 0);
+}
+
+void RunTest::use_drive(const SimDriveModel& model) { sim_drive = sim_drive_install(model); }
+
+void RunTest::TearDown()
+{
+    SimTest::TearDown();
+    if (chdir("/") != 0) ADD_FAILURE() << "chdir";
+    std::string command = "rm -rf '" + start_dir + "'";
+    if (std::system(command.c_str()) != 0) ADD_FAILURE() << "cleanup";
+}
+
+int run_program(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "quorvane");
+    std::vector<char*> argv;
+    for (std::string& s : args) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    try {
+        quorvane_main(static_cast<int>(args.size()), argv.data());
+    } catch (const SimExit& e) {
+        return e.status;
+    }
+    ADD_FAILURE() << "the run returned instead of ending through exit_program";
+    return -1;
 }
 
 unsigned cell_char(int row, int col)
@@ -65,4 +135,23 @@ std::string screen_text(int row, int col, int count)
     std::string s;
     for (int c = col; c < col + count; ++c) s += static_cast<char>(cell_char(row, c));
     return s;
+}
+
+std::string screen_dump()
+{
+    std::string out;
+    for (int r = 0; r < 25; ++r) {
+        std::string line = screen_text(r, 0, 80);
+        line.erase(line.find_last_not_of(' ') + 1);
+        out += line + "\n";
+    }
+    return out;
+}
+
+std::string read_text_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
 }

@@ -1,11 +1,13 @@
-// Test fixture: a fresh simulated machine and the program's globals at their
-// start values.
+// Test fixtures: a fresh simulated machine and the program's globals at their
+// start values; for whole runs also a start directory and a simulated drive.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/sim.h"
+#include "platform/sim_drive.h"
 
 // Resets the program's global records to their start values.
 void reset_program_state();
@@ -17,11 +19,30 @@ protected:
         sim_start();
         reset_program_state();
     }
-    void TearDown() override { sim_stop(); }
+    void TearDown() override;
 };
+
+// C: is a fresh host directory (the start directory), D: a simulated drive.
+class RunTest : public SimTest {
+protected:
+    std::string start_dir;
+    int sim_drive = -1;
+    void SetUp() override;
+    void TearDown() override;
+    // Installs the simulated drive with the model as D:.
+    void use_drive(const SimDriveModel& model);
+    std::string path(const std::string& name) const { return start_dir + "/" + name; }
+};
+
+// Runs the program's entry on the simulated machine; returns its exit status.
+int run_program(std::vector<std::string> args);
 
 // Character and attribute of a screen cell.
 unsigned cell_char(int row, int col);
 unsigned cell_attr(int row, int col);
 // The characters of a screen row from col, count cells long.
 std::string screen_text(int row, int col, int count);
+// Every row of the screen, one line each, trailing blanks removed.
+std::string screen_dump();
+// A whole file's contents; empty when it cannot be read.
+std::string read_text_file(const std::string& path);

@@ -17,22 +17,6 @@
 #include <vector>
 
 namespace {
-// Runs the program's entry on the simulated machine; returns its exit status.
-int run_program(std::vector<std::string> args)
-{
-    args.insert(args.begin(), "quorvane");
-    std::vector<char*> argv;
-    for (std::string& s : args) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    try {
-        quorvane_main(static_cast<int>(args.size()), argv.data());
-    } catch (const SimExit& e) {
-        return e.status;
-    }
-    ADD_FAILURE() << "the run returned instead of ending through exit_program";
-    return -1;
-}
-
 std::string cp437(const char* utf8)
 {
     char out[128];
@@ -72,10 +56,15 @@ TEST_F(SimTest, GreetingShowsItsTextsAndEndsAtAKey)
     EXPECT_EQ(cell_attr(11, 24), 0x1Fu);  // the desktop is back
 }
 
-TEST_F(SimTest, PlainStartEndsTheGreetingAfterFiveSecondsAndOpensTheWindows)
+TEST_F(RunTest, PlainStartEndsTheGreetingAfterFiveSecondsAndOpensTheWindows)
 {
+    // No log, no user tests, then Escape at the drive prompt.
+    sim_type_key('n');
+    sim_type_key('n');
+    sim_type_key(27);
+    sim_type_key('x');
     int status = run_program({});
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, 102);
     EXPECT_GT(sim_time(), 5.0);
     // The greeting grows in four steps, Progress and Result in five each.
     ASSERT_EQ(sim_delays().size(), 3u + 4u + 4u);
@@ -86,6 +75,7 @@ TEST_F(SimTest, PlainStartEndsTheGreetingAfterFiveSecondsAndOpensTheWindows)
     EXPECT_EQ(PS2_application_results[5].io_per_second, 9.474754);
     EXPECT_EQ(PS2_application_results[0].test_case.entry_count, 0);
     EXPECT_EQ(get_cursor_shape(), DEFAULT_CURSOR_SHAPE);
+    EXPECT_EQ(sim_keys_left(), 0);
 }
 
 TEST_F(SimTest, HelpOptionShowsTheHelpScreenAndEndsWithZero)
@@ -138,7 +128,7 @@ TEST_F(SimTest, RejectedCommandLineShowsErrorBoxAndHelpThenEndsWithZero)
     EXPECT_GE(sim_clear_screen_count(), 2);  // at start and at the end
 }
 
-TEST_F(SimTest, SignalEndsTheRunWithItsStatus)
+TEST_F(RunTest, SignalEndsTheRunWithItsStatus)
 {
     sim_raise_signal(SIGTERM);
     EXPECT_EQ(run_program({}), 128 + SIGTERM);

@@ -1,0 +1,85 @@
+// Deferred-write cache detection: the step at which the write rate collapses
+// to less than half the average before it marks the end of the cache.
+#include "cache/deferred_write.h"
+#include "message/output.h"
+
+#include <cstdio>
+
+namespace {
+constexpr double SHORTEST_STEP_SECONDS = 0.01;
+constexpr double COLLAPSE_FACTOR = 0.5;
+constexpr double FAST_PATH_BYTES_PER_SECOND = 5242880.0;
+constexpr double BYTES_PER_MEGABYTE = 1048576.0;
+
+struct DetectionState {
+    int64_t last_total = 0;
+    int64_t latest_total = 0;
+    int64_t lower_bound = 0;
+    double total_time = 0.0;
+    double time_at_collapse = 0.0;
+    bool collapse_found = false;
+    double average_rate = 0.0;
+};
+DetectionState state;
+}  // namespace
+
+void format_byte_count(int64_t bytes, char* text)
+{
+    if (bytes < 2048) std::snprintf(text, BYTE_COUNT_TEXT_CHARS, "%lld bytes", static_cast<long long>(bytes));
+    else if (bytes < 2097152) std::snprintf(text, BYTE_COUNT_TEXT_CHARS, "%1.1f KB", static_cast<double>(bytes) / 1024.0);
+    else std::snprintf(text, BYTE_COUNT_TEXT_CHARS, "%1.1f MB", static_cast<double>(bytes) / BYTES_PER_MEGABYTE);
+}
+
+int64_t check_deferred_write_cache(int16_t mode, int64_t total_bytes, double step_seconds, double* rate)
+{
+    DetectionState& s = state;
+    if (mode >= 0) {
+        if (step_seconds < SHORTEST_STEP_SECONDS) step_seconds = SHORTEST_STEP_SECONDS;
+        if (mode == 0) {
+            s = DetectionState{};
+            s.last_total = s.latest_total = total_bytes;
+            s.total_time = step_seconds;
+            return -1;
+        }
+        s.total_time += step_seconds;
+        s.latest_total = total_bytes;
+        if (s.collapse_found) return -1;
+        double step_rate = static_cast<double>(total_bytes - s.last_total) / step_seconds;
+        double earlier_average = static_cast<double>(s.last_total) / (s.total_time - step_seconds);
+        if (COLLAPSE_FACTOR * earlier_average > step_rate && step_rate < FAST_PATH_BYTES_PER_SECOND) {
+            s.collapse_found = true;
+            s.time_at_collapse = s.total_time;
+        }
+        s.lower_bound = s.last_total;
+        s.average_rate = static_cast<double>(total_bytes) / s.total_time;
+        s.last_total = total_bytes;
+        return -1;
+    }
+
+    double after_collapse = s.total_time - s.time_at_collapse;
+    double bytes_per_second;
+    if (!(after_collapse > 0.0)) {
+        bytes_per_second = s.total_time > 0.0 ? static_cast<double>(s.latest_total) / s.total_time : 0.0;
+        print_to_both("Looks like the test file fits into the cache...\n");
+    } else if (s.collapse_found) {
+        // The bytes written after the collapsing step, over the time after it.
+        bytes_per_second = static_cast<double>(s.latest_total - s.last_total) / after_collapse;
+    } else {
+        bytes_per_second = s.average_rate;
+    }
+    if (rate) *rate = bytes_per_second / BYTES_PER_MEGABYTE;
+    print_to_both("Deferred-write cache size: ");
+    char upper[BYTE_COUNT_TEXT_CHARS], lower[BYTE_COUNT_TEXT_CHARS];
+    format_byte_count(s.last_total, upper);
+    if (s.collapse_found) {
+        format_byte_count(s.lower_bound, lower);
+        print_to_both("between %s and %s\n", lower, upper);
+        return s.last_total;
+    }
+    if (s.average_rate < FAST_PATH_BYTES_PER_SECOND) {
+        print_to_both("none detected.\n");
+        return 0;
+    }
+    print_to_both("probably larger than %s.\n", upper);
+    return s.last_total;
+}

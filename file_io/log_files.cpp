@@ -1,0 +1,79 @@
+// Log and test-case file selection.
+#include "file_io/log_files.h"
+#include "bench/check_blocks.h"
+#include "bench/run.h"
+#include "input/keyboard.h"
+#include "message/dialogs.h"
+#include "message/output.h"
+#include "platform/drives.h"
+#include "windows/windows.h"
+
+#include <cstring>
+
+namespace {
+constexpr const char* DEFAULT_LOG_NAME = "Quorvane.log";
+constexpr const char* DEFAULT_TEST_CASE_NAME = "testcase.qvx";
+}
+
+std::FILE* open_named_file(const char* dos_name, const char* mode)
+{
+    char host[HOST_PATH_CHARS];
+    if (dos_to_host(dos_name, host, sizeof host) < 0 || host[0] == '\0') return nullptr;
+    return std::fopen(host, mode);
+}
+
+int get_filename(char* name, const char* default_name)
+{
+    char prompt[TEXT_BUFFER_CHARS] = " Enter Filename ";
+    if (default_name[0] != '\0') {
+        std::size_t used = std::strlen(prompt);
+        std::snprintf(prompt + used, sizeof prompt - used, "[%s] ", default_name);
+    }
+    input_string(prompt, name);
+    if (empty_string(name)) std::snprintf(name, TEXT_BUFFER_CHARS, "%s", default_name);
+    std::FILE* existing = open_named_file(name, "rb");
+    if (!existing) return 1;
+    std::fclose(existing);
+    char question[TEXT_BUFFER_CHARS];
+    std::snprintf(question, sizeof question, "File %s already exists. Overwrite? ", name);
+    return get_yn(question);
+}
+
+std::FILE* open_log_file()
+{
+    if (empty_string(Log_File_Name)) {
+        if (!get_yn("Do you want to send output to a log file ?")) return nullptr;
+        if (!get_filename(Log_File_Name, DEFAULT_LOG_NAME)) return nullptr;
+    }
+    std::FILE* log = open_named_file(Log_File_Name, "wt");
+    if (!log) {
+        print_in_window("Couldn't open file %s\n", Log_File_Name);
+        print_in_window("No logging will be done this session");
+        display_message(301);
+        return nullptr;
+    }
+    print_in_window("Log file is %s\n", Log_File_Name);
+    return log;
+}
+
+std::FILE* open_tc_file()
+{
+    if (empty_string(User_Defined_Test_File_Name)) {
+        std::snprintf(User_Defined_Test_File_Name, TEXT_BUFFER_CHARS, "%s", DEFAULT_TEST_CASE_NAME);
+        if (std::FILE* found = open_named_file(User_Defined_Test_File_Name, "r")) {
+            print_in_window("User defined tests : %s\n", User_Defined_Test_File_Name);
+            return found;
+        }
+        if (!get_yn("Do you want to run user-defined tests? ")) return nullptr;
+        input_string("Enter testcase filename", User_Defined_Test_File_Name);
+        if (empty_string(User_Defined_Test_File_Name)) return nullptr;
+    }
+    std::FILE* tests = open_named_file(User_Defined_Test_File_Name, "r");
+    if (!tests) {
+        display_message(300);
+        print_to_log("Test case data file could not be opened.\n");
+        return nullptr;
+    }
+    print_in_window("User defined tests : %s\n", User_Defined_Test_File_Name);
+    return tests;
+}

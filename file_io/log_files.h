@@ -1,0 +1,14 @@
+// The log (report) file and the user test-case file: named on the command
+// line or asked for, opened in the start directory unless the name says otherwise.
+#pragma once
+#include <cstdio>
+
+// The log stream, or null when there is to be no log.
+std::FILE* open_log_file();
+// Asks for a file name (default in brackets) and guards against overwriting;
+// 1 to go ahead, 0 when the user refused to overwrite.
+int get_filename(char* name, const char* default_name);
+// The test-case stream, or null when there are no user-defined tests.
+std::FILE* open_tc_file();
+// Opens a DOS-named text or data file with the standard library.
+std::FILE* open_named_file(const char* dos_name, const char* mode);

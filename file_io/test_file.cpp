@@ -1,0 +1,142 @@
+// Test file creation.
+#include "file_io/test_file.h"
+#include "basicui/basicui.h"
+#include "cache/deferred_write.h"
+#include "data/window_records.h"
+#include "file_io/disk_access.h"
+#include "file_io/volume.h"
+#include "input/keyboard.h"
+#include "message/dialogs.h"
+#include "message/output.h"
+#include "n_timer/n_timer.h"
+#include "windows/percent.h"
+
+#include <cstdio>
+
+const int16_t chunk_table[CHUNK_STEPS] = {16, 16, 32, 64, 128, 256, 512, 1024};
+
+namespace {
+constexpr int CREATION_BAR = 0;
+constexpr int BAR_AND_DIGITS = 43;
+constexpr int MAX_REPORTED_STEP = 10;
+constexpr int32_t MEGABYTE = 1048576;
+
+int decimal_digits(int value)
+{
+    char digits[16];
+    return std::snprintf(digits, sizeof digits, "%d", value);
+}
+}  // namespace
+
+int16_t current_chunk(int k) { return chunk_table[k < CHUNK_STEPS ? k : CHUNK_STEPS - 1]; }
+
+int stuff_segment(DriveStream* stream, int32_t bytes)
+{
+    int32_t done = 0;
+    while (done < bytes) {
+        // The two 16 KB steps write half the buffer; its check blocks advance
+        // by exactly what was written, so the file verifies at every offset.
+        int32_t unit = bytes - done < RECORD_BUFFER_BYTES ? bytes - done : RECORD_BUFFER_BYTES;
+        bool ok = drive_stream_write(stream, temp_write0, static_cast<std::size_t>(unit));
+        update_checksum(static_cast<uint32_t>(unit), temp_write0);
+        if (!ok) {
+            print_to_both("\nReturn code from fwrite = %d\n", 0);
+            print_to_both("\t - STUFF_SEGMENT failed\n");
+            return 1;
+        }
+        done += unit;
+    }
+    return 0;
+}
+
+DriveStream* create_file()
+{
+    TestConfig& v = Volume_Info;
+    if (v.file_size > v.free_megabytes) {
+        display_message(306);
+        return nullptr;
+    }
+    DriveStream* stream = open_file(v.test_file_name);
+    if (!stream) {
+        display_message(304);
+        return nullptr;
+    }
+    int bar_length = BAR_AND_DIGITS - decimal_digits(v.file_size);
+    print_in_window("Creating %d megabyte testfile : ", v.file_size);
+    int bar_row = active_window->cursor_row;
+    int bar_col = active_window->cursor_col;
+    init_percentage_window(CREATION_BAR, 0, bar_row, bar_col, 1, bar_length, default_bar_fg, default_bar_bg,
+                           FRAME_BLANK, LIGHT_SHADE);
+    show_percentage(CREATION_BAR, 0);
+
+    int32_t written = 0;
+    int16_t step = 0;
+    bool failed = false;
+    const int32_t file_bytes = static_cast<int32_t>(v.file_size) * MEGABYTE;
+    do {
+        show_percentage(CREATION_BAR, static_cast<int16_t>(100 * (written / MEGABYTE) / v.file_size));
+        int k = step < MAX_REPORTED_STEP ? step : MAX_REPORTED_STEP;
+        int32_t step_bytes = static_cast<int32_t>(current_chunk(k)) * 1024;
+        int32_t mark;
+        n_start_timer(&mark);
+        int status = stuff_segment(stream, step_bytes);
+        double seconds = n_latch_timer(&mark, &time_per_loop);
+        if (status != 0) {
+            failed = true;
+            break;
+        }
+        written += step_bytes;
+        check_deferred_write_cache(static_cast<int16_t>(k), written, seconds, nullptr);
+        ++step;
+        if (escape_key_is_pressed()) {
+            Escape_Test = 1;
+            break;
+        }
+    } while (written < file_bytes);
+
+    show_percentage(CREATION_BAR, 100);
+    init_percentage_window(CREATION_BAR, 0, bar_row, bar_col, 1, bar_length, active_window->bg, active_window->bg,
+                           FRAME_BLANK, LIGHT_SHADE);
+    if (Escape_Test) {
+        print_in_window("Cancelled\n");
+        close_file(stream);
+        return nullptr;
+    }
+    restore_checksum(static_cast<uint32_t>(written), temp_write0);
+    if (failed) {
+        print_in_window("Error\n");
+        close_file(stream);
+        return nullptr;
+    }
+    print_in_window("Done\n");
+    return stream;
+}
+
+DriveStream* open_file(const char* path)
+{
+    print_in_window("Test file is %s\n", path);
+    DriveStream* stream = drive_stream_open(path, StreamOpen::create);
+    if (!stream) {
+        print_in_window("Can not open file %s\n", path);
+        return nullptr;
+    }
+    print_in_window("Measured through %s\n", drive_stream_mode(stream));
+    return stream;
+}
+
+DriveStream* reopen_file()
+{
+    DriveStream* stream = drive_stream_open(Volume_Info.test_file_name, StreamOpen::existing);
+    if (!stream) {
+        set_active_window(&result);
+        print_in_window("Couldn't re-open file %s\n", Volume_Info.test_file_name);
+    }
+    return stream;
+}
+
+void close_file(DriveStream* stream)
+{
+    if (stream) drive_stream_close(stream);
+}
+
+void remove_file(const char* path) { drive_stream_remove(path); }

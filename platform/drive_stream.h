@@ -1,0 +1,38 @@
+// Streams of the two measured files (the test file and the cache fill file).
+// On a host drive they use O_DIRECT, so that figures describe the drive and
+// not Linux's page cache; where the filesystem refuses it they fall back to
+// ordinary I/O and drop the file's cached pages on every cache flush. A
+// simulated drive serves them from memory on virtual time.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+class DriveStream;
+
+enum class StreamOpen {
+    create,   // "w+b": created or truncated, reading and writing
+    existing  // "r+b": an existing file, reading and writing
+};
+
+// Opens the file named by the DOS name; never through a symbolic link.
+// Null when it cannot be opened.
+DriveStream* drive_stream_open(const char* dos_name, StreamOpen how);
+void drive_stream_close(DriveStream* stream);
+// 0 on success, non-zero on failure.
+int drive_stream_seek(DriveStream* stream, int64_t offset);
+int64_t drive_stream_tell(DriveStream* stream);
+// Transfers exactly length bytes at the position, or fails; the position
+// moves by what was transferred. Returns true on success.
+bool drive_stream_read(DriveStream* stream, void* buffer, std::size_t length);
+bool drive_stream_write(DriveStream* stream, const void* buffer, std::size_t length);
+// Writes back and drops what the page cache holds of the file (ordinary I/O
+// only; direct I/O has nothing cached).
+void drive_stream_drop_cache(DriveStream* stream);
+// "direct I/O" or "buffered I/O".
+const char* drive_stream_mode(const DriveStream* stream);
+// Removes the file named by the DOS name; a missing file is no error.
+void drive_stream_remove(const char* dos_name);
+
+// The I/O mode that files in the host directory would get (probed with an
+// unnamed temporary file); "unknown" when it cannot be told.
+const char* drive_io_mode_for_directory(const char* host_dir);

@@ -1,0 +1,311 @@
+// Drive table and DOS names on Linux.
+#include "platform/drives.h"
+#include "platform/sim_drive.h"
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr std::array<const char*, 21> pseudo_filesystems = {
+    "proc", "sysfs", "cgroup", "cgroup2", "devpts", "devtmpfs", "mqueue", "debugfs", "tracefs", "securityfs",
+    "pstore", "bpf", "configfs", "fusectl", "hugetlbfs", "binfmt_misc", "autofs", "nsfs", "efivarfs", "rpc_pipefs",
+    "selinuxfs"};
+
+struct Drive {
+    bool present = false;
+    bool simulated = false;
+    MountEntry mount{};
+    std::string current_dir;  // host path
+};
+
+std::array<Drive, DRIVE_COUNT> drives;
+int current_drive = FIRST_DRIVE_LETTER_INDEX;
+
+bool is_pseudo(const char* fs_type)
+{
+    for (const char* p : pseudo_filesystems)
+        if (std::strcmp(p, fs_type) == 0) return true;
+    return false;
+}
+
+// Copies with truncation, always terminated.
+void copy_text(char* out, std::size_t size, const char* text)
+{
+    if (size == 0) return;
+    std::snprintf(out, size, "%s", text);
+}
+
+bool is_octal(char c) { return c >= '0' && c <= '7'; }
+
+// Mount tables escape blanks and the like as \ooo.
+void unescape_field(const char* in, std::size_t len, char* out, std::size_t size)
+{
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < len && n + 1 < size; ++i) {
+        if (in[i] == '\\' && i + 3 < len && is_octal(in[i + 1]) && is_octal(in[i + 2]) && is_octal(in[i + 3])) {
+            out[n++] = static_cast<char>((in[i + 1] - '0') * 64 + (in[i + 2] - '0') * 8 + (in[i + 3] - '0'));
+            i += 3;
+        } else {
+            out[n++] = in[i];
+        }
+    }
+    out[n] = '\0';
+}
+
+// Is path inside the directory tree at root?
+bool path_within(const std::string& path, const char* root)
+{
+    std::size_t n = std::strlen(root);
+    if (std::strcmp(root, "/") == 0) return !path.empty() && path[0] == '/';
+    return path.compare(0, n, root) == 0 && (path.size() == n || path[n] == '/');
+}
+
+// Drive whose mount point is the longest prefix of the host path.
+int drive_holding(const std::string& path)
+{
+    int best = -1;
+    std::size_t best_len = 0;
+    for (int n = 0; n < DRIVE_COUNT; ++n) {
+        const Drive& d = drives[static_cast<std::size_t>(n)];
+        if (!d.present || d.simulated) continue;
+        std::size_t len = std::strlen(d.mount.mount_point);
+        if (path_within(path, d.mount.mount_point) && (best < 0 || len > best_len)) {
+            best = n;
+            best_len = len;
+        }
+    }
+    return best;
+}
+
+int next_free_letter()
+{
+    for (int n = FIRST_DRIVE_LETTER_INDEX; n < DRIVE_COUNT; ++n)
+        if (!drives[static_cast<std::size_t>(n)].present) return n;
+    return -1;
+}
+
+std::string dos_to_host_separators(const char* rest)
+{
+    std::string s(rest);
+    for (char& c : s)
+        if (c == '\\') c = '/';
+    return s;
+}
+
+std::string join(const std::string& dir, const std::string& rest)
+{
+    if (rest.empty()) return dir;
+    if (dir.empty() || dir.back() == '/') return dir + rest;
+    return dir + "/" + rest;
+}
+
+// The root of a drive: its mount point, or for a simulated drive a name
+// that no host path can be.
+std::string drive_root(int n)
+{
+    const Drive& d = drives[static_cast<std::size_t>(n)];
+    if (d.simulated) return std::string("sim:") + static_cast<char>('A' + n) + ":";
+    return d.mount.mount_point;
+}
+
+}  // namespace
+
+int parse_mount_table(const char* text, MountEntry* out, int max)
+{
+    int count = 0;
+    const char* line = text;
+    while (*line) {
+        const char* end = std::strchr(line, '\n');
+        std::size_t len = end ? static_cast<std::size_t>(end - line) : std::strlen(line);
+        // Fields: device, mount point, type, ...
+        const char* fields[3];
+        std::size_t lens[3];
+        int nf = 0;
+        std::size_t i = 0;
+        while (nf < 3 && i < len) {
+            while (i < len && line[i] == ' ') ++i;
+            std::size_t start = i;
+            while (i < len && line[i] != ' ') ++i;
+            if (i > start) {
+                fields[nf] = line + start;
+                lens[nf] = i - start;
+                ++nf;
+            }
+        }
+        if (nf == 3) {
+            MountEntry entry{};
+            unescape_field(fields[0], lens[0], entry.device, sizeof entry.device);
+            unescape_field(fields[1], lens[1], entry.mount_point, sizeof entry.mount_point);
+            unescape_field(fields[2], lens[2], entry.fs_type, sizeof entry.fs_type);
+            if (!is_pseudo(entry.fs_type)) {
+                int same = -1;
+                for (int k = 0; k < count; ++k)
+                    if (std::strcmp(out[k].mount_point, entry.mount_point) == 0) same = k;
+                if (same >= 0) out[same] = entry;  // the last mount is the one in force
+                else if (count < max) out[count++] = entry;
+            }
+        }
+        if (!end) break;
+        line = end + 1;
+    }
+    return count;
+}
+
+void drives_clear()
+{
+    for (Drive& d : drives) d = Drive{};
+    current_drive = FIRST_DRIVE_LETTER_INDEX;
+}
+
+int drives_add_host(const char* mount_point, const char* fs_type, const char* device)
+{
+    int n = next_free_letter();
+    if (n < 0) return -1;
+    Drive& d = drives[static_cast<std::size_t>(n)];
+    d.present = true;
+    copy_text(d.mount.mount_point, sizeof d.mount.mount_point, mount_point);
+    copy_text(d.mount.fs_type, sizeof d.mount.fs_type, fs_type);
+    copy_text(d.mount.device, sizeof d.mount.device, device);
+    d.current_dir = mount_point;
+    return n;
+}
+
+int drives_add_simulated()
+{
+    int n = next_free_letter();
+    if (n < 0) return -1;
+    Drive& d = drives[static_cast<std::size_t>(n)];
+    d.present = true;
+    d.simulated = true;
+    copy_text(d.mount.fs_type, sizeof d.mount.fs_type, "simulated");
+    d.current_dir = drive_root(n);
+    return n;
+}
+
+void drives_load()
+{
+    std::string text;
+    if (std::FILE* f = std::fopen("/proc/self/mounts", "r")) {
+        char chunk[4096];
+        std::size_t got;
+        while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, got);
+        std::fclose(f);
+    }
+    char cwd[HOST_PATH_CHARS];
+    drives_load_from(text.c_str(), getcwd(cwd, sizeof cwd) ? cwd : "/");
+}
+
+void drives_load_from(const char* mounts_text, const char* start_dir)
+{
+    drives_clear();
+    static MountEntry entries[64];
+    int count = parse_mount_table(mounts_text, entries, 64);
+    // C is the root filesystem, as the first hard disk is on a PC.
+    for (int k = 0; k < count; ++k)
+        if (std::strcmp(entries[k].mount_point, "/") == 0)
+            drives_add_host(entries[k].mount_point, entries[k].fs_type, entries[k].device);
+    if (!drive_present(FIRST_DRIVE_LETTER_INDEX)) drives_add_host("/", "unknown", "unknown");
+    for (int k = 0; k < count; ++k) {
+        if (std::strcmp(entries[k].mount_point, "/") == 0) continue;
+        // Mount points the user cannot enter are drives without a medium.
+        if (access(entries[k].mount_point, X_OK) != 0) continue;
+        drives_add_host(entries[k].mount_point, entries[k].fs_type, entries[k].device);
+    }
+    drives_set_start(start_dir);
+}
+
+void drives_set_start(const char* host_dir)
+{
+    int n = drive_for_host_directory(host_dir);
+    if (n >= 0) current_drive = n;
+}
+
+bool drive_present(int n) { return n >= 0 && n < DRIVE_COUNT && drives[static_cast<std::size_t>(n)].present; }
+
+bool drive_is_simulated(int n) { return drive_present(n) && drives[static_cast<std::size_t>(n)].simulated; }
+
+int drive_current() { return current_drive; }
+
+int drive_select(int n)
+{
+    if (!drive_present(n)) return current_drive;
+    const Drive& d = drives[static_cast<std::size_t>(n)];
+    if (!d.simulated && chdir(d.current_dir.c_str()) != 0) return current_drive;
+    current_drive = n;
+    return current_drive;
+}
+
+void drive_current_directory(char* out, std::size_t size)
+{
+    const Drive& d = drives[static_cast<std::size_t>(current_drive)];
+    std::string root = drive_root(current_drive);
+    std::string below = d.current_dir.size() > root.size() ? d.current_dir.substr(root.size()) : "";
+    while (!below.empty() && below.front() == '/') below.erase(0, 1);
+    for (char& c : below)
+        if (c == '/') c = '\\';
+    copy_text(out, size, below.c_str());
+}
+
+int drive_for_host_directory(const char* host_dir)
+{
+    char resolved[HOST_PATH_CHARS];
+    if (!realpath(host_dir, resolved)) return -1;
+    struct stat st;
+    if (stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
+    int n = drive_holding(resolved);
+    if (n >= 0) drives[static_cast<std::size_t>(n)].current_dir = resolved;
+    return n;
+}
+
+bool drive_free_bytes(int n, uint64_t* bytes)
+{
+    if (!drive_present(n)) return false;
+    if (drive_is_simulated(n)) {
+        *bytes = sim_drive_model().free_bytes;
+        return true;
+    }
+    struct statvfs vfs;
+    if (statvfs(drives[static_cast<std::size_t>(n)].mount.mount_point, &vfs) != 0) return false;
+    *bytes = static_cast<uint64_t>(vfs.f_bavail) * static_cast<uint64_t>(vfs.f_frsize);
+    return true;
+}
+
+const MountEntry* drive_mount(int n) { return drive_present(n) ? &drives[static_cast<std::size_t>(n)].mount : nullptr; }
+
+const char* drive_host_directory(int n)
+{
+    return drive_present(n) ? drives[static_cast<std::size_t>(n)].current_dir.c_str() : "";
+}
+
+int dos_to_host(const char* dos_name, char* out, std::size_t size)
+{
+    copy_text(out, size, "");
+    std::string path;
+    int drive;
+    if (dos_name[0] == '/') {
+        path = dos_name;
+        drive = drive_holding(path);
+    } else if (((dos_name[0] >= 'A' && dos_name[0] <= 'Z') || (dos_name[0] >= 'a' && dos_name[0] <= 'z')) &&
+               dos_name[1] == ':') {
+        drive = (dos_name[0] & ~0x20) - 'A';
+        if (!drive_present(drive)) return -1;
+        const char* rest = dos_name + 2;
+        if (rest[0] == '\\' || rest[0] == '/') path = join(drive_root(drive), dos_to_host_separators(rest + 1));
+        else path = join(drives[static_cast<std::size_t>(drive)].current_dir, dos_to_host_separators(rest));
+    } else if (dos_name[0] == '\\') {
+        drive = current_drive;
+        path = join(drive_root(drive), dos_to_host_separators(dos_name + 1));
+    } else {
+        drive = current_drive;
+        path = join(drives[static_cast<std::size_t>(drive)].current_dir, dos_to_host_separators(dos_name));
+    }
+    copy_text(out, size, path.c_str());
+    return drive;
+}

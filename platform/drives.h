@@ -1,0 +1,61 @@
+// Drives of the emulated PC: mounted filesystems under letters from C, each
+// with its own current directory, DOS names translated to host paths, and
+// free space in 64 bits.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+constexpr int DRIVE_COUNT = 26;  // A to Z
+constexpr int FIRST_DRIVE_LETTER_INDEX = 2;  // C: A and B stay without a medium
+constexpr std::size_t HOST_PATH_CHARS = 4096;
+
+struct MountEntry {
+    char mount_point[HOST_PATH_CHARS];
+    char fs_type[64];
+    char device[256];
+};
+
+// The filesystems of a mount-table text that get letters, in order: kernel
+// pseudo filesystems left out, a mount point mounted twice kept once (its
+// last mount, at the place of its first). Returns the count (at most max).
+int parse_mount_table(const char* text, MountEntry* out, int max);
+
+// Builds the drive table from /proc/self/mounts and the start directory:
+// C is the root filesystem, the others follow the table's order.
+void drives_load();
+// The same from a mount-table text and a start directory.
+void drives_load_from(const char* mounts_text, const char* start_dir);
+// An empty table (tests build their own).
+void drives_clear();
+// Adds a host filesystem under the next free letter; returns its drive number or -1.
+int drives_add_host(const char* mount_point, const char* fs_type, const char* device);
+// Adds a simulated drive under the next free letter; returns its drive number or -1.
+int drives_add_simulated();
+// Makes the drive holding host_dir current with host_dir as its current directory.
+void drives_set_start(const char* host_dir);
+
+bool drive_present(int n);
+bool drive_is_simulated(int n);
+int drive_current();
+// Makes drive n current (changing the working directory to its current
+// directory); an absent drive leaves everything unchanged. Returns the current drive.
+int drive_select(int n);
+// Current directory of the current drive below its mount point, "\" separated,
+// without leading or closing backslash ("" at the root).
+void drive_current_directory(char* out, std::size_t size);
+// Drive holding a host directory, which becomes that drive's current
+// directory; -1 when it is no directory on any drive.
+int drive_for_host_directory(const char* host_dir);
+// Free space of drive n in bytes; false when it cannot be read.
+bool drive_free_bytes(int n, uint64_t* bytes);
+// Mount point, filesystem type and device of drive n (empty for a simulated drive).
+const MountEntry* drive_mount(int n);
+// Host path of drive n's current directory.
+const char* drive_host_directory(int n);
+
+// Translates a DOS name into a host path: "X:\rest" starts at X's root,
+// "X:rest" at X's current directory, "\rest" at the current drive's root,
+// "/..." is a host path, anything else is relative to the current directory
+// of the current drive. Returns the drive number the name lies on, or -1 when
+// it names a drive without a medium (out is then empty). Never overflows out.
+int dos_to_host(const char* dos_name, char* out, std::size_t size);

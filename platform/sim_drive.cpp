@@ -1,0 +1,213 @@
+// Simulated drive: files in memory, time charged to the simulated clock.
+#include "platform/sim_drive.h"
+#include "platform/drives.h"
+#include "platform/sim.h"
+
+#include <algorithm>
+#include <cstring>
+#include <list>
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+namespace sim_drive_detail {
+struct File {
+    int id;
+    std::vector<uint8_t> data;
+};
+}  // namespace sim_drive_detail
+
+namespace {
+using sim_drive_detail::File;
+
+constexpr int64_t CACHE_BLOCK_BYTES = 4096;
+constexpr std::size_t RECENT_TRANSFERS = 256;
+
+struct SimDrive {
+    SimDriveModel model;
+    std::map<std::string, std::unique_ptr<File>> files;
+    int next_id = 1;
+    int last_file = -1;
+    int64_t last_end = -1;  // where the previous transfer ended
+    int64_t dirty_bytes = 0;
+    std::list<int64_t> lru;  // most recent first
+    std::unordered_map<int64_t, std::list<int64_t>::iterator> cached;
+    int64_t reads = 0, writes = 0, bytes_written = 0;
+    std::vector<SimTransfer> recent;  // ring of the last transfers
+    std::size_t recent_next = 0;
+};
+
+SimDrive drive;
+
+int64_t cache_key(const File* f, int64_t block) { return static_cast<int64_t>(f->id) << 40 | block; }
+
+bool covers(const std::vector<int64_t>& offsets, int64_t offset, std::size_t length)
+{
+    for (int64_t o : offsets)
+        if (o >= offset && o < offset + static_cast<int64_t>(length)) return true;
+    return false;
+}
+
+bool all_cached(const File* f, int64_t offset, std::size_t length)
+{
+    if (drive.model.read_cache_bytes <= 0) return false;
+    for (int64_t b = offset / CACHE_BLOCK_BYTES; b <= (offset + static_cast<int64_t>(length) - 1) / CACHE_BLOCK_BYTES; ++b)
+        if (!drive.cached.count(cache_key(f, b))) return false;
+    return true;
+}
+
+void remember(const File* f, int64_t offset, std::size_t length)
+{
+    int64_t capacity = drive.model.read_cache_bytes / CACHE_BLOCK_BYTES;
+    if (capacity <= 0) return;
+    for (int64_t b = offset / CACHE_BLOCK_BYTES; b <= (offset + static_cast<int64_t>(length) - 1) / CACHE_BLOCK_BYTES; ++b) {
+        int64_t key = cache_key(f, b);
+        auto it = drive.cached.find(key);
+        if (it != drive.cached.end()) drive.lru.erase(it->second);
+        drive.lru.push_front(key);
+        drive.cached[key] = drive.lru.begin();
+        if (static_cast<int64_t>(drive.lru.size()) > capacity) {
+            drive.cached.erase(drive.lru.back());
+            drive.lru.pop_back();
+        }
+    }
+}
+
+// Positioning cost: none when the transfer continues the previous one.
+double access_cost(const File* f, int64_t offset)
+{
+    if (f->id == drive.last_file && offset == drive.last_end) return 0.0;
+    double cost = drive.model.access_seconds;
+    int64_t size = static_cast<int64_t>(f->data.size());
+    if (size > 0 && offset >= size / 4) cost += drive.model.far_extra_seconds;
+    return cost;
+}
+
+void note(int64_t offset, std::size_t length, bool write)
+{
+    SimTransfer t{offset, static_cast<int64_t>(length), write};
+    if (drive.recent.size() < RECENT_TRANSFERS) drive.recent.push_back(t);
+    else drive.recent[drive.recent_next] = t;
+    drive.recent_next = (drive.recent_next + 1) % RECENT_TRANSFERS;
+}
+
+void moved(const File* f, int64_t offset, std::size_t length)
+{
+    drive.last_file = f->id;
+    drive.last_end = offset + static_cast<int64_t>(length);
+}
+}  // namespace
+
+int sim_drive_install(const SimDriveModel& model)
+{
+    drive.files.clear();
+    drive.model = model;
+    drive.last_file = -1;
+    drive.last_end = -1;
+    drive.dirty_bytes = 0;
+    drive.lru.clear();
+    drive.cached.clear();
+    drive.reads = drive.writes = drive.bytes_written = 0;
+    sim_drive_forget_transfers();
+    return drives_add_simulated();
+}
+
+SimDriveModel& sim_drive_model() { return drive.model; }
+
+const std::vector<uint8_t>* sim_drive_file(const std::string& host_name)
+{
+    auto it = drive.files.find(host_name);
+    return it == drive.files.end() ? nullptr : &it->second->data;
+}
+
+bool sim_drive_file_exists(const char* dos_name)
+{
+    char host[HOST_PATH_CHARS];
+    dos_to_host(dos_name, host, sizeof host);
+    return sim_drive_file(host) != nullptr;
+}
+
+std::vector<SimTransfer> sim_drive_recent_transfers()
+{
+    std::vector<SimTransfer> out;
+    std::size_t n = drive.recent.size();
+    std::size_t start = n < RECENT_TRANSFERS ? 0 : drive.recent_next;
+    for (std::size_t i = 0; i < n; ++i) out.push_back(drive.recent[(start + i) % n]);
+    return out;
+}
+
+void sim_drive_forget_transfers()
+{
+    drive.recent.clear();
+    drive.recent_next = 0;
+}
+
+int64_t sim_drive_reads() { return drive.reads; }
+int64_t sim_drive_writes() { return drive.writes; }
+int64_t sim_drive_bytes_written() { return drive.bytes_written; }
+
+namespace sim_drive_detail {
+
+File* open_file(const std::string& host_name, bool create)
+{
+    auto it = drive.files.find(host_name);
+    if (it == drive.files.end()) {
+        if (!create) return nullptr;
+        it = drive.files.emplace(host_name, std::make_unique<File>()).first;
+        it->second->id = drive.next_id++;
+    } else if (create) {
+        it->second->data.clear();
+    }
+    return it->second.get();
+}
+
+void remove_file(const std::string& host_name) { drive.files.erase(host_name); }
+
+bool read(File* f, int64_t offset, void* buffer, std::size_t length)
+{
+    ++drive.reads;
+    note(offset, length, false);
+    const SimDriveModel& m = drive.model;
+    if (covers(m.fail_reads_at, offset, length) ||
+        offset + static_cast<int64_t>(length) > static_cast<int64_t>(f->data.size())) {
+        sim_advance(access_cost(f, offset));
+        return false;
+    }
+    if (all_cached(f, offset, length)) {
+        sim_advance(static_cast<double>(length) / m.cache_bytes_per_second);
+    } else {
+        sim_advance(access_cost(f, offset) + static_cast<double>(length) / m.bytes_per_second);
+    }
+    remember(f, offset, length);
+    moved(f, offset, length);
+    std::memcpy(buffer, f->data.data() + offset, length);
+    for (int64_t o : m.corrupt_reads_at)
+        if (o >= offset && o < offset + static_cast<int64_t>(length)) static_cast<uint8_t*>(buffer)[o - offset] ^= 0x5A;
+    return true;
+}
+
+bool write(File* f, int64_t offset, const void* buffer, std::size_t length)
+{
+    ++drive.writes;
+    note(offset, length, true);
+    const SimDriveModel& m = drive.model;
+    if (covers(m.fail_writes_at, offset, length)) {
+        sim_advance(access_cost(f, offset));
+        return false;
+    }
+    if (drive.dirty_bytes + static_cast<int64_t>(length) <= m.write_cache_bytes) {
+        drive.dirty_bytes += static_cast<int64_t>(length);
+        sim_advance(static_cast<double>(length) / m.write_cache_bytes_per_second);
+    } else {
+        sim_advance(access_cost(f, offset) + static_cast<double>(length) / m.bytes_per_second);
+    }
+    std::size_t end = static_cast<std::size_t>(offset) + length;
+    if (f->data.size() < end) f->data.resize(end);
+    std::memcpy(f->data.data() + offset, buffer, length);
+    drive.bytes_written += static_cast<int64_t>(length);
+    remember(f, offset, length);
+    moved(f, offset, length);
+    return true;
+}
+
+}  // namespace sim_drive_detail

@@ -1,0 +1,51 @@
+// The simulated drive of the test machine: a model of access time, transfer
+// rate, read cache, write-back cache, failures and free space, charged to
+// virtual time.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SimDriveModel {
+    double access_seconds = 0.010;            // a transfer that does not continue the previous one
+    double bytes_per_second = 10.0e6;         // the medium's transfer rate
+    int64_t read_cache_bytes = 0;             // recently transferred data served from cache
+    double cache_bytes_per_second = 500.0e6;  // rate of cache hits
+    int64_t write_cache_bytes = 0;            // written data taken at the write-cache rate ...
+    double write_cache_bytes_per_second = 500.0e6;  // ... before writes slow to the medium
+    double far_extra_seconds = 0.0;           // added to an access beyond the first quarter of a file
+    uint64_t free_bytes = 1ull << 30;
+    std::vector<int64_t> fail_reads_at;       // a read covering one of these offsets fails
+    std::vector<int64_t> fail_writes_at;      // a write covering one of these offsets fails
+    std::vector<int64_t> corrupt_reads_at;    // a read covering one of these offsets returns a flipped byte
+};
+
+// Puts a simulated drive with the model under the next free letter of the
+// drive table; returns its drive number. One simulated drive at a time.
+int sim_drive_install(const SimDriveModel& model);
+SimDriveModel& sim_drive_model();
+// Contents of a file on the simulated drive by its host name; null when absent.
+const std::vector<uint8_t>* sim_drive_file(const std::string& host_name);
+bool sim_drive_file_exists(const char* dos_name);
+struct SimTransfer {
+    int64_t offset;
+    int64_t length;
+    bool write;
+};
+// The most recent transfers, oldest first (at most 256).
+std::vector<SimTransfer> sim_drive_recent_transfers();
+void sim_drive_forget_transfers();
+// Number of reads and writes the drive has served, and the bytes moved.
+int64_t sim_drive_reads();
+int64_t sim_drive_writes();
+int64_t sim_drive_bytes_written();
+
+// Used by the drive streams.
+namespace sim_drive_detail {
+struct File;
+File* open_file(const std::string& host_name, bool create);
+void remove_file(const std::string& host_name);
+bool read(File* file, int64_t offset, void* buffer, std::size_t length);
+bool write(File* file, int64_t offset, const void* buffer, std::size_t length);
+}  // namespace sim_drive_detail

@@ -1,0 +1,291 @@
+// Test file creation with deferred-write cache detection, the disk access
+// primitive, and the run up to the test file.
+#include "tests/sim_fixture.h"
+
+#include "bench/check_blocks.h"
+#include "bench/run.h"
+#include "cache/deferred_write.h"
+#include "data/window_records.h"
+#include "file_io/disk_access.h"
+#include "file_io/test_file.h"
+#include "file_io/volume.h"
+#include "input/keyboard.h"
+#include "message/output.h"
+#include "n_timer/n_timer.h"
+#include "platform/drives.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+constexpr int64_t KB = 1024;
+constexpr int64_t MB = 1024 * 1024;
+
+class CreationTest : public RunTest {
+protected:
+    std::FILE* log = nullptr;
+
+    void prepare(const SimDriveModel& model, int16_t megabytes)
+    {
+        use_drive(model);
+        Volume_Info.volume_number = static_cast<int16_t>(sim_drive);
+        std::snprintf(Volume_Info.volume_id, sizeof Volume_Info.volume_id, "D");
+        std::snprintf(Volume_Info.test_file_name, sizeof Volume_Info.test_file_name, "D:\\Quorvane.tst");
+        Volume_Info.file_size = megabytes;
+        Volume_Info.free_megabytes = static_cast<int64_t>(model.free_bytes / MB);
+        n_calibrate_timer(&time_per_loop);
+        build_predef(temp_write0);
+        insert_check_block(0, temp_write0);
+        draw_window(progress);
+        draw_window(result);
+        set_active_window(&progress);
+        log = std::tmpfile();
+        logfp = log;
+        do_log = 1;
+    }
+
+    std::string log_text()
+    {
+        std::fflush(log);
+        std::rewind(log);
+        std::string s;
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, log)) > 0) s.append(buf, n);
+        return s;
+    }
+
+    const std::vector<uint8_t>& test_file()
+    {
+        char host[HOST_PATH_CHARS];
+        dos_to_host(Volume_Info.test_file_name, host, sizeof host);
+        const std::vector<uint8_t>* data = sim_drive_file(host);
+        static const std::vector<uint8_t> none;
+        return data ? *data : none;
+    }
+
+    // Creates the file and asks for the verdict in the Result window.
+    int64_t create_and_report(double* rate)
+    {
+        fp0 = create_file();
+        EXPECT_NE(fp0, nullptr);
+        set_active_window(&result);
+        return check_deferred_write_cache(-1, 0, 0.0, rate);
+    }
+};
+
+SimDriveModel slow_disk()
+{
+    SimDriveModel m;
+    m.access_seconds = 0.0;
+    m.bytes_per_second = 1.0 * MB;
+    return m;
+}
+}  // namespace
+
+TEST_F(CreationTest, HalfMegabyteDeferredWriteCache)
+{
+    SimDriveModel m = slow_disk();
+    m.write_cache_bytes = 512 * KB;
+    prepare(m, 2);
+    double rate = 0.0;
+    EXPECT_EQ(create_and_report(&rate), 1048576);
+    EXPECT_NE(log_text().find("Deferred-write cache size: between 512.0 KB and 1024.0 KB\n"), std::string::npos);
+    // The rate after the collapse is the disk's own.
+    EXPECT_NEAR(rate, 1.0, 1e-3);
+    EXPECT_EQ(log_text().find("fits into the cache"), std::string::npos);
+}
+
+TEST_F(CreationTest, NoDeferredWriteCache)
+{
+    SimDriveModel m = slow_disk();
+    m.bytes_per_second = 2.0 * MB;
+    prepare(m, 2);
+    double rate = 0.0;
+    EXPECT_EQ(create_and_report(&rate), 0);
+    EXPECT_NE(log_text().find("Deferred-write cache size: none detected.\n"), std::string::npos);
+    EXPECT_NEAR(rate, 2.0, 0.02);
+}
+
+TEST_F(CreationTest, CacheLargerThanTheFileOnAFastPath)
+{
+    SimDriveModel m = slow_disk();
+    m.write_cache_bytes = 64 * MB;
+    prepare(m, 2);
+    double rate = 0.0;
+    EXPECT_EQ(create_and_report(&rate), 2 * MB);
+    EXPECT_NE(log_text().find("Deferred-write cache size: probably larger than 2.0 MB.\n"), std::string::npos);
+}
+
+TEST_F(CreationTest, CollapseAtTheLastStep)
+{
+    SimDriveModel m = slow_disk();
+    m.write_cache_bytes = 1 * MB;
+    prepare(m, 2);
+    double rate = 0.0;
+    EXPECT_EQ(create_and_report(&rate), 2 * MB);
+    std::string text = log_text();
+    EXPECT_NE(text.find("Looks like the test file fits into the cache...\n"), std::string::npos);
+    EXPECT_NE(text.find("between 1024.0 KB and 2.0 MB\n"), std::string::npos);
+    EXPECT_GT(rate, 1.0);  // the overall average, cache included
+}
+
+TEST_F(CreationTest, StepsAndContents)
+{
+    struct Case { int16_t megabytes; int64_t writes; };
+    // Steps of 16, 16, 32, 64, 128, 256 and 512 KB make the first megabyte
+    // (seven steps, 33 writes); every further megabyte is one step of 32 writes.
+    const Case cases[] = {{1, 33}, {10, 33 + 9 * 32}};
+    for (const Case& c : cases) {
+        prepare(slow_disk(), c.megabytes);
+        fp0 = create_file();
+        ASSERT_NE(fp0, nullptr);
+        EXPECT_EQ(sim_drive_writes(), c.writes);
+        const std::vector<uint8_t>& data = test_file();
+        ASSERT_EQ(static_cast<int64_t>(data.size()), c.megabytes * MB);
+        for (int64_t off = 0; off < c.megabytes * MB; off += 32768)
+            ASSERT_EQ(verify_record(data.data() + off, static_cast<uint32_t>(off), 32768), 0) << off;
+        // The write buffer is back at rest for offset 0.
+        EXPECT_EQ(verify_record(temp_write0, 0, 32768), 0);
+        EXPECT_NE(screen_dump().find("Done"), std::string::npos);
+        close_file(fp0);
+        fp0 = nullptr;
+        std::fclose(log);
+        logfp = nullptr;
+        sim_drive_forget_transfers();
+    }
+}
+
+TEST_F(CreationTest, RecordsReadBackVerifyAtTheirOffsets)
+{
+    prepare(slow_disk(), 2);
+    fp0 = create_file();
+    ASSERT_NE(fp0, nullptr);
+    Volume_Info.file_size = 2;
+    for (int32_t size : {64, 512, 8192, 32768, 65536}) {
+        for (int i = 0; i < 50; ++i) {
+            AccessRequest r{fp0, random_location(fp0, size, 0, -1), ACCESS_READ, size, temp_read0};
+            ASSERT_EQ(access_disk(&r, 1), ACCESS_OK) << size << " at " << r.offset;
+            ASSERT_EQ(r.offset % size, 0);
+            ASSERT_LE(r.offset + size, 2 * MB);
+        }
+    }
+}
+
+TEST_F(CreationTest, RecordsMoveInThirtyTwoKilobytePieces)
+{
+    prepare(slow_disk(), 1);
+    fp0 = create_file();
+    ASSERT_NE(fp0, nullptr);
+    struct Case { int32_t length; std::vector<int64_t> pieces; };
+    const Case cases[] = {{40000, {7232, 32768}}, {32769, {1, 32768}}, {32768, {32768}}, {262144, std::vector<int64_t>(8, 32768)}};
+    for (const Case& c : cases) {
+        for (int16_t direction : {ACCESS_READ, ACCESS_WRITE}) {
+            sim_drive_forget_transfers();
+            uint8_t* buffer = direction == ACCESS_READ ? temp_read0 : temp_write0;
+            AccessRequest r{fp0, 8192, direction, c.length, buffer};
+            ASSERT_EQ(access_disk(&r, 0), ACCESS_OK);
+            std::vector<int64_t> pieces;
+            int64_t expected_offset = 8192;
+            for (const SimTransfer& t : sim_drive_recent_transfers()) {
+                pieces.push_back(t.length);
+                EXPECT_EQ(t.offset, expected_offset);
+                EXPECT_EQ(t.write, direction == ACCESS_WRITE);
+                expected_offset += t.length;
+            }
+            EXPECT_EQ(pieces, c.pieces) << c.length;
+            EXPECT_EQ(Global_File_Pos, 8192 + c.length);
+        }
+    }
+    // Written records keep every block valid for where it landed.
+    const std::vector<uint8_t>& data = test_file();
+    for (int64_t off = 0; off + 32768 <= static_cast<int64_t>(data.size()); off += 32768)
+        ASSERT_EQ(verify_record(data.data() + off, static_cast<uint32_t>(off), 32768), 0) << off;
+    EXPECT_EQ(verify_record(temp_write0, 0, 32768), 0);
+}
+
+TEST_F(CreationTest, FailedAndCorruptReadsAreReported)
+{
+    SimDriveModel m = slow_disk();
+    m.fail_reads_at = {100000};
+    m.corrupt_reads_at = {200000 + 70};
+    prepare(m, 1);
+    fp0 = create_file();
+    ASSERT_NE(fp0, nullptr);
+    AccessRequest bad{fp0, 98304, ACCESS_READ, 8192, temp_read0};
+    EXPECT_EQ(access_disk(&bad, 1), ACCESS_READ_FAILED);
+    EXPECT_EQ(Global_File_Pos, 98304 + 8192);
+    AccessRequest corrupt{fp0, 200000 - 64 * 5, ACCESS_READ, 512, temp_read0};
+    EXPECT_EQ(access_disk(&corrupt, 1), ACCESS_VERIFY_FAILED);
+    AccessRequest unverified{fp0, 200000 - 64 * 5, ACCESS_READ, 512, temp_read0};
+    EXPECT_EQ(access_disk(&unverified, 0), ACCESS_OK);
+    std::string text = log_text();
+    EXPECT_NE(text.find("[Error] fread failed\n        Tried to read 8192 bytes at offset 98304\n"
+                        "        Number of bytes read before error :0\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("Verify!  RecordBuf = "), std::string::npos);
+    EXPECT_NE(text.find("[Error] verify record failed\n        Read 512 bytes at offset 199680\n"
+                        "        Number of bytes read before error : 0\n"
+                        "        File pos now = 200192, expected 200192\n"),
+              std::string::npos);
+}
+
+TEST_F(CreationTest, SequentialPlacementContinuesAndWraps)
+{
+    prepare(slow_disk(), 1);
+    Volume_Info.file_size = 1;
+    Global_File_Pos = 5000;
+    EXPECT_EQ(random_location(nullptr, 512, 100, -1), 4608);
+    Global_File_Pos = static_cast<int32_t>(MB) + 1024;
+    EXPECT_EQ(random_location(nullptr, 512, 100, -1), 1024);
+    // The first quarter, shifted by the thread's records.
+    for (int i = 0; i < 200; ++i) {
+        int32_t at = random_location(nullptr, 8192, 0, 1);
+        ASSERT_GE(at, 8192);
+        ASSERT_LE(at, static_cast<int32_t>(MB / 4));
+    }
+    EXPECT_EQ(random_location(nullptr, static_cast<int32_t>(MB), 0, 1), 0);  // too few slots
+}
+
+TEST(ByteCounts, Formats)
+{
+    struct Case { int64_t bytes; const char* text; };
+    const Case cases[] = {{0, "0 bytes"},           {2047, "2047 bytes"},     {2048, "2.0 KB"},
+                          {2097151, "2048.0 KB"},   {2097152, "2.0 MB"},      {-1, "-1 bytes"},
+                          {300ll * 1024 * MB, "307200.0 MB"}};
+    for (const Case& c : cases) {
+        char text[BYTE_COUNT_TEXT_CHARS];
+        format_byte_count(c.bytes, text);
+        EXPECT_STREQ(text, c.text) << c.bytes;
+    }
+}
+
+TEST_F(SimTest, DeferredWriteStepsOfZeroTimeCountAsTenMilliseconds)
+{
+    draw_window(result);
+    set_active_window(&result);
+    check_deferred_write_cache(0, 16384, 0.0, nullptr);
+    check_deferred_write_cache(1, 32768, 0.0, nullptr);
+    double rate = -1.0;
+    EXPECT_EQ(check_deferred_write_cache(-1, 0, 0.0, &rate), 0);
+    EXPECT_DOUBLE_EQ(rate, 32768 / 0.02 / 1048576.0);
+}
+
+TEST_F(SimTest, FastSlowStepIsNoCollapse)
+{
+    draw_window(result);
+    set_active_window(&result);
+    // 100 MB/s, then a step at 6 MB/s: far below half, but faster than 5 MB/s.
+    check_deferred_write_cache(0, 10 * MB, 0.1, nullptr);
+    check_deferred_write_cache(1, 16 * MB, 1.0, nullptr);
+    double rate;
+    EXPECT_EQ(check_deferred_write_cache(-1, 0, 0.0, &rate), 16 * MB);
+    EXPECT_NE(screen_dump().find("probably larger than 16.0 MB."), std::string::npos);
+}
+
+TEST_F(SimTest, ClosingAndRemovingNothingIsHarmless)
+{
+    close_file(nullptr);
+    remove_file("C:\\no\\such\\file");
+    remove_file("Z:missing");
+}
