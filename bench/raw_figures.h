@@ -1,5 +1,8 @@
-// Raw performance figures of a machine: Read, Write and Update entries.
+// Raw performance figures of a machine and the raw access suite that
+// measures this machine's: access time, overhead and transfer rate.
 #pragma once
+
+#include "bench/random_access.h"
 
 struct RawFigure {
     double accesses_per_second;
@@ -18,3 +21,11 @@ constexpr int RAW_UPDATE = 2;
 extern RawResults our_computer_raw;
 extern RawResults PS2_raw_results;
 extern const char* const access_name[3];
+
+// Runs the raw suite; 1 when completed (summary printed), 0 when broken.
+int do_raw_access(double read_rate, double write_rate);
+// Prints the raw performance summary and fills our_computer_raw.
+void output_average(const RawAccessRow* rows, double read_rate, double write_rate);
+// The smallest access overhead over the four rows, in milliseconds: mean
+// time less the transfer time at the rate (MB/s), which must be positive.
+double calc_seek_ov(const RawAccessRow* rows, int kind, double rate);

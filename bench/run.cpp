@@ -1,11 +1,17 @@
 // The run sequence and the orderly end of the program.
 #include "bench/run.h"
 #include "bench/check_blocks.h"
+#include "bench/fat_latency.h"
+#include "bench/random_access.h"
+#include "bench/raw_figures.h"
+#include "cache/deferred_write.h"
+#include "cache/read_cache.h"
 #include "cache/cache_fill.h"
 #include "data/window_records.h"
 #include "file_io/disk_access.h"
 #include "file_io/log_files.h"
 #include "file_io/test_file.h"
+#include "file_io/transfer_rate.h"
 #include "file_io/volume.h"
 #include "input/keyboard.h"
 #include "input/options.h"
@@ -39,6 +45,32 @@ int16_t Verify_Mode = 0;
 namespace {
 constexpr int16_t DEFAULT_DURATION_MINUTES = 15;
 constexpr int16_t MAX_FILE_SIZE_MB = 1024;
+constexpr int64_t BYTES_PER_MEGABYTE = 1048576;
+constexpr float FAT_BUDGET_FACTOR = 4.0f;
+constexpr int CACHE_WARNING_FACTOR = 5;
+
+// After a cancelled suite: the break is reported and the user decides
+// whether the run goes on.
+void suite_cancelled(const char* line)
+{
+    set_active_window(&result);
+    print_to_both("%s", line);
+    display_message(101);
+    if (!get_yn("Continue with the next test suite? ")) exit_program(0);
+}
+
+// A FAT latency measurement; a break ends the run.
+double measure_FAT_latency(int write, const char* line)
+{
+    double latency = get_FAT_latency(write);
+    set_active_window(&result);
+    if (latency == CANCELLED_TIME) {
+        print_to_both("USER_BREAK\n");
+        exit_program(102);
+    }
+    print_to_both(line, latency * 1000.0);
+    return latency;
+}
 
 // Everything the end of a run undoes, for exit_program and for signals alike.
 void close_down()
@@ -173,6 +205,54 @@ int quorvane_main(int argc, char** argv)
     }
     close_file(fp0);
     fp0 = reopen_file();
+
+    set_active_window(&progress);
+    clear_window();
+    set_window_location(0, 9);
+    print_in_window("Gathering information about environment ...");
+    set_active_window(&result);
+
+    double write_rate = 0.0;
+    int64_t deferred_write_cache = check_deferred_write_cache(-1, 0, 0.0, &write_rate);
+    int64_t read_cache = check_read_cache();
+    if (Escape_Test) exit_program(102);
+
+    Cache_File_Size = read_cache > deferred_write_cache ? read_cache : deferred_write_cache;
+    int64_t forced = static_cast<int64_t>(forced_cache_mb) * BYTES_PER_MEGABYTE;
+    if (forced > Cache_File_Size) {
+        Cache_File_Size = forced;
+        char size_text[BYTE_COUNT_TEXT_CHARS];
+        format_byte_count(forced, size_text);
+        print_to_both("Forcing cache size to be %s\n", size_text);
+    }
+    if (v.file_size + Cache_File_Size / BYTES_PER_MEGABYTE > v.free_megabytes) exit_program(308);
+    int64_t cache_mb = Cache_File_Size / BYTES_PER_MEGABYTE;
+    if (read_cache / BYTES_PER_MEGABYTE > cache_mb) cache_mb = read_cache / BYTES_PER_MEGABYTE;
+    if (CACHE_WARNING_FACTOR * cache_mb > v.file_size) {
+        set_active_window(&result);
+        display_message(1);
+        display_message(2);
+    }
+    insert_check_block(0, temp_write0);
+
+    double read_rate = read_transfer_rate(fp0);
+    if (Escape_Test) {
+        set_active_window(&result);
+        print_to_both("USER BREAK\n");
+        display_message(101);
+        exit_program(0);
+    }
+
+    float raw_budget = Raw_Decent_Time;
+    Raw_Decent_Time = raw_budget * FAT_BUDGET_FACTOR;
+    FAT_read_latency = measure_FAT_latency(0, "FAT read latency  = %3.0f ms.\n");
+    FAT_write_latency = measure_FAT_latency(1, "FAT write latency = %3.0f ms.\n");
+    Raw_Decent_Time = raw_budget;
+
+    if (!do_raw_access(read_rate, write_rate)) {
+        Display_Raw_Summary = 0;
+        suite_cancelled("RAW ACCESS TEST CANCELLED - USER BREAK\n");
+    }
 
     stop_log_file();
     exit_program(0);

@@ -1,5 +1,63 @@
 // Cache fill file.
 #include "cache/cache_fill.h"
+#include "basicui/basicui.h"
+#include "data/window_records.h"
+#include "file_io/disk_access.h"
+#include "input/keyboard.h"
+#include "platform/console.h"
+#include "savescr/savescr.h"
+#include "windows/percent.h"
 
 int64_t Cache_File_Size = 0;
 const char Cache_File_Name[] = "Cachfill.qvx";
+
+DriveStream* open_cache_file()
+{
+    DriveStream* stream = drive_stream_open(Cache_File_Name, StreamOpen::create);
+    if (!stream) console_write("Could not open cache file\n");
+    return stream;
+}
+
+void write_cache_chunk(DriveStream* stream, int32_t length)
+{
+    int32_t written = 0;
+    while (written < length && !Escape_Test) {
+        // A failed write is not detected: the fill goes on to its planned size.
+        drive_stream_write(stream, temp_read0, RECORD_BUFFER_BYTES);
+        written += RECORD_BUFFER_BYTES;
+        Escape_Test = static_cast<int16_t>(escape_key_is_pressed());
+    }
+}
+
+void close_cache_file(DriveStream* stream)
+{
+    if (stream) drive_stream_close(stream);
+    else console_write("Cache fp = NULL!\n");
+}
+
+void remove_cache_file() { drive_stream_remove(Cache_File_Name); }
+
+void fill_cache()
+{
+    if (Cache_File_Size <= 0) return;
+    DriveStream* stream = open_cache_file();
+    if (!stream) return;
+    save_screen();
+    Window* previous = active_window;
+    set_active_window(&cache_fill_window);
+    draw_window(cache_fill_window);
+    init_percentage_window(CACHE_FILL_BAR, 0, 0, 1, 1, cache_fill_window.right - cache_fill_window.left - 3,
+                           default_bar_fg, default_bar_bg, FRAME_BLANK, MIDDLE_DOT);
+    int64_t written = 0;
+    while (written < Cache_File_Size && !Escape_Test) {
+        Escape_Test = static_cast<int16_t>(escape_key_is_pressed());
+        write_cache_chunk(stream, CACHE_FILL_STEP_BYTES);
+        written += CACHE_FILL_STEP_BYTES;
+        double percent = static_cast<double>(written) / static_cast<double>(Cache_File_Size) * 100.0;
+        show_percentage(CACHE_FILL_BAR, static_cast<int16_t>(percent > 32767.0 ? 32767 : percent));
+    }
+    close_cache_file(stream);
+    if (fp0) drive_stream_drop_cache(fp0);
+    set_active_window(previous);
+    restore_screen();
+}

@@ -2,7 +2,23 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/drive_stream.h"
+
+constexpr int32_t CACHE_FILL_STEP_BYTES = 65536;
+constexpr int CACHE_FILL_BAR = 15;
+
 // Size of the cache fill file in bytes (64-bit: a forced size may pass 2 GiB).
 extern int64_t Cache_File_Size;
 // Its fixed name, relative to the current directory of the drive under test.
 extern const char Cache_File_Name[];
+
+// Writes the cache fill file (Cache_File_Size rounded up to 64 KB steps)
+// with its window and bar; sets Escape_Test on a user break. Screen and
+// active window are as before. On ordinary I/O it also drops the test file's
+// cached pages, so that every measurement starts cold.
+void fill_cache();
+DriveStream* open_cache_file();
+// 32 KB units from temp_read0 until length bytes are written or Escape.
+void write_cache_chunk(DriveStream* stream, int32_t length);
+void close_cache_file(DriveStream* stream);
+void remove_cache_file();

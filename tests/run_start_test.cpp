@@ -92,7 +92,9 @@ TEST_F(RunTest, EscapeDuringCreationEndsWith102)
 
 TEST_F(RunTest, ReportHeadingAndTrailer)
 {
-    use_drive(disk(50));
+    SimDriveModel m = disk(50);
+    m.access_seconds = 0.01;
+    use_drive(m);
     touch(path("testcase.qvx"), "");
     sim_type_text("First comment\r\r");
     std::string screen;

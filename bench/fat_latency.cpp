@@ -1,0 +1,39 @@
+// FAT latency measurement.
+#include "bench/fat_latency.h"
+#include "basicui/basicui.h"
+#include "bench/random_access.h"
+#include "cache/cache_fill.h"
+#include "data/window_records.h"
+#include "file_io/disk_access.h"
+#include "file_io/volume.h"
+#include "input/keyboard.h"
+#include "windows/percent.h"
+
+namespace {
+constexpr int32_t FAT_RECORD_BYTES = 8192;
+constexpr int16_t FAT_THREAD = 1;
+}
+
+double get_FAT_latency(int write)
+{
+    set_active_window(&progress);
+    init_percentage_window(RUN_BAR, 0, 3, 9, 1, 51, default_bar_fg, default_bar_bg, FRAME_BLANK, LIGHT_SHADE);
+    const int32_t quarter = static_cast<int32_t>(Volume_Info.file_size) * 1048576 / 4;
+    set_window_location(2, 9);
+    print_in_window(write ? "Checking : FAT write latency              " : "Checking : FAT read latency               ");
+    int16_t read_share = write ? 0 : 100;
+    int16_t write_share = write ? 100 : 0;
+    uint8_t* read_buffer = write ? nullptr : temp_read0;
+    uint8_t* write_buffer = write ? temp_write0 : nullptr;
+    fill_cache();
+    if (Escape_Test) return CANCELLED_TIME;
+    double near_time, far_time;
+    prolonged_random_access_test(fp0, 0, quarter, read_buffer, write_buffer, FAT_RECORD_BYTES, read_share, write_share,
+                                 FAT_THREAD, &near_time);
+    if (near_time == CANCELLED_TIME) return CANCELLED_TIME;
+    prolonged_random_access_test(fp0, 3 * quarter, 4 * quarter, read_buffer, write_buffer, FAT_RECORD_BYTES, read_share,
+                                 write_share, FAT_THREAD, &far_time);
+    if (far_time == CANCELLED_TIME) return CANCELLED_TIME;
+    double latency = (far_time - near_time) * 2.0 / 3.0;
+    return latency < 0.0 ? 0.0 : latency;
+}

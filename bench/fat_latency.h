@@ -1,0 +1,6 @@
+// FAT latency: the extra cost of an access far from the start of the file,
+// from 8192-byte accesses in the file's first and last quarters.
+#pragma once
+
+// write 0 for reads, 1 for writes; seconds (0 or more), or -99.0 when broken.
+double get_FAT_latency(int write);

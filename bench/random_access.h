@@ -1,0 +1,33 @@
+// The random access measurement loop: one timed run of random reads, writes
+// or updates, the adaptive repetition to the time budget, and the eight
+// measurements of the raw access suite.
+#pragma once
+#include <cstdint>
+
+#include "platform/drive_stream.h"
+
+constexpr double CANCELLED_TIME = -99.0;
+constexpr int RAW_ROWS = 4;
+constexpr int RAW_PHASES = 8;
+constexpr int RUN_BAR = 1;
+constexpr int PHASE_BAR = 10;
+
+struct RawAccessRow {
+    int32_t record_size;
+    double read_time;   // mean seconds per random read
+    double write_time;  // mean seconds per random write
+};
+
+// count accesses inside [start, end); result is the elapsed seconds or -99.0.
+void random_access_test(DriveStream* stream, int32_t start, int32_t end, uint8_t* read_buffer, uint8_t* write_buffer,
+                        int32_t record_size, int16_t read_share, int16_t write_share, int32_t count,
+                        int16_t thread_id, double* result);
+// Runs with 10, then more accesses until one run lasts Raw_Decent_Time (at
+// most six runs); result is that run's mean seconds per access, or -99.0.
+void prolonged_random_access_test(DriveStream* stream, int32_t start, int32_t end, uint8_t* read_buffer,
+                                  uint8_t* write_buffer, int32_t record_size, int16_t read_share,
+                                  int16_t write_share, int16_t thread_id, double* result);
+// The eight raw measurements into the four rows; 1 when all completed.
+int get_average(DriveStream* stream, RawAccessRow* rows);
+// Shows phase p of eight and redraws the run bar empty.
+void update_phase(int16_t phase);

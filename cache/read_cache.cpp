@@ -1,0 +1,87 @@
+// Read-cache size detection.
+#include "cache/read_cache.h"
+#include "basicui/basicui.h"
+#include "cache/deferred_write.h"
+#include "data/window_records.h"
+#include "file_io/disk_access.h"
+#include "file_io/volume.h"
+#include "input/keyboard.h"
+#include "message/output.h"
+#include "n_timer/n_timer.h"
+#include "windows/percent.h"
+
+#include <cstring>
+
+namespace {
+constexpr int32_t BLOCK_BYTES = 65536;
+constexpr double COLLAPSE_FACTOR = 0.7;
+constexpr int32_t EARLY_STOP_BYTES = 3145728;
+constexpr double EARLY_STOP_BYTES_PER_SECOND = 2097152.0;
+constexpr double FAST_DRIVE_BYTES_PER_SECOND = 5242880.0;
+constexpr int PROBE_BAR = 0;
+}  // namespace
+
+int64_t check_read_cache()
+{
+    const int32_t file_bytes = static_cast<int32_t>(Volume_Info.file_size) * 1048576;
+    AccessRequest request{fp0, file_bytes - BLOCK_BYTES, ACCESS_READ, BLOCK_BYTES, temp_read0};
+    int32_t bytes_read = 0, upper = 0, lower = 0, blocks = 0;
+    int32_t block_budget = Volume_Info.file_size * 16;
+    double total_time = 0.0, average_rate = 0.0;
+    bool collapse = false, done = false;
+
+    set_active_window(&progress);
+    set_window_location(2, 9);
+    print_in_window("Checking : Read Cache");
+    init_percentage_window(PROBE_BAR, 0, 3, 9, 1, 51, default_bar_fg, default_bar_bg, FRAME_BLANK, LIGHT_SHADE);
+
+    while (!done && request.offset > 0) {
+        int32_t mark;
+        n_start_timer(&mark);
+        int status = access_disk(&request, 0);
+        double seconds = n_latch_timer(&mark, &time_per_loop);
+        if (status != 0) {
+            print_in_window("\nAccess disk returned error code %d\n", status);
+            break;
+        }
+        bytes_read += BLOCK_BYTES;
+        if (!collapse) {
+            if (bytes_read > BLOCK_BYTES) {
+                double block_rate = BLOCK_BYTES / seconds;
+                double earlier_average = upper / total_time;
+                if (COLLAPSE_FACTOR * earlier_average > block_rate) collapse = true;
+            }
+            lower = upper;
+            upper = bytes_read;
+            total_time += seconds;
+            average_rate = upper / total_time;
+        }
+        if (bytes_read > EARLY_STOP_BYTES && average_rate < EARLY_STOP_BYTES_PER_SECOND) done = true;
+        request.offset -= BLOCK_BYTES;
+        ++blocks;
+        show_percentage(PROBE_BAR, static_cast<int16_t>(blocks * 100 / block_budget));
+        Escape_Test = static_cast<int16_t>(escape_key_is_pressed());
+        if (Escape_Test || collapse) done = true;
+    }
+
+    set_active_window(&result);
+    if (Escape_Test) {
+        print_in_window("Cancelled\n");
+        return -1;
+    }
+    print_to_both("Read cache size          : ");
+    char upper_text[BYTE_COUNT_TEXT_CHARS], lower_text[BYTE_COUNT_TEXT_CHARS];
+    format_byte_count(upper, upper_text);
+    if (collapse) {
+        format_byte_count(lower, lower_text);
+        if (std::strcmp(lower_text, upper_text) == 0) print_to_both("about %s\n", upper_text);
+        else print_to_both("between %s and %s\n", lower_text, upper_text);
+        return upper;
+    }
+    if (average_rate < FAST_DRIVE_BYTES_PER_SECOND) {
+        print_to_both("none detected.\n");
+        return 0;
+    }
+    print_to_both("probably larger than %s.\n", upper_text);
+    return upper;
+}

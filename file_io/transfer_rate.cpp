@@ -1,0 +1,48 @@
+// Read transfer-rate probe.
+#include "file_io/transfer_rate.h"
+#include "basicui/basicui.h"
+#include "cache/cache_fill.h"
+#include "data/window_records.h"
+#include "file_io/disk_access.h"
+#include "file_io/volume.h"
+#include "input/keyboard.h"
+#include "message/output.h"
+#include "n_timer/n_timer.h"
+#include "windows/percent.h"
+
+namespace {
+constexpr int32_t RECORD_BYTES = 65536;
+constexpr int32_t PROBE_LIMIT_BYTES = 8388608;
+constexpr int PROBE_BAR = 0;
+}  // namespace
+
+double read_transfer_rate(DriveStream* stream)
+{
+    set_active_window(&progress);
+    set_window_location(2, 9);
+    print_in_window("Checking : Read transfer rate");
+    AccessRequest request{stream, 0, ACCESS_READ, RECORD_BYTES, temp_read0};
+    init_percentage_window(PROBE_BAR, 0, 3, 9, 1, 51, default_bar_fg, default_bar_bg, FRAME_BLANK, LIGHT_SHADE);
+    fill_cache();
+    if (Escape_Test) return -99.0;
+
+    int32_t pos = 0;
+    double total_time = 0.0, rate = 0.0;
+    bool done = false;
+    const int32_t file_bytes = static_cast<int32_t>(Volume_Info.file_size) * 1048576;
+    while (pos < file_bytes && !done) {
+        show_percentage(PROBE_BAR, static_cast<int16_t>(static_cast<double>(pos) / file_bytes * 100.0));
+        request.offset = pos;
+        int32_t mark;
+        n_start_timer(&mark);
+        int status = access_disk(&request, 0);
+        total_time += n_latch_timer(&mark, &time_per_loop);
+        // A read too short for the clock to see leaves the rate at 0 rather than infinite.
+        rate = total_time > 0.0 ? (request.offset + static_cast<double>(RECORD_BYTES)) / total_time : 0.0;
+        if (status != 0) print_to_both("READ error in check read transfer rate\n");
+        pos += RECORD_BYTES;
+        Escape_Test = static_cast<int16_t>(escape_key_is_pressed());
+        if (pos > PROBE_LIMIT_BYTES || Escape_Test) done = true;
+    }
+    return rate / 1048576.0;
+}

@@ -1,0 +1,9 @@
+// The sequential read transfer rate of the drive, from timed 64 KB reads of
+// the test file's start.
+#pragma once
+
+#include "platform/drive_stream.h"
+
+// MB/s, or -99.0 when the user broke the cache flush; Escape_Test is set on
+// a break during the reads too (the rate then covers the records read).
+double read_transfer_rate(DriveStream* stream);

@@ -1,0 +1,340 @@
+// The drive's environment on the simulated drive: cache fill, read-cache
+// detection, transfer rate, the adaptive measurement loop, FAT latency and
+// the raw performance figures.
+#include "tests/sim_fixture.h"
+
+#include "bench/check_blocks.h"
+#include "bench/fat_latency.h"
+#include "bench/random_access.h"
+#include "bench/raw_figures.h"
+#include "bench/run.h"
+#include "cache/cache_fill.h"
+#include "cache/read_cache.h"
+#include "data/window_records.h"
+#include "file_io/disk_access.h"
+#include "file_io/test_file.h"
+#include "file_io/transfer_rate.h"
+#include "file_io/volume.h"
+#include "input/keyboard.h"
+#include "message/output.h"
+#include "n_timer/n_timer.h"
+#include "windows/percent.h"
+#include "platform/drives.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+constexpr int64_t KB = 1024;
+constexpr int64_t MB = 1024 * 1024;
+
+class EnvironmentTest : public RunTest {
+protected:
+    std::FILE* log = nullptr;
+
+    // The drive with the model, a test file of the size on it, the windows drawn.
+    void prepare(const SimDriveModel& model, int16_t megabytes, float raw_budget = 1.0f)
+    {
+        use_drive(model);
+        Volume_Info.volume_number = static_cast<int16_t>(sim_drive);
+        set_current_volume(sim_drive);
+        std::snprintf(Volume_Info.volume_id, sizeof Volume_Info.volume_id, "D");
+        std::snprintf(Volume_Info.test_file_name, sizeof Volume_Info.test_file_name, "D:\\Quorvane.tst");
+        Volume_Info.file_size = megabytes;
+        Volume_Info.free_megabytes = static_cast<int64_t>(model.free_bytes / MB);
+        Raw_Decent_Time = raw_budget;
+        n_calibrate_timer(&time_per_loop);
+        build_predef(temp_write0);
+        insert_check_block(0, temp_write0);
+        draw_window(progress);
+        draw_window(result);
+        set_active_window(&progress);
+        log = std::tmpfile();
+        logfp = log;
+        do_log = 1;
+        DriveStream* created = create_file();
+        ASSERT_NE(created, nullptr);
+        close_file(created);
+        fp0 = reopen_file();
+        ASSERT_NE(fp0, nullptr);
+        set_active_window(&result);
+    }
+
+    std::string log_text()
+    {
+        std::fflush(log);
+        std::rewind(log);
+        std::string s;
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, log)) > 0) s.append(buf, n);
+        return s;
+    }
+};
+
+SimDriveModel disk(double megabytes_per_second, double access_seconds = 0.0)
+{
+    SimDriveModel m;
+    m.access_seconds = access_seconds;
+    m.bytes_per_second = megabytes_per_second * MB;
+    return m;
+}
+}  // namespace
+
+TEST_F(EnvironmentTest, ReadCacheOfAQuarterMegabyte)
+{
+    SimDriveModel m = disk(1);
+    m.read_cache_bytes = 256 * KB;
+    prepare(m, 4);
+    EXPECT_EQ(check_read_cache(), 327680);
+    EXPECT_NE(log_text().find("Read cache size          : between 256.0 KB and 320.0 KB\n"), std::string::npos);
+    EXPECT_EQ(active_window, &result);
+}
+
+TEST_F(EnvironmentTest, ReadCacheCollapseOnTheSecondBlock)
+{
+    SimDriveModel m = disk(1);
+    m.read_cache_bytes = 64 * KB;
+    prepare(m, 4);
+    EXPECT_EQ(check_read_cache(), 131072);
+    EXPECT_NE(log_text().find("between 64.0 KB and 128.0 KB\n"), std::string::npos);
+}
+
+TEST_F(EnvironmentTest, NoReadCacheStopsAfterFortyNineBlocks)
+{
+    prepare(disk(1), 4);
+    int64_t reads_before = sim_drive_reads();
+    EXPECT_EQ(check_read_cache(), 0);
+    EXPECT_EQ(sim_drive_reads() - reads_before, 49 * 2);  // each block is two 32 KB pieces
+    EXPECT_NE(log_text().find("Read cache size          : none detected.\n"), std::string::npos);
+}
+
+TEST_F(EnvironmentTest, ReadCacheLargerThanTheFile)
+{
+    SimDriveModel m = disk(100);
+    m.read_cache_bytes = 64 * MB;
+    prepare(m, 2);
+    EXPECT_EQ(check_read_cache(), 2 * MB - 64 * KB);
+    EXPECT_NE(log_text().find("probably larger than 1984.0 KB.\n"), std::string::npos);
+}
+
+TEST_F(EnvironmentTest, EscapeDuringTheReadCacheProbe)
+{
+    prepare(disk(1), 4);
+    long before = std::ftell(log);
+    sim_press(27);
+    EXPECT_EQ(check_read_cache(), -1);
+    EXPECT_EQ(Escape_Test, 1);
+    EXPECT_NE(screen_dump().find("Cancelled"), std::string::npos);
+    std::fflush(log);
+    EXPECT_EQ(std::ftell(log), before);  // nothing in the log
+}
+
+TEST_F(EnvironmentTest, TransferRateProbeReadsAtMostEightMegabytesAndOneRecord)
+{
+    struct Case { int16_t megabytes; int64_t records; };
+    const Case cases[] = {{1, 16}, {8, 128}, {9, 129}, {12, 129}};
+    for (const Case& c : cases) {
+        prepare(disk(3.0, 0.004), c.megabytes);
+        int64_t reads_before = sim_drive_reads();
+        double rate = read_transfer_rate(fp0);
+        EXPECT_EQ(sim_drive_reads() - reads_before, c.records * 2) << c.megabytes;
+        // The first record pays one access time; the rest stream.
+        double expected = c.records * 65536.0 / (c.records * 65536.0 / (3.0 * MB) + 0.004) / MB;
+        EXPECT_NEAR(rate, expected, expected * 0.01) << c.megabytes;
+        EXPECT_NEAR(rate, 3.0, 3.0 * 0.06);
+        close_file(fp0);
+        fp0 = nullptr;
+        std::fclose(log);
+        logfp = nullptr;
+    }
+}
+
+TEST_F(EnvironmentTest, AdaptiveRepetitionScalesToTheBudget)
+{
+    // 20 ms per access (a hair less, so that 2T/t x 100 is not cut to 1499).
+    prepare(disk(1000, 0.0199999 - 512.0 / (1000.0 * MB)), 4, 15.0f);
+    int64_t reads_before = sim_drive_reads();
+    double mean;
+    prolonged_random_access_test(fp0, 0, 4 * MB, temp_read0, nullptr, 512, 100, 0, -1, &mean);
+    EXPECT_EQ(sim_drive_reads() - reads_before, 10 + 100 + 1500);
+    EXPECT_NEAR(mean, 0.02, 0.02 * 0.001);
+}
+
+TEST_F(EnvironmentTest, TooFastForTheBudgetTakesTheSixthRun)
+{
+    prepare(disk(1000, 0.000001), 1, 15.0f);
+    int64_t reads_before = sim_drive_reads();
+    double mean;
+    prolonged_random_access_test(fp0, 0, 1 * MB, temp_read0, nullptr, 64, 100, 0, -1, &mean);
+    EXPECT_EQ(sim_drive_reads() - reads_before, 1111110);
+    EXPECT_NEAR(mean, 0.000001 + 64.0 / (1000.0 * MB), 1e-7);
+}
+
+TEST_F(EnvironmentTest, RunBarCountsTenths)
+{
+    prepare(disk(10, 0.01), 1);
+    set_active_window(&progress);
+    init_percentage_window(RUN_BAR, 0, 3, 9, 1, 51, 3, 0, 2, 0xB0);
+    double t;
+    random_access_test(fp0, 0, 1 * MB, temp_read0, nullptr, 512, 100, 0, 10, -1, &t);
+    EXPECT_NEAR(t, 10 * (0.01 + 512.0 / (10.0 * MB)), 1e-4);
+    EXPECT_EQ(percentage_window[RUN_BAR].level, 51);
+    EXPECT_EQ(active_window, &progress);
+}
+
+TEST_F(EnvironmentTest, FatLatencyIsTwoThirdsOfTheFarCost)
+{
+    SimDriveModel m = disk(10, 0.008);
+    m.far_extra_seconds = 0.003;
+    prepare(m, 4);
+    double latency = get_FAT_latency(0);
+    EXPECT_NEAR(latency, 0.003 * 2.0 / 3.0, 0.003 * 2.0 / 3.0 * 0.02);
+    double write_latency = get_FAT_latency(1);
+    EXPECT_NEAR(write_latency, 0.002, 0.002 * 0.02);
+}
+
+TEST_F(EnvironmentTest, FatLatencyOfAnEvenDriveIsZero)
+{
+    prepare(disk(10, 0.008), 4);
+    EXPECT_EQ(get_FAT_latency(0), 0.0);
+}
+
+TEST_F(EnvironmentTest, RawTimesAreAccessPlusTransfer)
+{
+    const double a = 0.010, r = 4.0;
+    prepare(disk(r, a), 4);
+    RawAccessRow rows[RAW_ROWS] = {{64, 0, 0}, {512, 0, 0}, {8192, 0, 0}, {32768, 0, 0}};
+    ASSERT_EQ(get_average(fp0, rows), 1);
+    for (const RawAccessRow& row : rows) {
+        double expected = a + row.record_size / (r * MB);
+        EXPECT_NEAR(row.read_time, expected, expected * 0.01) << row.record_size;
+        EXPECT_NEAR(row.write_time, expected, expected * 0.01) << row.record_size;
+    }
+    EXPECT_NEAR(calc_seek_ov(rows, RAW_READ, r), a * 1000.0, a * 1000.0 * 0.01);
+    EXPECT_NEAR(calc_seek_ov(rows, RAW_WRITE, r), a * 1000.0, a * 1000.0 * 0.01);
+    EXPECT_EQ(percentage_window[PHASE_BAR].level, 8);
+}
+
+TEST_F(EnvironmentTest, VerifyFailureIsReportedAndTheRunGoesOn)
+{
+    SimDriveModel m = disk(10, 0.01);
+    prepare(m, 1);
+    Verify_Mode = 1;
+    // Every record of the file's first 64 KB reads back corrupted.
+    for (int64_t off = 70; off < 64 * KB; off += 512) sim_drive_model().corrupt_reads_at.push_back(off);
+    double mean;
+    prolonged_random_access_test(fp0, 0, 64 * KB, temp_read0, nullptr, 512, 100, 0, -1, &mean);
+    EXPECT_GT(mean, 0.0);
+    std::string text = log_text();
+    EXPECT_NE(text.find("Verify!  RecordBuf = "), std::string::npos);
+    EXPECT_NE(text.find("[Error] verify record failed\n"), std::string::npos);
+    std::string screen = screen_dump();
+    EXPECT_NE(screen.find("READ failed at location "), std::string::npos);
+    EXPECT_NE(screen.find("Sum = "), std::string::npos);
+}
+
+TEST_F(EnvironmentTest, CacheFillSizes)
+{
+    prepare(disk(10), 1);
+    struct Case { int64_t size; int64_t writes; int16_t level; };
+    const Case cases[] = {{1 * MB, 32, 25}, {32 * KB, 2, 25}, {0, 0, -1}};
+    for (const Case& c : cases) {
+        Cache_File_Size = c.size;
+        remove_cache_file();
+        percentage_window[CACHE_FILL_BAR].level = -1;
+        int64_t writes_before = sim_drive_writes();
+        int delays_before = static_cast<int>(sim_delays().size());
+        set_active_window(&result);
+        fill_cache();
+        EXPECT_EQ(sim_drive_writes() - writes_before, c.writes) << c.size;
+        EXPECT_EQ(percentage_window[CACHE_FILL_BAR].level, c.level) << c.size;
+        EXPECT_EQ(active_window, &result);
+        EXPECT_EQ(sim_drive_file_exists("D:Cachfill.qvx"), c.size > 0) << c.size;
+        if (c.size == 0) {
+            EXPECT_EQ(static_cast<int>(sim_delays().size()), delays_before);  // no window was drawn
+        }
+    }
+}
+
+TEST_F(EnvironmentTest, CacheFillWithABreakPendingWritesNothing)
+{
+    prepare(disk(10), 1);
+    Cache_File_Size = 1 * MB;
+    Escape_Test = 1;
+    int64_t writes_before = sim_drive_writes();
+    std::string before = screen_dump();
+    fill_cache();
+    EXPECT_EQ(sim_drive_writes(), writes_before);
+    EXPECT_TRUE(sim_drive_file_exists("D:Cachfill.qvx"));
+    EXPECT_EQ(screen_dump(), before);
+    EXPECT_EQ(Escape_Test, 1);
+}
+
+TEST_F(SimTest, RawSummaryLayout)
+{
+    draw_window(result);
+    std::FILE* log = std::tmpfile();
+    logfp = log;
+    do_log = 1;
+    FAT_read_latency = 0.002;
+    FAT_write_latency = 0.001;
+    RawAccessRow rows[RAW_ROWS] = {
+        {64, 0.0150, 0.0120}, {512, 0.0152, 0.0121}, {8192, 0.0170, 0.0140}, {32768, 0.0240, 0.0200}};
+    output_average(rows, 4.0, 2.0);
+    std::fflush(log);
+    std::rewind(log);
+    char buf[2048] = {};
+    std::size_t n = std::fread(buf, 1, sizeof buf - 1, log);
+    std::fclose(log);
+    logfp = nullptr;
+    const std::string golden =
+        "\nRaw Performance Summary (in milliseconds)\n"
+        "Type        64     512    8192   32768    Access  Ovrhd     Transfer\n"
+        "======  ======  ======  ======  ======   ===============   =============\n"
+        "Read      15.0    15.2    17.0    24.0     12.98   2.00      4.00 MB/sec\n"
+        "Write     12.0    12.1    14.0    20.0      3.38   1.00      2.00 MB/sec\n";
+    EXPECT_EQ(std::string(buf, n), golden);
+    EXPECT_NEAR(our_computer_raw.figure[RAW_READ].accesses_per_second, 1000.0 / (15.0 - 64 / 4.0 / 1048576.0 * 1000.0 - 2.0), 1e-9);
+    EXPECT_EQ(our_computer_raw.figure[RAW_WRITE].megabytes_per_second, 2.0);
+    EXPECT_EQ(our_computer_raw.figure[RAW_UPDATE].accesses_per_second, 0.0);
+}
+
+TEST_F(SimTest, RawSummaryWithoutRateOrOverhead)
+{
+    draw_window(result);
+    std::FILE* log = std::tmpfile();
+    logfp = log;
+    do_log = 1;
+    // Read: no rate at all. Write: a rate of 2^-14 MB/s, at which 64 bytes
+    // take exactly one second, and a FAT latency equal to the overhead left,
+    // so the overhead comes out exactly 0.
+    const double extra = 0.0078125;
+    FAT_write_latency = extra;
+    RawAccessRow rows[RAW_ROWS] = {{64, 0.005, 1.0 + extra},
+                                   {512, 0.005, 8.0 + 0.01},
+                                   {8192, 0.006, 128.0 + 0.01},
+                                   {32768, 0.009, 512.0 + 0.01}};
+    output_average(rows, 0.0, 1.0 / 16384.0);
+    std::fflush(log);
+    std::rewind(log);
+    char buf[2048] = {};
+    std::size_t n = std::fread(buf, 1, sizeof buf - 1, log);
+    std::fclose(log);
+    logfp = nullptr;
+    std::string text(buf, n);
+    std::size_t read_line = text.find("Read    ");
+    std::size_t write_line = text.find("Write   ");
+    ASSERT_NE(read_line, std::string::npos);
+    ASSERT_NE(write_line, std::string::npos);
+    EXPECT_NE(text.find("9.0      N/A               N/A \n", read_line), std::string::npos) << text;
+    EXPECT_NE(text.find("512010.0      N/A               0.00 MB/sec\n", write_line), std::string::npos) << text;
+    EXPECT_EQ(text.find("inf"), std::string::npos);
+    EXPECT_EQ(text.find("nan"), std::string::npos);
+    EXPECT_NE(text.find("Some of the results may not be correct."), std::string::npos);
+    for (int kind : {RAW_READ, RAW_WRITE}) {
+        EXPECT_TRUE(std::isfinite(our_computer_raw.figure[kind].accesses_per_second));
+        EXPECT_EQ(our_computer_raw.figure[kind].accesses_per_second, 0.0) << kind;
+    }
+}
