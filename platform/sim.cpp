@@ -31,6 +31,7 @@ public:
     std::function<void()> delay_hook;
     std::function<void()> key_wait_hook;
     std::function<void()> idle_hook;
+    std::function<void()> service_hook;
     std::string output;
     int clears = 0;
 
@@ -58,6 +59,7 @@ public:
     void service() override
     {
         if (caught_signal) handle_caught_signal();
+        if (service_hook) service_hook();
         while (!script.empty() && script.front().at >= 0.0 && script.front().at <= time) deliver_front();
     }
 
@@ -143,6 +145,7 @@ void sim_raise_signal(int sig) { caught_signal = sig; }
 const std::vector<SimDelay>& sim_delays() { return current().delays; }
 void sim_on_delay(std::function<void()> hook) { current().delay_hook = std::move(hook); }
 void sim_on_key_wait(std::function<void()> hook) { current().key_wait_hook = std::move(hook); }
+void sim_on_service(std::function<void()> hook) { current().service_hook = std::move(hook); }
 void sim_on_idle(std::function<void()> hook) { current().idle_hook = std::move(hook); }
 double sim_idle_seconds() { return current().idle_seconds; }
 const std::string& sim_console_output() { return current().output; }

@@ -51,6 +51,9 @@ const std::vector<SimDelay>& sim_delays();
 void sim_on_delay(std::function<void()> hook);
 // Called whenever the program blocks waiting for a key (to look at a dialog).
 void sim_on_key_wait(std::function<void()> hook);
+// Called at every key-pending test that finds the buffer empty (after
+// every disk access of a measurement, for example).
+void sim_on_service(std::function<void()> hook);
 // Called at every idle pause of a waiting loop.
 void sim_on_idle(std::function<void()> hook);
 // Virtual seconds spent in idle pauses.

@@ -1,0 +1,167 @@
+// The run from the test file through the raw suite: cache decisions, the
+// space check, the size warning and the user breaks of each phase.
+#include "tests/sim_fixture.h"
+
+#include "bench/run.h"
+#include "cache/cache_fill.h"
+#include "platform/keyboard.h"
+
+#include <string>
+
+namespace {
+constexpr int64_t MB = 1024 * 1024;
+
+SimDriveModel quick_disk()
+{
+    SimDriveModel m;
+    m.access_seconds = 0.001;
+    m.bytes_per_second = 4.0 * MB;  // below the rates that look like a cache
+    return m;
+}
+
+// Presses Escape once, the first time the screen shows the text.
+void escape_when_shown(const std::string& text)
+{
+    auto pressed = std::make_shared<bool>(false);
+    sim_on_service([text, pressed] {
+        if (*pressed || screen_dump().find(text) == std::string::npos) return;
+        *pressed = true;
+        sim_press(27);
+    });
+}
+
+std::size_t find_in_order(const std::string& text, std::initializer_list<const char*> parts)
+{
+    std::size_t at = 0;
+    for (const char* part : parts) {
+        std::size_t found = text.find(part, at);
+        if (found == std::string::npos) {
+            ADD_FAILURE() << "missing or out of order: " << part;
+            return found;
+        }
+        at = found;
+    }
+    return at;
+}
+}  // namespace
+
+class RunEnvironmentTest : public RunTest {
+protected:
+    void SetUp() override
+    {
+        RunTest::SetUp();
+        sim_type_key('n');  // no user-defined tests: the first question of every run
+    }
+    std::string log() { return read_text_file(path("run.log")); }
+    int run(std::vector<std::string> extra)
+    {
+        std::vector<std::string> args = {"-DD", "-T1", "-Lrun.log", "-C"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return run_program(args);
+    }
+};
+
+TEST_F(RunEnvironmentTest, RawSuiteCompletesWithItsSectionsInOrder)
+{
+    use_drive(quick_disk());
+    EXPECT_EQ(run({"-S2"}), 0);
+    std::string text = log();
+    find_in_order(text, {"[Start of report]\n", "Deferred-write cache size: none detected.\n",
+                         "Read cache size          : none detected.\n", "FAT read latency  =   0 ms.\n",
+                         "FAT write latency =   0 ms.\n", "\nRaw Performance Summary (in milliseconds)\n",
+                         "Read      ", "Write     ", "[End of report]"});
+    EXPECT_EQ(text.find("Forcing cache size"), std::string::npos);
+    EXPECT_EQ(text.find("too small compared"), std::string::npos);
+    EXPECT_EQ(Cache_File_Size, 0);
+    EXPECT_FALSE(sim_drive_file_exists("D:Cachfill.qvx"));
+    EXPECT_FALSE(sim_drive_file_exists("D:\\Quorvane.tst"));
+}
+
+TEST_F(RunEnvironmentTest, ForcedCacheSizeAndTheSizeWarning)
+{
+    use_drive(quick_disk());
+    EXPECT_EQ(run({"-S4", "-F1"}), 0);
+    std::string text = log();
+    find_in_order(text, {"Forcing cache size to be 1024.0 KB\n",
+                         " * * The test file is too small compared to the disk cache\n",
+                         " * * Results may be inaccurate\n", "Raw Performance Summary"});
+    EXPECT_EQ(Cache_File_Size, 1 * MB);
+}
+
+TEST_F(RunEnvironmentTest, FiveTimesTheCacheEqualToTheFileIsNoWarning)
+{
+    use_drive(quick_disk());
+    EXPECT_EQ(run({"-S5", "-F1"}), 0);
+    EXPECT_EQ(log().find("too small compared"), std::string::npos);
+}
+
+TEST_F(RunEnvironmentTest, NotEnoughRoomForTheCacheFillEndsWith308)
+{
+    SimDriveModel m = quick_disk();
+    m.free_bytes = 5 * MB;
+    use_drive(m);
+    std::string box;
+    sim_on_key_wait([&] { box = screen_text(13, 12, 54); });
+    sim_type_key('x');
+    // 2 MB + 3 MB fit into 5 MB exactly; 4 MB more would not.
+    EXPECT_EQ(run({"-S2", "-F4"}) & 0xFF, 52);
+    EXPECT_EQ(box, "There is not enough free space on the specified volume");
+    EXPECT_FALSE(sim_drive_file_exists("D:\\Quorvane.tst"));
+}
+
+TEST_F(RunEnvironmentTest, TestFileAndCacheExactlyFillingTheDrivePass)
+{
+    SimDriveModel m = quick_disk();
+    m.free_bytes = 5 * MB;
+    use_drive(m);
+    EXPECT_EQ(run({"-S2", "-F3"}), 0);
+}
+
+TEST_F(RunEnvironmentTest, BreakInTheTransferRateProbeEndsWithZero)
+{
+    use_drive(quick_disk());
+    escape_when_shown("Checking : Read transfer rate");
+    std::string box;
+    sim_on_key_wait([&] { box = screen_text(13, 23, 33); });
+    sim_type_key('x');  // the note of message 101
+    EXPECT_EQ(run({"-S2"}), 0);
+    EXPECT_EQ(box, "User break - this test is invalid");
+    find_in_order(log(), {"Read cache size", "USER BREAK\n", "[End of report]"});
+}
+
+TEST_F(RunEnvironmentTest, BreakInTheFatLatencyEndsWith102)
+{
+    use_drive(quick_disk());
+    escape_when_shown("Checking : FAT write latency");
+    sim_type_key('x');
+    EXPECT_EQ(run({"-S2"}), 102);
+    std::string text = log();
+    find_in_order(text, {"FAT read latency  =", "USER_BREAK\n", "[End of report]"});
+    EXPECT_EQ(text.find("FAT write latency ="), std::string::npos);
+}
+
+TEST_F(RunEnvironmentTest, BreakInTheRawSuiteAnsweredNo)
+{
+    use_drive(quick_disk());
+    escape_when_shown("Type: Write   Record:    512 bytes");
+    sim_type_key('x');  // message 101
+    sim_type_key('n');  // Continue with the next test suite?
+    EXPECT_EQ(run({"-S2"}), 0);
+    std::string text = log();
+    find_in_order(text, {"FAT write latency", "RAW ACCESS TEST CANCELLED - USER BREAK\n", "[End of report]"});
+    EXPECT_EQ(text.find("Raw Performance Summary"), std::string::npos);
+    EXPECT_EQ(Display_Raw_Summary, 0);
+    EXPECT_EQ(sim_keys_left(), 0);
+}
+
+TEST_F(RunEnvironmentTest, BreakInTheRawSuiteAnsweredYesGoesOn)
+{
+    use_drive(quick_disk());
+    escape_when_shown("Type: Read    Record:     64 bytes");
+    sim_type_key('x');
+    sim_type_key('y');
+    EXPECT_EQ(run({"-S2"}), 0);
+    EXPECT_EQ(Display_Raw_Summary, 0);
+    EXPECT_EQ(sim_keys_left(), 0);
+    EXPECT_EQ(log().find("Raw Performance Summary"), std::string::npos);
+}
