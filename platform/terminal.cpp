@@ -31,6 +31,11 @@ constexpr long NANOS_PER_SECOND = 1000000000L;
 constexpr long KEY_POLL_NANOS = 5000000L;      // look at the terminal every 5 ms
 constexpr long REFRESH_NANOS = 33000000L;      // about 30 refreshes a second
 constexpr std::size_t DEFERRED_TEXT_BYTES = 4096;
+// One clock reading ends on the next 20-microsecond boundary, so that a
+// polling pass of the interval timer lasts the same time in calibration and
+// latch, whatever one clock_gettime call costs at the moment and through the
+// short stalls a virtual machine's processor has by the thousand each second.
+constexpr long CLOCK_READING_NANOS = 20000;
 
 long monotonic_nanos()
 {
@@ -51,7 +56,10 @@ public:
 
     int32_t ticks() override
     {
-        double seconds = static_cast<double>(monotonic_nanos() - start_nanos_) / NANOS_PER_SECOND;
+        long now = monotonic_nanos();
+        long boundary = (now / CLOCK_READING_NANOS + 1) * CLOCK_READING_NANOS;
+        while (now < boundary) now = monotonic_nanos();
+        double seconds = static_cast<double>(now - start_nanos_) / NANOS_PER_SECOND;
         return static_cast<int32_t>(seconds * 18.2);
     }
 
