@@ -4,6 +4,7 @@
 #include "bench/fat_latency.h"
 #include "bench/random_access.h"
 #include "bench/raw_figures.h"
+#include "bench/suites.h"
 #include "cache/deferred_write.h"
 #include "cache/read_cache.h"
 #include "cache/cache_fill.h"
@@ -48,6 +49,7 @@ constexpr int16_t MAX_FILE_SIZE_MB = 1024;
 constexpr int64_t BYTES_PER_MEGABYTE = 1048576;
 constexpr float FAT_BUDGET_FACTOR = 4.0f;
 constexpr int CACHE_WARNING_FACTOR = 5;
+constexpr int16_t USER_SUITE_END_WAIT_SECONDS = 5;
 
 // After a cancelled suite: the break is reported and the user decides
 // whether the run goes on.
@@ -252,6 +254,25 @@ int quorvane_main(int argc, char** argv)
     if (!do_raw_access(read_rate, write_rate)) {
         Display_Raw_Summary = 0;
         suite_cancelled("RAW ACCESS TEST CANCELLED - USER BREAK\n");
+    }
+
+    Escape_Test = 0;
+    if (!do_app_tests()) {
+        Display_Application_Summary = 0;
+        suite_cancelled("APPLICATION LEVEL TESTS CANCELLED - USER BREAK\n");
+    }
+
+    Escape_Test = 0;
+    if (testcase_file) {
+        do_test_cases();
+        set_active_window(&result);
+        if (Escape_Test) {
+            print_to_both("USER DEFINED TESTS CANCELLED - USER BREAK\n");
+            display_message(101);
+        } else {
+            print_in_window("              End of user-defined tests. Press Return");
+            wait_delay(USER_SUITE_END_WAIT_SECONDS);
+        }
     }
 
     stop_log_file();

@@ -6,6 +6,8 @@
 #include "cache/cache_fill.h"
 #include "platform/keyboard.h"
 
+#include <cstdio>
+#include <memory>
 #include <string>
 
 namespace {
@@ -164,4 +166,58 @@ TEST_F(RunEnvironmentTest, BreakInTheRawSuiteAnsweredYesGoesOn)
     EXPECT_EQ(Display_Raw_Summary, 0);
     EXPECT_EQ(sim_keys_left(), 0);
     EXPECT_EQ(log().find("Raw Performance Summary"), std::string::npos);
+}
+
+TEST_F(RunEnvironmentTest, WholeRunThroughTheUserDefinedSuite)
+{
+    use_drive(quick_disk());
+    {
+        std::FILE* f = std::fopen(path("mine.qvx").c_str(), "w");
+        std::fputs("# two good cases and a bad one\n%Reads\n100 R 0 4096\n%Half\n50 W 0 512\n%Mixed\n50 R 0 512 50 W 0 512\n",
+                   f);
+        std::fclose(f);
+    }
+    sim_clear_keys();  // the test-case file is named: no question
+    bool waited = false;
+    sim_on_idle([&] {
+        if (screen_dump().find("End of user-defined tests. Press Return") != std::string::npos) waited = true;
+    });
+    EXPECT_EQ(run({"-S2", "-Umine.qvx"}), 0);
+    EXPECT_TRUE(waited);
+    find_in_order(log(), {"Raw Performance Summary", "\nApplication Level Performance\n", "\nArchive Environment\n",
+                          "\nUser Defined Test Cases\n", "\nReads\n", "     ", " I/O operations per second\n",
+                          "\nHalf : Cancelled\n", "\nMixed\n", " I/O operations per second\n", "[End of report]"});
+    EXPECT_EQ(Display_Application_Summary, 1);
+}
+
+TEST_F(RunEnvironmentTest, BreakInTheApplicationSuiteAnsweredNo)
+{
+    use_drive(quick_disk());
+    escape_when_shown("Executing : Transaction Environment");
+    sim_type_key('x');
+    sim_type_key('n');
+    EXPECT_EQ(run({"-S2"}), 0);
+    std::string text = log();
+    find_in_order(text, {"Raw Performance Summary", "Workstation Environment",
+                         "APPLICATION LEVEL TESTS CANCELLED - USER BREAK\n", "[End of report]"});
+    EXPECT_EQ(Display_Application_Summary, 0);
+    EXPECT_EQ(Display_Raw_Summary, 1);
+}
+
+TEST_F(RunEnvironmentTest, BreakInTheUserSuiteGoesToTheEnd)
+{
+    use_drive(quick_disk());
+    {
+        std::FILE* f = std::fopen(path("mine.qvx").c_str(), "w");
+        std::fputs("%One\n100 R 0 4096\n%Two\n100 W 0 4096\n", f);
+        std::fclose(f);
+    }
+    sim_clear_keys();
+    escape_when_shown("Executing : One");
+    sim_type_key('x');  // message 101
+    EXPECT_EQ(run({"-S2", "-Umine.qvx"}), 0);
+    std::string text = log();
+    find_in_order(text, {"\nUser Defined Test Cases\n", "\nOne\n", "USER DEFINED TESTS CANCELLED - USER BREAK\n",
+                         "[End of report]"});
+    EXPECT_EQ(text.find("\nTwo\n"), std::string::npos);
 }
