@@ -26,6 +26,7 @@
 #include "platform/video.h"
 #include "savescr/savescr.h"
 #include "screen/screens.h"
+#include "screen/summary.h"
 
 #include <cstdio>
 #include <cstring>
@@ -276,5 +277,6 @@ int quorvane_main(int argc, char** argv)
     }
 
     stop_log_file();
+    display_summary(&our_computer_raw, application_tests);
     exit_program(0);
 }

@@ -1,0 +1,21 @@
+// The 119-byte results data file: signature, description, the drive's raw
+// figures and its six application-level results.
+#pragma once
+#include <cstdint>
+
+#include "bench/raw_figures.h"
+#include "data/application_tests.h"
+
+constexpr int RESULTS_FILE_BYTES = 119;
+constexpr int RESULTS_DESCRIPTION_BYTES = 20;
+
+// Writes the file named by name (an 80-character buffer, rewritten with the
+// composed name); interactive asks for a missing name and a description and
+// confirms the save with message 105.
+void save_results(const RawResults* raw, const ApplicationTest* tests, char* name, int16_t interactive);
+
+// The place of a results file name: with a drive, or starting with "\" or
+// "/", it names its own place; otherwise it goes to the start directory.
+// ".DAT" is added when the composed name holds no ".". False when the
+// composed name would not fit 79 characters (composed is then empty).
+bool compose_results_name(const char* name, char* composed);

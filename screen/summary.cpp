@@ -1,0 +1,161 @@
+// Summary and comparison charts.
+#include "screen/summary.h"
+#include "basicui/basicui.h"
+#include "bench/check_blocks.h"
+#include "bench/run.h"
+#include "data/window_records.h"
+#include "file_io/volume.h"
+#include "input/keyboard.h"
+#include "screen/results_file.h"
+#include "windows/percent.h"
+#include "windows/windows.h"
+
+#include <cctype>
+
+namespace {
+constexpr int CHART_ROW = 4;
+constexpr int BAR_HEIGHT = 10;
+constexpr int BAR_WIDTH = 5;
+constexpr int RAW_BAR_COLUMNS[8] = {7, 12, 20, 25, 42, 47, 55, 60};
+constexpr int16_t APPLICATION_CHART_BG = 7;
+
+void vertical_bar(int slot, int column, int colour)
+{
+    init_percentage_window(slot, 1, CHART_ROW, column, BAR_HEIGHT, BAR_WIDTH, colour, summary.bg, FRAME_BLANK, ' ');
+}
+
+void legend()
+{
+    const Window& w = summary;
+    set_color(right_bar_color, w.bg);
+    set_location(w.top + 1, w.left + 13);
+    print_string("This drive");
+    set_color(w.fg, w.bg);
+    set_location(w.top + 1, w.left + 24);
+    print_string("compared to");
+    set_color(left_bar_color, w.bg);
+    set_location(w.top + 1, w.left + 36);
+    print_string("IBM PS/2 model 95");
+    set_color(w.fg, w.bg);
+    set_location(w.top + 1, w.left + 54);
+    print_string("native");
+}
+
+// Both bars of a pair scaled so that the larger figure fills its bar; the
+// ratio stands above the drive's bar.
+void draw_pair(int reference_slot, int drive_slot, double reference, double drive)
+{
+    float larger = static_cast<float>(reference > drive ? reference : drive);
+    float pr = static_cast<float>(reference) / larger * 100.0f;
+    float pd = static_cast<float>(drive) / larger * 100.0f;
+    show_percentage(reference_slot, static_cast<int16_t>(pr));
+    show_percentage(drive_slot, static_cast<int16_t>(pd));
+    show_numeric_percentage(drive_slot, pd / pr);
+}
+
+// A prompt on the bottom frame line and the wait for its key: P pauses, S
+// saves (once, when allowed); returns whether saving is still allowed.
+bool prompt_and_wait(const char* prompt, int column, bool may_save, RawResults* raw, ApplicationTest* tests)
+{
+    rowcol(summary.bottom, summary.left + column, prompt, summary.fg, summary.bg);
+    int key = std::toupper(wait_delay(SUMMARY_WAIT_SECONDS));
+    int another;
+    if (key == 'P') {
+        clear_keyboard();
+        input_character(&another);
+    } else if (key == 'S' && may_save) {
+        save_results(raw, tests, Volume_Info.results_file_name, 1);
+        clear_keyboard();
+        input_character(&another);
+        may_save = false;
+    }
+    return may_save;
+}
+}  // namespace
+
+void init_raw_bar_window()
+{
+    legend();
+    set_window_location(1, 24);
+    print_in_window("Raw performance results");
+    set_window_location(2, 17);
+    print_in_window("Read                             Write");
+    for (int slot = 0; slot < 8; ++slot)
+        vertical_bar(slot, RAW_BAR_COLUMNS[slot], slot % 2 == 0 ? left_bar_color : right_bar_color);
+    set_window_location(15, 8);
+    print_in_window("Access /    Transfer-              Access /    Transfer-");
+    set_window_location(16, 8);
+    print_in_window("second      rate  MB/S             second      rate  MB/S");
+}
+
+void draw_raw_comparison(const RawResults* reference, const RawResults* drive)
+{
+    init_raw_bar_window();
+    const RawFigure& rr = reference->figure[RAW_READ];
+    const RawFigure& dr = drive->figure[RAW_READ];
+    const RawFigure& rw = reference->figure[RAW_WRITE];
+    const RawFigure& dw = drive->figure[RAW_WRITE];
+    draw_pair(0, 1, rr.accesses_per_second, dr.accesses_per_second);
+    draw_pair(4, 5, rw.accesses_per_second, dw.accesses_per_second);
+    draw_pair(2, 3, rr.megabytes_per_second, dr.megabytes_per_second);
+    draw_pair(6, 7, rw.megabytes_per_second, dw.megabytes_per_second);
+    set_window_location(14, 8);
+    print_in_window("%3.0f  %3.0f     %2.1f  %2.1f", rr.accesses_per_second, dr.accesses_per_second,
+                    rr.megabytes_per_second, dr.megabytes_per_second);
+    set_window_location(14, 43);
+    print_in_window("%3.0f  %3.0f     %2.1f  %2.1f", rw.accesses_per_second, dw.accesses_per_second,
+                    rw.megabytes_per_second, dw.megabytes_per_second);
+}
+
+void init_application_bar_window()
+{
+    set_active_window(&summary);
+    clear_window();
+    legend();
+    set_window_location(2, 2);
+    print_in_window("Application level performance results in I/O operations per second.");
+    for (int k = 0; k < APPLICATION_TEST_COUNT; ++k) {
+        vertical_bar(2 * k, 11 * k + 3, left_bar_color);
+        vertical_bar(2 * k + 1, 11 * k + 8, right_bar_color);
+    }
+}
+
+void draw_application_comparison(const ApplicationTest* reference, const ApplicationTest* drive)
+{
+    init_application_bar_window();
+    for (int k = 0; k < APPLICATION_TEST_COUNT; ++k) {
+        draw_pair(2 * k, 2 * k + 1, reference[k].io_per_second, drive[k].io_per_second);
+        set_window_location(14, 11 * k + 3);
+        print_in_window("%4.1f", reference[k].io_per_second);
+        set_window_location(14, 11 * k + 8);
+        print_in_window("%4.1f", drive[k].io_per_second);
+    }
+    set_window_location(15, 3);
+    for (int k = 0; k < APPLICATION_TEST_COUNT; ++k) print_in_window("%-10s ", drive[k].short_name);
+}
+
+void display_summary(RawResults* raw, ApplicationTest* tests)
+{
+    if (!Display_Raw_Summary && !Display_Application_Summary) return;
+    bool may_save = Display_Raw_Summary && Display_Application_Summary;
+    clear_keyboard();
+    draw_window(summary);
+    set_active_window(&summary);
+    for (RawFigure& figure : raw->figure) {
+        if (figure.accesses_per_second < 0.0) figure.accesses_per_second = 0.0;
+        if (figure.megabytes_per_second < 0.0) figure.megabytes_per_second = 0.0;
+    }
+    if (may_save && !empty_string(Volume_Info.results_file_name))
+        save_results(raw, tests, Volume_Info.results_file_name, 0);
+    if (Display_Raw_Summary) {
+        draw_raw_comparison(&PS2_raw_results, raw);
+        if (Display_Application_Summary)
+            may_save = prompt_and_wait(" Press Return For Application Level Performance ", 13, may_save, raw, tests);
+    }
+    if (Display_Application_Summary) {
+        summary.bg = APPLICATION_CHART_BG;
+        draw_window(summary);
+        draw_application_comparison(PS2_application_results, tests);
+    }
+    prompt_and_wait(" Press Return To Exit Quorvane ", 21, may_save, raw, tests);
+}

@@ -1,0 +1,15 @@
+// The summary at the end of a run: bar charts of the drive against the IBM
+// PS/2 model 95, raw figures first, then the application-level results.
+#pragma once
+
+#include "bench/raw_figures.h"
+#include "data/application_tests.h"
+
+constexpr int SUMMARY_WAIT_SECONDS = 30;
+
+// The whole summary dialogue, with the automatic or requested save.
+void display_summary(RawResults* raw, ApplicationTest* tests);
+void draw_raw_comparison(const RawResults* reference, const RawResults* drive);
+void init_raw_bar_window();
+void draw_application_comparison(const ApplicationTest* reference, const ApplicationTest* drive);
+void init_application_bar_window();
