@@ -7,19 +7,16 @@
 #include <cstring>
 
 namespace {
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "check words are stored little-endian");
+
 uint32_t load_word(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    uint32_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
 }
 
-void store_word(uint8_t* p, uint32_t w)
-{
-    p[0] = static_cast<uint8_t>(w);
-    p[1] = static_cast<uint8_t>(w >> 8);
-    p[2] = static_cast<uint8_t>(w >> 16);
-    p[3] = static_cast<uint8_t>(w >> 24);
-}
+void store_word(uint8_t* p, uint32_t w) { std::memcpy(p, &w, sizeof w); }
 
 uint32_t block_sum(const uint8_t* block)
 {
@@ -47,13 +44,15 @@ void insert_check_block(uint32_t base, uint8_t* buffer)
         insert_checksum(buffer + i * CHECK_BLOCK_BYTES, base + static_cast<uint32_t>(i * CHECK_BLOCK_BYTES));
 }
 
-void update_checksum(uint32_t delta, uint8_t* buffer)
+void update_checksum_blocks(uint32_t delta, uint8_t* buffer, int blocks)
 {
-    for (int i = 0; i < BUFFER_CHECK_BLOCKS; ++i) {
+    for (int i = 0; i < blocks; ++i) {
         uint8_t* block = buffer + i * CHECK_BLOCK_BYTES;
         store_word(block, load_word(block) - delta);
     }
 }
+
+void update_checksum(uint32_t delta, uint8_t* buffer) { update_checksum_blocks(delta, buffer, BUFFER_CHECK_BLOCKS); }
 
 void restore_checksum(uint32_t delta, uint8_t* buffer) { update_checksum(0u - delta, buffer); }
 

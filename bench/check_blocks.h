@@ -18,6 +18,10 @@ void insert_check_block(uint32_t base, uint8_t* buffer);
 // Blocks valid for offset P become valid for P + delta.
 void update_checksum(uint32_t delta, uint8_t* buffer);
 void restore_checksum(uint32_t delta, uint8_t* buffer);
+// The same for the first blocks of the buffer only: a transfer that moves
+// fewer bytes than the buffer holds needs only the blocks it writes shifted,
+// and a shift there and back leaves every other block as it was.
+void update_checksum_blocks(uint32_t delta, uint8_t* buffer, int blocks);
 // 0 when every whole block of the data read at the offset passes; 1 at the
 // first that fails, after reporting it in the Result window and the log.
 int verify_record(const uint8_t* buffer, uint32_t offset, uint32_t size);

@@ -37,8 +37,12 @@ int access_disk(AccessRequest* request, int16_t verify)
     }
     int32_t done = 0;
     uint32_t moved = 0;
+    // Every piece starts at the buffer's start: only the blocks the largest
+    // piece covers are written, and only they need their check words moved.
+    const int blocks = static_cast<int>(
+        ((r.length < RECORD_BUFFER_BYTES ? r.length : RECORD_BUFFER_BYTES) + CHECK_BLOCK_BYTES - 1) / CHECK_BLOCK_BYTES);
     if (r.direction == ACCESS_WRITE) {
-        update_checksum(static_cast<uint32_t>(r.offset), r.buffer);
+        update_checksum_blocks(static_cast<uint32_t>(r.offset), r.buffer, blocks);
         moved = static_cast<uint32_t>(r.offset);
     }
     while (done < r.length) {
@@ -65,19 +69,23 @@ int access_disk(AccessRequest* request, int16_t verify)
         } else {
             bool ok = drive_stream_write(r.stream, r.buffer, static_cast<std::size_t>(piece));
             Global_File_Pos += piece;
-            update_checksum(static_cast<uint32_t>(piece), r.buffer);
-            moved += static_cast<uint32_t>(piece);
             if (!ok) {
                 print_to_log("[Error] fwrite failed\n");
                 print_to_log("        Tried to write %ld bytes at offset %ld\n", static_cast<long>(piece), at);
                 print_to_log("        Number of bytes written before error : %ld\n", static_cast<long>(done));
-                restore_checksum(moved, r.buffer);
+                update_checksum_blocks(0u - moved, r.buffer, blocks);
                 return ACCESS_POSITION_OR_WRITE_FAILED;
+            }
+            // The next piece needs the blocks moved on; after the last one they
+            // go straight back to rest, which saves a pass over the buffer.
+            if (done + piece < r.length) {
+                update_checksum_blocks(static_cast<uint32_t>(piece), r.buffer, blocks);
+                moved += static_cast<uint32_t>(piece);
             }
         }
         done += piece;
     }
-    if (r.direction == ACCESS_WRITE) restore_checksum(moved, r.buffer);
+    if (r.direction == ACCESS_WRITE) update_checksum_blocks(0u - moved, r.buffer, blocks);
     return ACCESS_OK;
 }
 

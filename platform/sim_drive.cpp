@@ -165,6 +165,7 @@ void remove_file(const std::string& host_name) { drive.files.erase(host_name); }
 
 bool read(File* f, int64_t offset, void* buffer, std::size_t length)
 {
+    if (drive.model.null_engine) return true;
     ++drive.reads;
     note(offset, length, false);
     const SimDriveModel& m = drive.model;
@@ -188,6 +189,7 @@ bool read(File* f, int64_t offset, void* buffer, std::size_t length)
 
 bool write(File* f, int64_t offset, const void* buffer, std::size_t length)
 {
+    if (drive.model.null_engine) return true;
     ++drive.writes;
     note(offset, length, true);
     const SimDriveModel& m = drive.model;

@@ -19,6 +19,7 @@ struct SimDriveModel {
     std::vector<int64_t> fail_reads_at;       // a read covering one of these offsets fails
     std::vector<int64_t> fail_writes_at;      // a write covering one of these offsets fails
     std::vector<int64_t> corrupt_reads_at;    // a read covering one of these offsets returns a flipped byte
+    bool null_engine = false;                 // every transfer succeeds at once, moving nothing, costing nothing
 };
 
 // Puts a simulated drive with the model under the next free letter of the
