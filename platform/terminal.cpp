@@ -31,11 +31,19 @@ constexpr long NANOS_PER_SECOND = 1000000000L;
 constexpr long KEY_POLL_NANOS = 5000000L;      // look at the terminal every 5 ms
 constexpr long REFRESH_NANOS = 33000000L;      // about 30 refreshes a second
 constexpr std::size_t DEFERRED_TEXT_BYTES = 4096;
-// One clock reading ends on the next 20-microsecond boundary, so that a
-// polling pass of the interval timer lasts the same time in calibration and
-// latch, whatever one clock_gettime call costs at the moment and through the
-// short stalls a virtual machine's processor has by the thousand each second.
-constexpr long CLOCK_READING_NANOS = 20000;
+// One clock reading ends on the next microsecond boundary, so that a polling
+// pass of the interval timer lasts the same time in calibration and latch,
+// whatever one clock_gettime call costs at the moment.
+constexpr long CLOCK_READING_NANOS = 1000;
+// A reading that ends later than this past its boundary was stalled (the
+// processor was taken away, as a virtual machine's is thousands of times a
+// second); the stall is left out of the tick clock, since it happened inside
+// the timer's own spin, not in the work being timed.
+constexpr long STALLED_READING_NANOS = 300;
+// Between two readings of one spin only a comparison and an increment run;
+// a longer gap there is a stall too. Longer than this it is a deliberate
+// pause (an idle wait polling the clock), which counts.
+constexpr long LONGEST_STALL_NANOS = 1000000;
 
 long monotonic_nanos()
 {
@@ -56,11 +64,29 @@ public:
 
     int32_t ticks() override
     {
-        long now = monotonic_nanos();
-        long boundary = (now / CLOCK_READING_NANOS + 1) * CLOCK_READING_NANOS;
-        while (now < boundary) now = monotonic_nanos();
-        double seconds = static_cast<double>(now - start_nanos_) / NANOS_PER_SECOND;
-        return static_cast<int32_t>(seconds * 18.2);
+        // Boundaries lie on the stall-free time line, so every reading of a
+        // spin advances it by exactly one step.
+        long clock = monotonic_nanos() - stalled_nanos_;
+        // Inside a spin (the last two readings gave the same tick) the gap
+        // since the last reading is the spin's own; after a new tick it may
+        // be the work being timed, which always counts.
+        long gap = clock - last_reading_;
+        if (in_spin_ && gap > STALLED_READING_NANOS && gap < LONGEST_STALL_NANOS) {
+            stalled_nanos_ += gap;
+            clock -= gap;
+        }
+        long boundary = (clock / CLOCK_READING_NANOS + 1) * CLOCK_READING_NANOS;
+        while (clock < boundary) clock = monotonic_nanos() - stalled_nanos_;
+        if (clock - boundary > STALLED_READING_NANOS) {
+            stalled_nanos_ += clock - boundary;
+            clock = boundary;
+        }
+        double seconds = static_cast<double>(clock - start_nanos_) / NANOS_PER_SECOND;
+        auto tick = static_cast<int32_t>(seconds * 18.2);
+        in_spin_ = tick == last_tick_;
+        last_tick_ = tick;
+        last_reading_ = clock;
+        return tick;
     }
 
     void delay_ms(int ms) override
@@ -328,6 +354,10 @@ private:
     }
 
     long start_nanos_;
+    long stalled_nanos_ = 0;  // time lost inside the timer's spins
+    long last_reading_ = 0;
+    int32_t last_tick_ = -1;
+    bool in_spin_ = false;
     long last_poll_ = 0;
     long last_refresh_ = 0;
     bool active_ = false;

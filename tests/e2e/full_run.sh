@@ -15,7 +15,7 @@ CASES
 start -D"$WORK" -S4 -T1 -Lrun.log -C -RRUN1 -Ucases.qvx
 wait_for "Press Return For Application Level Performance" 400 || finish
 screen > "$WORK/raw_chart.txt"
-check "raw chart legend" grep -qF "This drive  compared to  IBM PS/2 model 95" "$WORK/raw_chart.txt"
+check "raw chart legend" grep -qF "This drive compared to IBM PS/2 model 95 native" "$WORK/raw_chart.txt"
 check "raw chart heading" grep -qF "Raw performance results" "$WORK/raw_chart.txt"
 check "results file written before the chart" test "$(stat -c %s "$WORK/RUN1.DAT" 2>/dev/null)" = 119
 keys Enter

@@ -2,7 +2,7 @@
 # Each script sources this with the binary as $1.
 set -u
 BIN=$(readlink -f "$1")
-WORK=$(mktemp -d)
+WORK=$(mktemp -d /tmp/quorvane-e2e-XXXXXX)
 SESSION="qv$$"
 export LC_ALL=C.UTF-8
 failures=0
