@@ -110,16 +110,20 @@ int get_yn(const char* question)
     char text[TEXT_BUFFER_CHARS];
     std::snprintf(text, sizeof text, "%s(Y/N)", question);
     dialog_string(text);
-    int answer = -1;
-    while (answer < 0) {
+    int answer = read_yes_no();
+    restore_screen();
+    return answer;
+}
+
+int read_yes_no()
+{
+    for (;;) {
         int key;
         input_character(&key);
         key = std::toupper(key);
-        if (key == 'Y') answer = 1;
-        else if (key == 'N') answer = 0;
+        if (key == 'Y') return 1;
+        if (key == 'N') return 0;
     }
-    restore_screen();
-    return answer;
 }
 
 int wait_delay(int16_t seconds)

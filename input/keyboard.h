@@ -13,6 +13,8 @@ void input_string(const char* prompt, char* text);
 void insert_character(char* text, char character, int position);
 // Removes the character at position when it lies inside the text.
 void delete_character(char* text, int position);
+// Reads keys, in upper case, until one is Y or N; 1 for Y, 0 for N.
+int read_yes_no();
 // Asks the question with "(Y/N)"; 1 for Y, 0 for N.
 int get_yn(const char* question);
 // Waits for a key at most the seconds; the key's first code, or 0.

@@ -8,7 +8,6 @@
 #include "windows/windows.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 int16_t severity_level = 1;
@@ -108,14 +107,7 @@ int display_warning(int number)
     save_screen();
     clear_keyboard();
     draw_dialog(warning_look, text_of(number));
-    int answer = -1;
-    while (answer < 0) {
-        int key;
-        input_character(&key);
-        key = std::toupper(key);
-        if (key == 'Y') answer = 1;
-        else if (key == 'N') answer = 0;
-    }
+    int answer = read_yes_no();
     restore_screen();
     return answer;
 }

@@ -6,6 +6,7 @@
 #include "bench/run.h"
 #include "cache/cache_fill.h"
 #include "data/application_tests.h"
+#include "bench/check_blocks.h"
 #include "data/window_records.h"
 #include "file_io/disk_access.h"
 #include "file_io/test_file.h"
@@ -99,6 +100,48 @@ void RunTest::TearDown()
     if (chdir("/") != 0) ADD_FAILURE() << "chdir";
     std::string command = "rm -rf '" + start_dir + "'";
     if (std::system(command.c_str()) != 0) ADD_FAILURE() << "cleanup";
+}
+
+void DriveTest::prepare_drive(const SimDriveModel& model, int16_t megabytes)
+{
+    use_drive(model);
+    Volume_Info.volume_number = static_cast<int16_t>(sim_drive);
+    set_current_volume(sim_drive);
+    std::snprintf(Volume_Info.volume_id, sizeof Volume_Info.volume_id, "D");
+    std::snprintf(Volume_Info.test_file_name, sizeof Volume_Info.test_file_name, "D:\\Quorvane.tst");
+    Volume_Info.file_size = megabytes;
+    Volume_Info.free_megabytes = static_cast<int64_t>(model.free_bytes / (1024 * 1024));
+    n_calibrate_timer(&time_per_loop);
+    build_predef(temp_write0);
+    insert_check_block(0, temp_write0);
+    draw_window(progress);
+    draw_window(result);
+    set_active_window(&progress);
+    log = std::tmpfile();
+    logfp = log;
+    do_log = 1;
+}
+
+void DriveTest::create_test_file()
+{
+    DriveStream* created = create_file();
+    ASSERT_NE(created, nullptr);
+    close_file(created);
+    fp0 = reopen_file();
+    ASSERT_NE(fp0, nullptr);
+}
+
+std::string DriveTest::log_text()
+{
+    std::fflush(log);
+    long end = std::ftell(log);
+    std::rewind(log);
+    std::string s;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, log)) > 0) s.append(buf, n);
+    std::fseek(log, end, SEEK_SET);
+    return s;
 }
 
 int run_program(std::vector<std::string> args)

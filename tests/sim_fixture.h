@@ -34,6 +34,19 @@ protected:
     std::string path(const std::string& name) const { return start_dir + "/" + name; }
 };
 
+// A simulated drive D: with the test file's settings, the Progress and
+// Result windows drawn and a log open in a temporary file.
+class DriveTest : public RunTest {
+protected:
+    std::FILE* log = nullptr;
+    // The drive with the model and Volume_Info for a test file of the size.
+    void prepare_drive(const SimDriveModel& model, int16_t megabytes);
+    // Creates the test file and reopens it as fp0.
+    void create_test_file();
+    // Everything written to the log so far.
+    std::string log_text();
+};
+
 // Runs the program's entry on the simulated machine; returns its exit status.
 int run_program(std::vector<std::string> args);
 

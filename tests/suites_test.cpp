@@ -23,9 +23,8 @@
 namespace {
 constexpr int64_t MB = 1024 * 1024;
 
-class SuiteTest : public RunTest {
+class SuiteTest : public DriveTest {
 protected:
-    std::FILE* log = nullptr;
     double a = 0.0, r = 0.0;
 
     void prepare(double access_seconds, double megabytes_per_second, int16_t megabytes = 4, float budget = 3.0f)
@@ -35,44 +34,14 @@ protected:
         SimDriveModel m;
         m.access_seconds = access_seconds;
         m.bytes_per_second = r;
-        use_drive(m);
-        Volume_Info.volume_number = static_cast<int16_t>(sim_drive);
-        set_current_volume(sim_drive);
-        std::snprintf(Volume_Info.test_file_name, sizeof Volume_Info.test_file_name, "D:\\Quorvane.tst");
-        Volume_Info.file_size = megabytes;
-        Volume_Info.free_megabytes = 1000;
+        prepare_drive(m, megabytes);
         Application_Decent_Time = budget;
-        n_calibrate_timer(&time_per_loop);
-        build_predef(temp_write0);
-        insert_check_block(0, temp_write0);
-        draw_window(progress);
-        draw_window(result);
-        set_active_window(&progress);
-        log = std::tmpfile();
-        logfp = log;
-        do_log = 1;
-        DriveStream* created = create_file();
-        ASSERT_NE(created, nullptr);
-        close_file(created);
-        fp0 = reopen_file();
-        ASSERT_NE(fp0, nullptr);
+        create_test_file();
         set_active_window(&progress);
         init_percentage_window(SUITE_BAR, 0, 2, 5, 1, 60, 3, 0, 2, 0xB0);
-        std::fseek(log, 0, SEEK_SET);
+        // The suites' sections start from an empty log.
         logfp = log = std::freopen(nullptr, "w+", log);
         sim_drive_forget_transfers();
-    }
-
-    std::string log_text()
-    {
-        std::fflush(log);
-        std::rewind(log);
-        std::string s;
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, log)) > 0) s.append(buf, n);
-        std::fseek(log, 0, SEEK_END);
-        return s;
     }
 
     // Mean seconds per operation the drive model predicts for a case whose

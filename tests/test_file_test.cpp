@@ -21,39 +21,9 @@ namespace {
 constexpr int64_t KB = 1024;
 constexpr int64_t MB = 1024 * 1024;
 
-class CreationTest : public RunTest {
+class CreationTest : public DriveTest {
 protected:
-    std::FILE* log = nullptr;
-
-    void prepare(const SimDriveModel& model, int16_t megabytes)
-    {
-        use_drive(model);
-        Volume_Info.volume_number = static_cast<int16_t>(sim_drive);
-        std::snprintf(Volume_Info.volume_id, sizeof Volume_Info.volume_id, "D");
-        std::snprintf(Volume_Info.test_file_name, sizeof Volume_Info.test_file_name, "D:\\Quorvane.tst");
-        Volume_Info.file_size = megabytes;
-        Volume_Info.free_megabytes = static_cast<int64_t>(model.free_bytes / MB);
-        n_calibrate_timer(&time_per_loop);
-        build_predef(temp_write0);
-        insert_check_block(0, temp_write0);
-        draw_window(progress);
-        draw_window(result);
-        set_active_window(&progress);
-        log = std::tmpfile();
-        logfp = log;
-        do_log = 1;
-    }
-
-    std::string log_text()
-    {
-        std::fflush(log);
-        std::rewind(log);
-        std::string s;
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, log)) > 0) s.append(buf, n);
-        return s;
-    }
+    void prepare(const SimDriveModel& model, int16_t megabytes) { prepare_drive(model, megabytes); }
 
     const std::vector<uint8_t>& test_file()
     {
