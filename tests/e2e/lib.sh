@@ -5,6 +5,7 @@ BIN=$(readlink -f "$1")
 WORK=$(mktemp -d /tmp/quorvane-e2e-XXXXXX)
 SESSION="qv$$"
 export LC_ALL=C.UTF-8
+export TERM=${TERM:-xterm-256color}  # CI may run without one; tmux clients need it
 failures=0
 
 cleanup() {
