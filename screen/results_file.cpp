@@ -51,11 +51,12 @@ bool compose_results_name(const char* name, char* composed)
     if (names_its_own_place(name)) std::snprintf(placed, sizeof placed, "%s", name);
     else std::snprintf(placed, sizeof placed, "%s%s", original_path, name);
     if (!std::strchr(placed, '.')) std::strncat(placed, DEFAULT_EXTENSION, sizeof placed - std::strlen(placed) - 1);
-    if (std::strlen(placed) > TEXT_BUFFER_CHARS - 1) {
+    std::size_t length = std::strlen(placed);
+    if (length > TEXT_BUFFER_CHARS - 1) {
         composed[0] = '\0';
         return false;
     }
-    std::snprintf(composed, TEXT_BUFFER_CHARS, "%s", placed);
+    std::memcpy(composed, placed, length + 1);
     return true;
 }
 
