@@ -27,8 +27,6 @@ void key_buffer_push_extended(int scan_code)
 
 void key_buffer_clear() { head = tail; }
 
-bool key_buffer_empty() { return head == tail; }
-
 bool console_key_pending()
 {
     if (head != tail) return true;

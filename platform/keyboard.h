@@ -32,4 +32,3 @@ void key_buffer_push(int code);
 void key_buffer_push_extended(int scan_code);
 // Discards every code in the buffer.
 void key_buffer_clear();
-bool key_buffer_empty();

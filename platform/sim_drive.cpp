@@ -32,7 +32,7 @@ struct SimDrive {
     int64_t dirty_bytes = 0;
     std::list<int64_t> lru;  // most recent first
     std::unordered_map<int64_t, std::list<int64_t>::iterator> cached;
-    int64_t reads = 0, writes = 0, bytes_written = 0;
+    int64_t reads = 0, writes = 0;
     std::vector<SimTransfer> recent;  // ring of the last transfers
     std::size_t recent_next = 0;
 };
@@ -107,7 +107,7 @@ int sim_drive_install(const SimDriveModel& model)
     drive.dirty_bytes = 0;
     drive.lru.clear();
     drive.cached.clear();
-    drive.reads = drive.writes = drive.bytes_written = 0;
+    drive.reads = drive.writes = 0;
     sim_drive_forget_transfers();
     return drives_add_simulated();
 }
@@ -144,7 +144,6 @@ void sim_drive_forget_transfers()
 
 int64_t sim_drive_reads() { return drive.reads; }
 int64_t sim_drive_writes() { return drive.writes; }
-int64_t sim_drive_bytes_written() { return drive.bytes_written; }
 
 namespace sim_drive_detail {
 
@@ -206,7 +205,6 @@ bool write(File* f, int64_t offset, const void* buffer, std::size_t length)
     std::size_t end = static_cast<std::size_t>(offset) + length;
     if (f->data.size() < end) f->data.resize(end);
     std::memcpy(f->data.data() + offset, buffer, length);
-    drive.bytes_written += static_cast<int64_t>(length);
     remember(f, offset, length);
     moved(f, offset, length);
     return true;

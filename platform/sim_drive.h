@@ -37,10 +37,9 @@ struct SimTransfer {
 // The most recent transfers, oldest first (at most 256).
 std::vector<SimTransfer> sim_drive_recent_transfers();
 void sim_drive_forget_transfers();
-// Number of reads and writes the drive has served, and the bytes moved.
+// Number of reads and writes the drive has served.
 int64_t sim_drive_reads();
 int64_t sim_drive_writes();
-int64_t sim_drive_bytes_written();
 
 // Used by the drive streams.
 namespace sim_drive_detail {
