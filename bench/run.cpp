@@ -106,8 +106,14 @@ void write_host_line()
     int n = Volume_Info.volume_number;
     const MountEntry* mount = drive_mount(n);
     if (!mount) return;
-    const char* mode = drive_is_simulated(n) ? "simulated" : drive_io_mode_for_directory(drive_host_directory(n));
-    print_to_log("\tHost directory : %s (%s on %s, %s)\n", drive_host_directory(n), mount->fs_type, mount->device, mode);
+    int64_t unit = 0;
+    const char* mode = drive_io_mode(n, &unit);
+    if (unit > 1)
+        print_to_log("\tHost directory : %s (%s on %s, %s, %lld-byte unit)\n", drive_host_directory(n), mount->fs_type,
+                     mount->device, mode, static_cast<long long>(unit));
+    else
+        print_to_log("\tHost directory : %s (%s on %s, %s)\n", drive_host_directory(n), mount->fs_type, mount->device,
+                     mode);
 }
 }  // namespace
 

@@ -2,11 +2,13 @@
 // to less than half the average before it marks the end of the cache.
 #include "cache/deferred_write.h"
 #include "message/output.h"
+#include "n_timer/n_timer.h"
 
 #include <cstdio>
 
 namespace {
-constexpr double SHORTEST_STEP_SECONDS = 0.01;
+// Before the timer is calibrated its resolution is taken as one microsecond.
+constexpr double UNCALIBRATED_RESOLUTION_SECONDS = 1.0e-6;
 constexpr double COLLAPSE_FACTOR = 0.5;
 constexpr double FAST_PATH_BYTES_PER_SECOND = 5242880.0;
 constexpr double BYTES_PER_MEGABYTE = 1048576.0;
@@ -21,6 +23,8 @@ struct DetectionState {
     double average_rate = 0.0;
 };
 DetectionState state;
+// A step is never shorter than the timer can resolve, so no rate is infinite.
+double shortest_step_seconds() { return time_per_loop > 0.0 ? time_per_loop : UNCALIBRATED_RESOLUTION_SECONDS; }
 }  // namespace
 
 void format_byte_count(int64_t bytes, char* text)
@@ -34,7 +38,7 @@ int64_t check_deferred_write_cache(int16_t mode, int64_t total_bytes, double ste
 {
     DetectionState& s = state;
     if (mode >= 0) {
-        if (step_seconds < SHORTEST_STEP_SECONDS) step_seconds = SHORTEST_STEP_SECONDS;
+        if (step_seconds < shortest_step_seconds()) step_seconds = shortest_step_seconds();
         if (mode == 0) {
             s = DetectionState{};
             s.last_total = s.latest_total = total_bytes;

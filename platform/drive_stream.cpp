@@ -8,42 +8,174 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 class DriveStream {
 public:
     virtual ~DriveStream() = default;
-    virtual bool read(void* buffer, std::size_t length) = 0;
-    virtual bool write(const void* buffer, std::size_t length) = 0;
     virtual void drop_cache() {}
     virtual const char* mode() const = 0;
+
+    // Exactly length bytes at the position, or failure. Whole units go
+    // straight to the file; a transfer that is not made of whole units is
+    // carried out on the units that contain it.
+    bool read(void* buffer, std::size_t length)
+    {
+        bool ok = fits(buffer, length) ? read_at(buffer, length, position) == static_cast<int64_t>(length)
+                                       : bounced_read(static_cast<uint8_t*>(buffer), length);
+        if (ok) position += static_cast<int64_t>(length);
+        return ok;
+    }
+
+    bool write(const void* buffer, std::size_t length)
+    {
+        bool ok = fits(buffer, length) ? write_at(buffer, length, position)
+                                       : bounced_write(static_cast<const uint8_t*>(buffer), length);
+        if (!ok) return false;
+        position += static_cast<int64_t>(length);
+        if (position > size) size = position;
+        return true;
+    }
+
+    // Sets the transfer unit and the buffer alignment; false when no bounce
+    // buffer for them can be had.
+    bool set_unit(int64_t offset_unit, int64_t memory_unit)
+    {
+        unit = offset_unit;
+        memory_alignment = memory_unit;
+        if (unit == 1) return true;
+        bounce_bytes_ = static_cast<std::size_t>(MAX_RECORD_BYTES + 2 * unit);
+        std::size_t alignment = static_cast<std::size_t>(std::max(unit, memory_alignment));
+        bounce_.reset(static_cast<uint8_t*>(std::aligned_alloc(alignment, bounce_bytes_)));
+        return bounce_ != nullptr;
+    }
+
     int64_t position = 0;
+    int64_t size = 0;  // the file's length, kept here so no access asks for it
+    int64_t unit = 1;
+    int64_t memory_alignment = 1;
+
+protected:
+    // Reads up to length bytes at offset; fewer only at the end of the file.
+    // The bytes read, or -1.
+    virtual int64_t read_at(void* buffer, std::size_t length, int64_t offset) = 0;
+    virtual bool write_at(const void* buffer, std::size_t length, int64_t offset) = 0;
+    virtual bool truncate_to(int64_t length) = 0;
+
+private:
+    static constexpr int64_t MAX_RECORD_BYTES = 32768;
+
+    struct Freer {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+
+    bool fits(const void* buffer, std::size_t length) const
+    {
+        return position % unit == 0 && static_cast<int64_t>(length) % unit == 0 &&
+               reinterpret_cast<uintptr_t>(buffer) % static_cast<uintptr_t>(memory_alignment) == 0;
+    }
+
+    // One window of a transfer: the units [first, first + span) that hold
+    // piece bytes starting lead bytes into them.
+    struct Window {
+        std::size_t done;
+        int64_t first;
+        std::size_t lead;
+        std::size_t piece;
+        std::size_t span;
+    };
+
+    template <typename Step>
+    bool each_window(std::size_t length, Step step)
+    {
+        std::size_t done = 0;
+        while (done < length) {
+            int64_t start = position + static_cast<int64_t>(done);
+            int64_t first = start - start % unit;
+            std::size_t lead = static_cast<std::size_t>(start - first);
+            std::size_t piece = std::min(length - done, bounce_bytes_ - lead - static_cast<std::size_t>(unit));
+            int64_t end = start + static_cast<int64_t>(piece);
+            int64_t last = (end + unit - 1) / unit * unit;
+            if (!step(Window{done, first, lead, piece, static_cast<std::size_t>(last - first)})) return false;
+            done += piece;
+        }
+        return true;
+    }
+
+    // Reads the units [offset, offset + length) as far as the file holds
+    // them; the rest reads as zeros.
+    bool read_units(uint8_t* buffer, std::size_t length, int64_t offset)
+    {
+        int64_t held = std::min<int64_t>(static_cast<int64_t>(length), std::max<int64_t>(size - offset, 0));
+        int64_t wanted = (held + unit - 1) / unit * unit;
+        int64_t got = wanted > 0 ? read_at(buffer, static_cast<std::size_t>(wanted), offset) : 0;
+        if (got < std::min(held, wanted)) return false;
+        std::memset(buffer + held, 0, length - static_cast<std::size_t>(held));
+        return true;
+    }
+
+    bool bounced_read(uint8_t* buffer, std::size_t length)
+    {
+        if (position + static_cast<int64_t>(length) > size) return false;
+        return each_window(length, [&](const Window& w) {
+            if (!read_units(bounce_.get(), w.span, w.first)) return false;
+            std::memcpy(buffer + w.done, bounce_.get() + w.lead, w.piece);
+            return true;
+        });
+    }
+
+    // Read-modify-write: only a unit that the record covers in part is read.
+    bool bounced_write(const uint8_t* buffer, std::size_t length)
+    {
+        uint8_t* b = bounce_.get();
+        bool ok = each_window(length, [&](const Window& w) {
+            std::size_t tail_start = w.span - static_cast<std::size_t>(unit);
+            bool head_partial = w.lead != 0;
+            bool tail_partial = (w.lead + w.piece) % static_cast<std::size_t>(unit) != 0;
+            if (head_partial && !read_units(b, static_cast<std::size_t>(unit), w.first)) return false;
+            if (tail_partial && (tail_start > 0 || !head_partial) &&
+                !read_units(b + tail_start, static_cast<std::size_t>(unit), w.first + static_cast<int64_t>(tail_start)))
+                return false;
+            std::memcpy(b + w.lead, buffer + w.done, w.piece);
+            return write_at(b, w.span, w.first);
+        });
+        // Whole units may have carried the file past its real end.
+        int64_t end = position + static_cast<int64_t>(length);
+        int64_t new_size = std::max(size, ok ? end : size);
+        int64_t written_end = (end + unit - 1) / unit * unit;
+        if (written_end > new_size && !truncate_to(new_size)) ok = false;
+        if (ok) size = new_size;
+        return ok;
+    }
+
+    std::unique_ptr<uint8_t, Freer> bounce_;
+    std::size_t bounce_bytes_ = 0;
 };
 
 namespace {
 
-constexpr int64_t DIRECT_BLOCK = 4096;
-constexpr std::size_t BOUNCE_BYTES = 32768 + 2 * DIRECT_BLOCK;
-
-// Aligned blocks for transfers whose offset or length is not block-aligned.
-alignas(DIRECT_BLOCK) uint8_t bounce[BOUNCE_BYTES];
-
-bool aligned(int64_t value) { return value % DIRECT_BLOCK == 0; }
+constexpr int64_t FALLBACK_UNIT = 4096;
+constexpr int64_t PROBE_UNITS[] = {512, 4096};
+constexpr int64_t LARGEST_UNIT = 1 << 20;
 
 // Reads or writes exactly length bytes at offset, retrying short transfers.
-bool full_pread(int fd, void* buffer, std::size_t length, int64_t offset)
+int64_t full_pread(int fd, void* buffer, std::size_t length, int64_t offset)
 {
     auto* p = static_cast<uint8_t*>(buffer);
-    while (length > 0) {
-        ssize_t got = pread(fd, p, length, offset);
+    std::size_t done = 0;
+    while (done < length) {
+        ssize_t got = pread(fd, p + done, length - done, offset + static_cast<int64_t>(done));
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        p += got;
-        length -= static_cast<std::size_t>(got);
-        offset += got;
+        if (got < 0) return -1;
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
     }
-    return true;
+    return static_cast<int64_t>(done);
 }
 
 bool full_pwrite(int fd, const void* buffer, std::size_t length, int64_t offset)
@@ -60,20 +192,23 @@ bool full_pwrite(int fd, const void* buffer, std::size_t length, int64_t offset)
     return true;
 }
 
-// Reads what exists of an aligned range; the part beyond the end of the file
-// reads as zeros. Returns the bytes that came from the file, or -1.
-int64_t read_blocks(int fd, uint8_t* buffer, std::size_t length, int64_t offset)
+struct Unit {
+    int64_t offset;
+    int64_t memory;
+};
+
+// The smallest unit the file takes for direct I/O: what the filesystem
+// reports, else the first probe read it accepts, else 4096.
+Unit direct_io_unit(int fd)
 {
-    std::size_t done = 0;
-    while (done < length) {
-        ssize_t got = pread(fd, buffer + done, length - done, offset + static_cast<int64_t>(done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return -1;
-        if (got == 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    std::memset(buffer + done, 0, length - done);
-    return static_cast<int64_t>(done);
+    struct statx stx {};
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_DIOALIGN, &stx) == 0 && (stx.stx_mask & STATX_DIOALIGN) &&
+        stx.stx_dio_offset_align > 0 && stx.stx_dio_offset_align <= LARGEST_UNIT)
+        return {stx.stx_dio_offset_align, std::max<int64_t>(stx.stx_dio_mem_align, 1)};
+    alignas(FALLBACK_UNIT) static uint8_t probe[FALLBACK_UNIT];
+    for (int64_t unit : PROBE_UNITS)
+        if (pread(fd, probe, static_cast<std::size_t>(unit), unit) >= 0) return {unit, unit};
+    return {FALLBACK_UNIT, FALLBACK_UNIT};
 }
 
 class HostStream final : public DriveStream {
@@ -81,28 +216,9 @@ public:
     HostStream(int fd, bool direct) : fd_(fd), direct_(direct)
     {
         struct stat st;
-        size_ = fstat(fd, &st) == 0 ? st.st_size : 0;
+        size = fstat(fd, &st) == 0 ? st.st_size : 0;
     }
     ~HostStream() override { close(fd_); }
-
-    bool read(void* buffer, std::size_t length) override
-    {
-        bool ok = direct_ && !fits_direct(buffer, length) ? bounced_read(static_cast<uint8_t*>(buffer), length)
-                                                         : full_pread(fd_, buffer, length, position);
-        if (ok) position += static_cast<int64_t>(length);
-        return ok;
-    }
-
-    bool write(const void* buffer, std::size_t length) override
-    {
-        bool ok = direct_ && !fits_direct(buffer, length)
-                      ? bounced_write(static_cast<const uint8_t*>(buffer), length)
-                      : full_pwrite(fd_, buffer, length, position);
-        if (!ok) return false;
-        position += static_cast<int64_t>(length);
-        if (position > size_) size_ = position;
-        return true;
-    }
 
     void drop_cache() override
     {
@@ -113,85 +229,71 @@ public:
 
     const char* mode() const override { return direct_ ? "direct I/O" : "buffered I/O"; }
 
+protected:
+    int64_t read_at(void* buffer, std::size_t length, int64_t offset) override
+    {
+        return full_pread(fd_, buffer, length, offset);
+    }
+    bool write_at(const void* buffer, std::size_t length, int64_t offset) override
+    {
+        return full_pwrite(fd_, buffer, length, offset);
+    }
+    bool truncate_to(int64_t length) override { return ftruncate(fd_, length) == 0; }
+
 private:
-    bool fits_direct(const void* buffer, std::size_t length) const
-    {
-        return aligned(position) && aligned(static_cast<int64_t>(length)) &&
-               reinterpret_cast<uintptr_t>(buffer) % DIRECT_BLOCK == 0;
-    }
-
-    // The aligned blocks that hold [position, position + length), a bounce
-    // buffer's worth at a time.
-    template <typename Step>
-    bool each_window(std::size_t length, Step step)
-    {
-        std::size_t done = 0;
-        while (done < length) {
-            int64_t start = position + static_cast<int64_t>(done);
-            int64_t block_start = start - start % DIRECT_BLOCK;
-            std::size_t lead = static_cast<std::size_t>(start - block_start);
-            std::size_t piece = std::min(length - done, BOUNCE_BYTES - lead - DIRECT_BLOCK);
-            int64_t end = start + static_cast<int64_t>(piece);
-            int64_t block_end = (end + DIRECT_BLOCK - 1) / DIRECT_BLOCK * DIRECT_BLOCK;
-            if (!step(done, block_start, lead, piece, static_cast<std::size_t>(block_end - block_start))) return false;
-            done += piece;
-        }
-        return true;
-    }
-
-    bool bounced_read(uint8_t* buffer, std::size_t length)
-    {
-        return each_window(length, [&](std::size_t done, int64_t block_start, std::size_t lead, std::size_t piece,
-                                       std::size_t span) {
-            int64_t got = read_blocks(fd_, bounce, span, block_start);
-            if (got < static_cast<int64_t>(lead + piece)) return false;
-            std::memcpy(buffer + done, bounce + lead, piece);
-            return true;
-        });
-    }
-
-    // Read-modify-write of the blocks around the record.
-    bool bounced_write(const uint8_t* buffer, std::size_t length)
-    {
-        bool ok = each_window(length, [&](std::size_t done, int64_t block_start, std::size_t lead, std::size_t piece,
-                                          std::size_t span) {
-            if (read_blocks(fd_, bounce, span, block_start) < 0) return false;
-            std::memcpy(bounce + lead, buffer + done, piece);
-            return full_pwrite(fd_, bounce, span, block_start);
-        });
-        // Whole blocks may have carried the file past its real end.
-        int64_t end = position + static_cast<int64_t>(length);
-        int64_t new_size = std::max(size_, ok ? end : size_);
-        struct stat st;
-        if (fstat(fd_, &st) == 0 && st.st_size > new_size && ftruncate(fd_, new_size) != 0) ok = false;
-        return ok;
-    }
-
     int fd_;
     bool direct_;
-    int64_t size_;
 };
 
 class SimStream final : public DriveStream {
 public:
-    explicit SimStream(sim_drive_detail::File* file) : file_(file) {}
-    bool read(void* buffer, std::size_t length) override
-    {
-        if (!sim_drive_detail::read(file_, position, buffer, length)) return false;
-        position += static_cast<int64_t>(length);
-        return true;
-    }
-    bool write(const void* buffer, std::size_t length) override
-    {
-        if (!sim_drive_detail::write(file_, position, buffer, length)) return false;
-        position += static_cast<int64_t>(length);
-        return true;
-    }
+    explicit SimStream(sim_drive_detail::File* file) : file_(file) { size = sim_drive_detail::length(file); }
     const char* mode() const override { return "simulated"; }
+
+protected:
+    int64_t read_at(void* buffer, std::size_t length, int64_t offset) override
+    {
+        // As a file does, the drive ends a read at the file's end.
+        int64_t held = sim_drive_detail::length(file_) - offset;
+        std::size_t n = held <= 0 ? length : std::min(length, static_cast<std::size_t>(held));
+        if (!sim_drive_detail::read(file_, offset, buffer, n)) return -1;
+        return static_cast<int64_t>(n);
+    }
+    bool write_at(const void* buffer, std::size_t length, int64_t offset) override
+    {
+        return sim_drive_detail::write(file_, offset, buffer, length);
+    }
+    bool truncate_to(int64_t length) override
+    {
+        sim_drive_detail::truncate(file_, length);
+        return true;
+    }
 
 private:
     sim_drive_detail::File* file_;
 };
+
+// Opens a measured file: O_DIRECT where the filesystem takes it, ordinary
+// I/O where it refuses it. Direct I/O is switched on after the open, since
+// a refused O_DIRECT open may already have created the file. -1 when it
+// cannot be opened.
+int open_measured(const char* host, int flags, bool* direct)
+{
+    int fd = open(host, flags, 0644);
+    *direct = fd >= 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_DIRECT) == 0;
+    return fd;
+}
+
+HostStream* host_stream(int fd, bool direct)
+{
+    auto* stream = new HostStream(fd, direct);
+    Unit unit = direct ? direct_io_unit(fd) : Unit{1, 1};
+    if (!stream->set_unit(unit.offset, unit.memory)) {
+        delete stream;
+        return nullptr;
+    }
+    return stream;
+}
 
 }  // namespace
 
@@ -202,14 +304,22 @@ DriveStream* drive_stream_open(const char* dos_name, StreamOpen how)
     if (drive < 0 || host[0] == '\0') return nullptr;
     if (drive_is_simulated(drive)) {
         sim_drive_detail::File* f = sim_drive_detail::open_file(host, how == StreamOpen::create);
-        return f ? new SimStream(f) : nullptr;
+        if (!f) return nullptr;
+        auto* stream = new SimStream(f);
+        stream->set_unit(sim_drive_model().direct_io_unit, 1);
+        return stream;
     }
-    int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | (how == StreamOpen::create ? O_CREAT | O_TRUNC : 0);
-    int fd = open(host, flags | O_DIRECT, 0644);
-    bool direct = fd >= 0;
-    if (fd < 0 && errno == EINVAL) fd = open(host, flags, 0644);  // the filesystem refuses O_DIRECT
+    int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC;
+    if (how == StreamOpen::create) {
+        // A new file every time: an old one, or another file's hard link
+        // under this name, is removed, never written through.
+        if (unlink(host) != 0 && errno != ENOENT) return nullptr;
+        flags |= O_CREAT | O_EXCL;
+    }
+    bool direct = false;
+    int fd = open_measured(host, flags, &direct);
     if (fd < 0) return nullptr;
-    return new HostStream(fd, direct);
+    return host_stream(fd, direct);
 }
 
 void drive_stream_close(DriveStream* stream) { delete stream; }
@@ -243,17 +353,36 @@ void drive_stream_remove(const char* dos_name)
     else unlink(host);  // a symbolic link is removed itself, never its target
 }
 
-const char* drive_io_mode_for_directory(const char* host_dir)
+const char* drive_io_mode_for_directory(const char* host_dir, int64_t* unit)
 {
-    int fd = open(host_dir, O_TMPFILE | O_RDWR | O_DIRECT | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        close(fd);
-        return "direct I/O";
+    *unit = 0;
+    // An unnamed file where the filesystem has them, else a file of this
+    // process's own name, removed at once.
+    bool direct = false;
+    int fd = open_measured(host_dir, O_TMPFILE | O_RDWR | O_CLOEXEC, &direct);
+    if (fd < 0) {
+        char probe[HOST_PATH_CHARS];
+        int n = std::snprintf(probe, sizeof probe, "%s/.quorvane-probe-%ld", host_dir, static_cast<long>(getpid()));
+        if (n < 0 || static_cast<std::size_t>(n) >= sizeof probe) return "unknown";
+        fd = open_measured(probe, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, &direct);
+        if (fd < 0) return "unknown";
+        unlink(probe);
     }
-    fd = open(host_dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        close(fd);
-        return "buffered I/O";
-    }
-    return "unknown";
+    HostStream* stream = host_stream(fd, direct);
+    if (!stream) return "unknown";
+    *unit = stream->unit;
+    const char* mode = stream->mode();
+    delete stream;
+    return mode;
 }
+
+const char* drive_io_mode(int drive, int64_t* unit)
+{
+    if (drive_is_simulated(drive)) {
+        *unit = sim_drive_model().direct_io_unit;
+        return "simulated";
+    }
+    return drive_io_mode_for_directory(drive_host_directory(drive), unit);
+}
+
+int64_t drive_stream_unit(const DriveStream* stream) { return stream->unit; }

@@ -14,8 +14,9 @@ enum class StreamOpen {
     existing  // "r+b": an existing file, reading and writing
 };
 
-// Opens the file named by the DOS name; never through a symbolic link.
-// Null when it cannot be opened.
+// Opens the file named by the DOS name; never through a symbolic link. To
+// create, an old file of the name is removed and a new one made, so another
+// file's data is never written. Null when it cannot be opened.
 DriveStream* drive_stream_open(const char* dos_name, StreamOpen how);
 void drive_stream_close(DriveStream* stream);
 // 0 on success, non-zero on failure.
@@ -30,9 +31,16 @@ bool drive_stream_write(DriveStream* stream, const void* buffer, std::size_t len
 void drive_stream_drop_cache(DriveStream* stream);
 // "direct I/O" or "buffered I/O".
 const char* drive_stream_mode(const DriveStream* stream);
+// The unit that transfers are carried out in: the smallest offset and length
+// the file takes for direct I/O, 1 where any will do.
+int64_t drive_stream_unit(const DriveStream* stream);
 // Removes the file named by the DOS name; a missing file is no error.
 void drive_stream_remove(const char* dos_name);
 
-// The I/O mode that files in the host directory would get (probed with an
-// unnamed temporary file); "unknown" when it cannot be told.
-const char* drive_io_mode_for_directory(const char* host_dir);
+// The I/O mode and unit that a file made in the host directory gets, found by
+// opening one the same way (unnamed where the filesystem allows, else under a
+// name of this process's own, removed at once); "unknown" and unit 0 when it
+// cannot be told.
+const char* drive_io_mode_for_directory(const char* host_dir, int64_t* unit);
+// The same for the current directory of a drive, simulated drives included.
+const char* drive_io_mode(int drive, int64_t* unit);

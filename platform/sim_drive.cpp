@@ -91,6 +91,13 @@ void note(int64_t offset, std::size_t length, bool write)
     drive.recent_next = (drive.recent_next + 1) % RECENT_TRANSFERS;
 }
 
+// Like a device under direct I/O, the drive refuses a transfer of part units.
+bool whole_units(int64_t offset, std::size_t length)
+{
+    int64_t unit = drive.model.direct_io_unit;
+    return offset % unit == 0 && static_cast<int64_t>(length) % unit == 0;
+}
+
 void moved(const File* f, int64_t offset, std::size_t length)
 {
     drive.last_file = f->id;
@@ -168,7 +175,7 @@ bool read(File* f, int64_t offset, void* buffer, std::size_t length)
     ++drive.reads;
     note(offset, length, false);
     const SimDriveModel& m = drive.model;
-    if (covers(m.fail_reads_at, offset, length) ||
+    if (!whole_units(offset, length) || covers(m.fail_reads_at, offset, length) ||
         offset + static_cast<int64_t>(length) > static_cast<int64_t>(f->data.size())) {
         sim_advance(access_cost(f, offset));
         return false;
@@ -192,7 +199,7 @@ bool write(File* f, int64_t offset, const void* buffer, std::size_t length)
     ++drive.writes;
     note(offset, length, true);
     const SimDriveModel& m = drive.model;
-    if (covers(m.fail_writes_at, offset, length)) {
+    if (!whole_units(offset, length) || covers(m.fail_writes_at, offset, length)) {
         sim_advance(access_cost(f, offset));
         return false;
     }
@@ -209,5 +216,9 @@ bool write(File* f, int64_t offset, const void* buffer, std::size_t length)
     moved(f, offset, length);
     return true;
 }
+
+int64_t length(const File* f) { return static_cast<int64_t>(f->data.size()); }
+
+void truncate(File* f, int64_t length) { f->data.resize(static_cast<std::size_t>(length)); }
 
 }  // namespace sim_drive_detail

@@ -20,6 +20,7 @@ struct SimDriveModel {
     std::vector<int64_t> fail_writes_at;      // a write covering one of these offsets fails
     std::vector<int64_t> corrupt_reads_at;    // a read covering one of these offsets returns a flipped byte
     bool null_engine = false;                 // every transfer succeeds at once, moving nothing, costing nothing
+    int64_t direct_io_unit = 1;               // offsets and lengths the drive takes are multiples of this
 };
 
 // Puts a simulated drive with the model under the next free letter of the
@@ -48,4 +49,6 @@ File* open_file(const std::string& host_name, bool create);
 void remove_file(const std::string& host_name);
 bool read(File* file, int64_t offset, void* buffer, std::size_t length);
 bool write(File* file, int64_t offset, const void* buffer, std::size_t length);
+int64_t length(const File* file);
+void truncate(File* file, int64_t length);
 }  // namespace sim_drive_detail

@@ -37,13 +37,12 @@ constexpr std::size_t DEFERRED_TEXT_BYTES = 4096;
 constexpr long CLOCK_READING_NANOS = 1000;
 // A reading that ends later than this past its boundary was stalled (the
 // processor was taken away, as a virtual machine's is thousands of times a
-// second); the stall is left out of the tick clock, since it happened inside
-// the timer's own spin, not in the work being timed.
+// second, or given to another process for whole milliseconds); the stall is
+// left out of the tick clock, since it happened inside the timer's own spin,
+// not in the work being timed. Between two readings of one spin only a
+// comparison and an increment run, so a longer gap there is a stall too,
+// however long; the platform's own pauses mark the time line instead.
 constexpr long STALLED_READING_NANOS = 300;
-// Between two readings of one spin only a comparison and an increment run;
-// a longer gap there is a stall too. Longer than this it is a deliberate
-// pause (an idle wait polling the clock), which counts.
-constexpr long LONGEST_STALL_NANOS = 1000000;
 
 long monotonic_nanos()
 {
@@ -71,7 +70,7 @@ public:
         // since the last reading is the spin's own; after a new tick it may
         // be the work being timed, which always counts.
         long gap = clock - last_reading_;
-        if (in_spin_ && gap > STALLED_READING_NANOS && gap < LONGEST_STALL_NANOS) {
+        if (in_spin_ && gap > STALLED_READING_NANOS) {
             stalled_nanos_ += gap;
             clock -= gap;
         }
@@ -93,12 +92,14 @@ public:
     {
         refresh_display();
         sleep_nanos(static_cast<long>(ms) * 1000000L);
+        mark_pause();
     }
 
     void idle_ms(int ms) override
     {
         service();
         sleep_nanos(static_cast<long>(ms) * 1000000L);
+        mark_pause();
     }
 
     void service() override
@@ -119,11 +120,13 @@ public:
             // Without a display there is nobody to type: read standard input.
             int c = std::getchar();
             key_buffer_push(c == EOF ? KEY_CODE_ESCAPE : c);
+            mark_pause();
             return;
         }
         refresh_display();
         pollfd pfd{STDIN_FILENO, POLLIN, 0};
         poll(&pfd, 1, 20);
+        mark_pause();
         pump_keys();
     }
 
@@ -210,6 +213,10 @@ public:
     }
 
 private:
+    // The next reading follows a pause of the platform's own, which counts
+    // in full and is never taken for a stall.
+    void mark_pause() { in_spin_ = false; }
+
     static void sleep_nanos(long nanos)
     {
         timespec ts{nanos / NANOS_PER_SECOND, nanos % NANOS_PER_SECOND};

@@ -76,8 +76,10 @@ TEST_F(RunTest, DirectStreamsMovePartialBlocksExactly)
     EXPECT_EQ(drive_stream_open("C:\\missing.bin", StreamOpen::existing), nullptr);
 }
 
-TEST_F(RunTest, ScratchFilesAreNeverOpenedThroughALink)
+TEST_F(RunTest, ScratchFilesNeverWriteThroughAnotherName)
 {
+    // A symbolic link and a hard link under the scratch file's name: the
+    // name gets a new file of its own, the linked files keep their data.
     std::string target = path("precious.txt");
     {
         std::FILE* f = std::fopen(target.c_str(), "w");
@@ -85,11 +87,21 @@ TEST_F(RunTest, ScratchFilesAreNeverOpenedThroughALink)
         std::fclose(f);
     }
     ASSERT_EQ(symlink(target.c_str(), path("Quorvane.tst").c_str()), 0);
-    EXPECT_EQ(drive_stream_open("C:\\Quorvane.tst", StreamOpen::create), nullptr);
-    drive_stream_remove("C:\\Quorvane.tst");
+    ASSERT_EQ(link(target.c_str(), path("Cachfill.qvx").c_str()), 0);
+    for (const char* name : {"C:\\Quorvane.tst", "C:\\Cachfill.qvx"}) {
+        DriveStream* s = drive_stream_open(name, StreamOpen::create);
+        ASSERT_NE(s, nullptr) << name;
+        ASSERT_TRUE(drive_stream_write(s, temp_write0, 4096));
+        drive_stream_close(s);
+        drive_stream_remove(name);
+    }
     struct stat st;
-    EXPECT_NE(lstat(path("Quorvane.tst").c_str(), &st), 0);  // the link is gone
-    EXPECT_EQ(read_text_file(target), "keep");               // its target is not
+    EXPECT_NE(lstat(path("Quorvane.tst").c_str(), &st), 0);
+    EXPECT_NE(lstat(path("Cachfill.qvx").c_str(), &st), 0);
+    EXPECT_EQ(read_text_file(target), "keep");
+    // Reopening an existing file never follows a link either.
+    ASSERT_EQ(symlink(target.c_str(), path("Quorvane.tst").c_str()), 0);
+    EXPECT_EQ(drive_stream_open("C:\\Quorvane.tst", StreamOpen::existing), nullptr);
 }
 
 TEST_F(RunTest, FallbackToOrdinaryIoWhereDirectIoIsRefused)
@@ -99,11 +111,96 @@ TEST_F(RunTest, FallbackToOrdinaryIoWhereDirectIoIsRefused)
     ASSERT_EQ(mkdir(mount_point.c_str(), 0755), 0);
     if (geteuid() != 0 || mount("ramfs", mount_point.c_str(), "ramfs", 0, nullptr) != 0)
         GTEST_SKIP() << "cannot mount a ramfs here";
-    EXPECT_STREQ(drive_io_mode_for_directory(mount_point.c_str()), "buffered I/O");
+    int64_t unit = -1;
+    EXPECT_STREQ(drive_io_mode_for_directory(mount_point.c_str(), &unit), "buffered I/O");
+    EXPECT_EQ(unit, 1);
     exercise_stream(mount_point + "/fallback.bin", mount_point + "/fallback.bin");
     DriveStream* s = drive_stream_open((mount_point + "/fallback.bin").c_str(), StreamOpen::existing);
     ASSERT_NE(s, nullptr);
     EXPECT_STREQ(drive_stream_mode(s), "buffered I/O");
     drive_stream_close(s);
     umount(mount_point.c_str());
+}
+
+namespace {
+struct UnitCase {
+    int64_t unit;
+    bool write;
+    int64_t offset;
+    std::size_t length;
+    std::vector<SimTransfer> transfers;  // what reaches the drive
+};
+}  // namespace
+
+TEST_F(RunTest, TransfersReachTheDriveInWholeUnits)
+{
+    constexpr int64_t FILE_BYTES = 65536;
+    const UnitCase cases[] = {
+        {1, true, 1088, 64, {{1088, 64, true}}},
+        {512, true, 1024, 512, {{1024, 512, true}}},
+        {512, true, 1088, 64, {{1024, 512, false}, {1024, 512, true}}},
+        {512, false, 1088, 64, {{1024, 512, false}}},
+        {512, true, 1536, 8192, {{1536, 8192, true}}},
+        {4096, true, 1024, 512, {{0, 4096, false}, {0, 4096, true}}},
+        // Only the two part units are read; the whole ones between are not.
+        {4096, true, 100, 32768, {{0, 4096, false}, {32768, 4096, false}, {0, 36864, true}}},
+        // Past the end nothing is there to read; the file ends where the record does.
+        {512, true, FILE_BYTES, 100, {{FILE_BYTES, 512, true}}},
+    };
+    for (const UnitCase& c : cases) {
+        SimDriveModel m;
+        m.direct_io_unit = c.unit;
+        use_drive(m);
+        DriveStream* s = drive_stream_open("D:\\unit.bin", StreamOpen::create);
+        ASSERT_NE(s, nullptr);
+        std::vector<uint8_t> expected = pattern(FILE_BYTES, 3);
+        std::memcpy(temp_write0, expected.data(), 32768);
+        ASSERT_TRUE(drive_stream_write(s, temp_write0, 32768));
+        std::memcpy(temp_write0, expected.data() + 32768, 32768);
+        ASSERT_TRUE(drive_stream_write(s, temp_write0, 32768));
+        sim_drive_forget_transfers();
+
+        std::vector<uint8_t> record = pattern(c.length, 77);
+        ASSERT_EQ(drive_stream_seek(s, c.offset), 0);
+        if (c.write) {
+            std::memcpy(temp_write0, record.data(), c.length);
+            ASSERT_TRUE(drive_stream_write(s, temp_write0, c.length)) << c.unit << " " << c.offset;
+            if (expected.size() < c.offset + c.length) expected.resize(c.offset + c.length);
+            std::memcpy(expected.data() + c.offset, record.data(), c.length);
+        } else {
+            ASSERT_TRUE(drive_stream_read(s, temp_read0, c.length)) << c.unit << " " << c.offset;
+            EXPECT_EQ(std::memcmp(temp_read0, expected.data() + c.offset, c.length), 0);
+        }
+        EXPECT_EQ(drive_stream_tell(s), c.offset + static_cast<int64_t>(c.length));
+        std::vector<SimTransfer> got = sim_drive_recent_transfers();
+        ASSERT_EQ(got.size(), c.transfers.size()) << c.unit << " " << c.offset;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].offset, c.transfers[i].offset) << c.unit << " " << c.offset << " #" << i;
+            EXPECT_EQ(got[i].length, c.transfers[i].length) << c.unit << " " << c.offset << " #" << i;
+            EXPECT_EQ(got[i].write, c.transfers[i].write) << c.unit << " " << c.offset << " #" << i;
+        }
+        drive_stream_close(s);
+        char host[HOST_PATH_CHARS];
+        dos_to_host("D:\\unit.bin", host, sizeof host);
+        const std::vector<uint8_t>* on_drive = sim_drive_file(host);
+        ASSERT_NE(on_drive, nullptr);
+        EXPECT_EQ(*on_drive, expected) << c.unit << " " << c.offset;
+    }
+}
+
+TEST_F(RunTest, HostFilesGetTheUnitTheirFilesystemTakes)
+{
+    // Whatever the filesystem, the unit divides 4096 and the probe agrees
+    // with the stream that a file made there gets.
+    int64_t probed = 0;
+    const char* mode = drive_io_mode_for_directory(start_dir.c_str(), &probed);
+    DriveStream* s = drive_stream_open("C:\\unit.bin", StreamOpen::create);
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(mode, drive_stream_mode(s));
+    EXPECT_EQ(probed, drive_stream_unit(s));
+    EXPECT_GE(probed, 1);
+    EXPECT_EQ(4096 % probed, 0) << probed;
+    drive_stream_close(s);
+    struct stat st;
+    EXPECT_EQ(stat(path("unit.bin").c_str(), &st), 0);
 }

@@ -87,6 +87,17 @@ TEST_F(CreationTest, CacheLargerThanTheFileOnAFastPath)
     EXPECT_NE(log_text().find("Deferred-write cache size: probably larger than 2.0 MB.\n"), std::string::npos);
 }
 
+TEST_F(CreationTest, FastDriveIsMeasuredAtItsOwnRate)
+{
+    // A megabyte in 3 ms: every step is far shorter than the old 10 ms floor.
+    SimDriveModel m = slow_disk();
+    m.bytes_per_second = MB / 0.003;
+    prepare(m, 8);
+    double rate = 0.0;
+    EXPECT_EQ(create_and_report(&rate), 8 * MB);
+    EXPECT_NEAR(rate, 333.3, 333.3 * 0.01);
+}
+
 TEST_F(CreationTest, CollapseAtTheLastStep)
 {
     SimDriveModel m = slow_disk();
@@ -230,15 +241,38 @@ TEST(ByteCounts, Formats)
     }
 }
 
-TEST_F(SimTest, DeferredWriteStepsOfZeroTimeCountAsTenMilliseconds)
+TEST_F(SimTest, DeferredWriteStepsOfZeroTimeCountAsTheTimerResolution)
 {
     draw_window(result);
     set_active_window(&result);
-    check_deferred_write_cache(0, 16384, 0.0, nullptr);
-    check_deferred_write_cache(1, 32768, 0.0, nullptr);
-    double rate = -1.0;
-    EXPECT_EQ(check_deferred_write_cache(-1, 0, 0.0, &rate), 0);
-    EXPECT_DOUBLE_EQ(rate, 32768 / 0.02 / 1048576.0);
+    struct Case {
+        double seconds_per_loop;
+        double floor;
+    };
+    // Before calibration the floor is one microsecond.
+    const Case cases[] = {{0.0, 1.0e-6}, {2.0e-6, 2.0e-6}};
+    for (const Case& c : cases) {
+        time_per_loop = c.seconds_per_loop;
+        check_deferred_write_cache(0, 16384, 0.0, nullptr);
+        check_deferred_write_cache(1, 32768, 0.0, nullptr);
+        double rate = -1.0;
+        EXPECT_EQ(check_deferred_write_cache(-1, 0, 0.0, &rate), 32768) << c.seconds_per_loop;
+        EXPECT_DOUBLE_EQ(rate, 32768 / (2 * c.floor) / 1048576.0) << c.seconds_per_loop;
+    }
+}
+
+TEST_F(SimTest, ShortStepsGiveTheirOwnRate)
+{
+    draw_window(result);
+    set_active_window(&result);
+    time_per_loop = 1.0e-6;
+    // 1 MB steps of 3 ms: 333 MB/s, no ceiling at 100 MB/s.
+    check_deferred_write_cache(0, MB, 0.003, nullptr);
+    for (int16_t step = 1; step < 8; ++step) check_deferred_write_cache(step, (step + 1) * MB, 0.003, nullptr);
+    double rate = 0.0;
+    EXPECT_EQ(check_deferred_write_cache(-1, 0, 0.0, &rate), 8 * MB);
+    EXPECT_NEAR(rate, 1.0 / 0.003, 1e-6);
+    EXPECT_NE(screen_dump().find("probably larger than 8.0 MB."), std::string::npos);
 }
 
 TEST_F(SimTest, FastSlowStepIsNoCollapse)

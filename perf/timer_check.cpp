@@ -1,0 +1,58 @@
+// Times known intervals through the interval timer on the real clock and
+// prints the mean and worst error per length. The work's own length is read
+// from CLOCK_MONOTONIC, so whatever the processor does to the process during
+// the work counts on both sides; only the timer's error remains.
+//
+//   quorvane_timer_check [REPETITION_SCALE]
+#include "n_timer/n_timer.h"
+
+#include <time.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+double monotonic_seconds()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+struct Length {
+    double seconds;
+    int repetitions;
+};
+constexpr Length LENGTHS[] = {{200e-6, 200}, {5e-3, 100}, {50e-3, 40}};
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    double scale = argc > 1 ? std::atof(argv[1]) : 1.0;
+    if (!(scale > 0.0)) {
+        std::fprintf(stderr, "usage: quorvane_timer_check [REPETITION_SCALE > 0]\n");
+        return 2;
+    }
+    n_calibrate_timer(&time_per_loop);
+    std::printf("time_per_loop %.6f us\n", time_per_loop * 1e6);
+    std::printf("%-8s %6s %12s %12s\n", "length", "runs", "mean err ms", "worst err ms");
+    for (const Length& length : LENGTHS) {
+        int runs = static_cast<int>(length.repetitions * scale);
+        if (runs < 1) runs = 1;
+        double sum = 0.0, worst = 0.0;
+        for (int i = 0; i < runs; ++i) {
+            int32_t mark;
+            n_start_timer(&mark);
+            double start = monotonic_seconds();
+            double now = start;
+            while (now - start < length.seconds) now = monotonic_seconds();
+            double measured = n_latch_timer(&mark, &time_per_loop);
+            double error = measured - (now - start);
+            sum += error;
+            if (std::fabs(error) > std::fabs(worst)) worst = error;
+        }
+        std::printf("%-8g %6d %12.4f %12.4f\n", length.seconds * 1e3, runs, sum / runs * 1e3, worst * 1e3);
+    }
+    return 0;
+}
