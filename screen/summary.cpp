@@ -11,6 +11,8 @@
 #include "windows/windows.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 constexpr int CHART_ROW = 4;
@@ -18,6 +20,28 @@ constexpr int BAR_HEIGHT = 10;
 constexpr int BAR_WIDTH = 5;
 constexpr int RAW_BAR_COLUMNS[8] = {7, 12, 20, 25, 42, 47, 55, 60};
 constexpr int16_t APPLICATION_CHART_BG = 7;
+constexpr int FIGURE_ROW = 14;
+
+// Where the figures under the bars stand: each slot starts where the
+// specified format puts it and ends one column before the next figure.
+struct FigureSlot {
+    int column;
+    int width;
+};
+constexpr FigureSlot RAW_FIGURE_SLOTS[8] = {{8, 4}, {13, 7}, {21, 4}, {26, 7}, {43, 4}, {48, 7}, {56, 4}, {61, 7}};
+constexpr int APPLICATION_REFERENCE_WIDTH = 4;
+constexpr int APPLICATION_DRIVE_WIDTH = 5;
+constexpr int ACCESS_DECIMALS = 0, ACCESS_MIN_WIDTH = 3;
+constexpr int RATE_DECIMALS = 1, RATE_MIN_WIDTH = 2;
+constexpr int APPLICATION_DECIMALS = 1, APPLICATION_MIN_WIDTH = 4;
+
+void figure_at(int column, int width, double value, int decimals, int min_width)
+{
+    char text[FIGURE_TEXT_CHARS];
+    format_figure(value, decimals, min_width, width, text);
+    set_window_location(FIGURE_ROW, column);
+    print_in_window("%s", text);
+}
 
 void vertical_bar(int slot, int column, int colour)
 {
@@ -73,6 +97,28 @@ bool prompt_and_wait(const char* prompt, int column, bool may_save, RawResults* 
 }
 }  // namespace
 
+void format_figure(double value, int decimals, int min_width, int width, char* text)
+{
+    if (width >= FIGURE_TEXT_CHARS) width = FIGURE_TEXT_CHARS - 1;
+    for (int d = decimals; d >= 0; --d) {
+        int n = std::snprintf(text, FIGURE_TEXT_CHARS, "%*.*f", min_width, d, value);
+        if (n >= 0 && n <= width) return;
+    }
+    struct Suffix {
+        double scale;
+        char letter;
+    };
+    constexpr Suffix SUFFIXES[] = {{1e3, 'k'}, {1e6, 'M'}, {1e9, 'G'}, {1e12, 'T'}};
+    for (const Suffix& suffix : SUFFIXES)
+        for (int d = 1; d >= 0; --d) {
+            int n = std::snprintf(text, FIGURE_TEXT_CHARS, "%.*f%c", d, value / suffix.scale, suffix.letter);
+            if (n >= 0 && n <= width) return;
+        }
+    // Beyond every suffix: the slot says only that the figure is too large.
+    std::memset(text, '>', static_cast<std::size_t>(width));
+    text[width] = '\0';
+}
+
 void init_raw_bar_window()
 {
     legend();
@@ -99,12 +145,14 @@ void draw_raw_comparison(const RawResults* reference, const RawResults* drive)
     draw_pair(4, 5, rw.accesses_per_second, dw.accesses_per_second);
     draw_pair(2, 3, rr.megabytes_per_second, dr.megabytes_per_second);
     draw_pair(6, 7, rw.megabytes_per_second, dw.megabytes_per_second);
-    set_window_location(14, 8);
-    print_in_window("%3.0f  %3.0f     %2.1f  %2.1f", rr.accesses_per_second, dr.accesses_per_second,
-                    rr.megabytes_per_second, dr.megabytes_per_second);
-    set_window_location(14, 43);
-    print_in_window("%3.0f  %3.0f     %2.1f  %2.1f", rw.accesses_per_second, dw.accesses_per_second,
-                    rw.megabytes_per_second, dw.megabytes_per_second);
+    const double figures[8] = {rr.accesses_per_second,  dr.accesses_per_second,  rr.megabytes_per_second,
+                               dr.megabytes_per_second,  rw.accesses_per_second,  dw.accesses_per_second,
+                               rw.megabytes_per_second,  dw.megabytes_per_second};
+    for (int k = 0; k < 8; ++k) {
+        bool rate = k % 4 >= 2;
+        figure_at(RAW_FIGURE_SLOTS[k].column, RAW_FIGURE_SLOTS[k].width, figures[k],
+                  rate ? RATE_DECIMALS : ACCESS_DECIMALS, rate ? RATE_MIN_WIDTH : ACCESS_MIN_WIDTH);
+    }
 }
 
 void init_application_bar_window()
@@ -125,10 +173,10 @@ void draw_application_comparison(const ApplicationTest* reference, const Applica
     init_application_bar_window();
     for (int k = 0; k < APPLICATION_TEST_COUNT; ++k) {
         draw_pair(2 * k, 2 * k + 1, reference[k].io_per_second, drive[k].io_per_second);
-        set_window_location(14, 11 * k + 3);
-        print_in_window("%4.1f", reference[k].io_per_second);
-        set_window_location(14, 11 * k + 8);
-        print_in_window("%4.1f", drive[k].io_per_second);
+        figure_at(11 * k + 3, APPLICATION_REFERENCE_WIDTH, reference[k].io_per_second, APPLICATION_DECIMALS,
+                  APPLICATION_MIN_WIDTH);
+        figure_at(11 * k + 8, APPLICATION_DRIVE_WIDTH, drive[k].io_per_second, APPLICATION_DECIMALS,
+                  APPLICATION_MIN_WIDTH);
     }
     set_window_location(15, 3);
     for (int k = 0; k < APPLICATION_TEST_COUNT; ++k) print_in_window("%-10s ", drive[k].short_name);

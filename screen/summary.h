@@ -6,6 +6,12 @@
 #include "data/application_tests.h"
 
 constexpr int SUMMARY_WAIT_SECONDS = 30;
+constexpr int FIGURE_TEXT_CHARS = 24;
+
+// A chart figure in at most width characters (width < FIGURE_TEXT_CHARS):
+// in its own format ("%*.*f" with min_width and decimals) when that fits,
+// else with fewer decimals, else scaled with a k, M, G or T suffix.
+void format_figure(double value, int decimals, int min_width, int width, char* text);
 
 // The whole summary dialogue, with the automatic or requested save.
 void display_summary(RawResults* raw, ApplicationTest* tests);

@@ -254,3 +254,84 @@ TEST_F(SummaryTest, TooLongANameIsRefusedWhole)
     EXPECT_NE(screen_dump().find("Results file name too long"), std::string::npos);
     EXPECT_EQ(std::string(Volume_Info.results_file_name), std::string(30, 'r'));
 }
+
+TEST(FigureFormat, ShrinksToItsSlot)
+{
+    struct Case { double value; int decimals, min_width, width; const char* text; };
+    const Case cases[] = {
+        {31.4, 0, 3, 4, " 31"},     {0.5, 1, 2, 4, "0.5"},        {163.1, 1, 2, 7, "163.1"},
+        {2439.8, 1, 2, 4, "2440"},  {2439.8, 1, 4, 5, "2440"},    {999.9, 1, 4, 5, "999.9"},
+        {999.96, 1, 4, 4, "1000"},  {10879.1, 1, 4, 5, "10879"},  {10879.1, 0, 3, 4, "11k"},
+        {10879.1, 1, 2, 4, "11k"},  {36966517.0, 1, 2, 7, "36967k"}, {36966517.0, 1, 4, 5, "37.0M"},
+        {36966517.0, 0, 3, 4, "37M"}, {9.9, 1, 4, 4, " 9.9"},    {1e30, 0, 3, 4, ">>>>"},
+    };
+    for (const Case& c : cases) {
+        char text[FIGURE_TEXT_CHARS];
+        format_figure(c.value, c.decimals, c.min_width, c.width, text);
+        EXPECT_STREQ(text, c.text) << c.value << " in " << c.width;
+    }
+}
+
+namespace {
+// The number a chart figure shows, suffix included.
+double shown_value(const std::string& text)
+{
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    switch (*end) {
+    case 'k': return v * 1e3;
+    case 'M': return v * 1e6;
+    default: return v;
+    }
+}
+
+struct Slot { int column, width; };
+
+// Every figure stands in its slot, reads as the value it shows, and a blank
+// parts it from its neighbours.
+void expect_figures_in_slots(const std::vector<Slot>& slots, double value)
+{
+    std::string row = screen_text(18, 4, 72);
+    for (std::size_t k = 0; k < slots.size(); ++k) {
+        const Slot& s = slots[k];
+        std::string text = row.substr(static_cast<std::size_t>(s.column), static_cast<std::size_t>(s.width));
+        std::size_t first = text.find_first_not_of(' ');
+        ASSERT_NE(first, std::string::npos) << value << " slot " << k;
+        std::string shown = text.substr(first, text.find_last_not_of(' ') - first + 1);
+        EXPECT_NEAR(shown_value(shown), value, value * 0.02) << value << " slot " << k << " '" << shown << "'";
+        EXPECT_EQ(shown.find(' '), std::string::npos) << value << " slot " << k;
+        int after = s.column + s.width;
+        int next = k + 1 < slots.size() ? slots[k + 1].column : after;
+        for (int c = after; c < next; ++c) EXPECT_EQ(row[static_cast<std::size_t>(c)], ' ') << value << " col " << c;
+        if (k + 1 < slots.size()) {
+            EXPECT_EQ(row[static_cast<std::size_t>(next - 1)], ' ') << value << " before slot " << k + 1;
+        }
+    }
+}
+}  // namespace
+
+TEST_F(SummaryTest, LargeFiguresStayUnderTheirBars)
+{
+    const double values[] = {9.9, 99.9, 999.9, 2439.8, 10879.1, 36966517.0};
+    const std::vector<Slot> raw_slots = {{8, 4}, {13, 7}, {21, 4}, {26, 7}, {43, 4}, {48, 7}, {56, 4}, {61, 7}};
+    std::vector<Slot> application_slots;
+    for (int k = 0; k < 6; ++k) {
+        application_slots.push_back({11 * k + 3, 4});
+        application_slots.push_back({11 * k + 8, 5});
+    }
+    for (double v : values) {
+        RawResults all{{{v, v}, {v, v}, {v, v}}};
+        clear_window();
+        draw_raw_comparison(&all, &all);
+        expect_figures_in_slots(raw_slots, v);
+
+        ApplicationTest reference[6], drive[6];
+        for (int k = 0; k < 6; ++k) {
+            reference[k] = PS2_application_results[k];
+            drive[k] = application_tests[k];
+            reference[k].io_per_second = drive[k].io_per_second = v;
+        }
+        draw_application_comparison(reference, drive);
+        expect_figures_in_slots(application_slots, v);
+    }
+}
