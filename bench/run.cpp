@@ -28,6 +28,7 @@
 #include "screen/screens.h"
 #include "screen/summary.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -43,6 +44,7 @@ std::FILE* testcase_file = nullptr;
 int16_t Display_Raw_Summary = 1;
 int16_t Display_Application_Summary = 1;
 int16_t Verify_Mode = 0;
+int16_t Run_Failed = 0;
 
 namespace {
 constexpr int16_t DEFAULT_DURATION_MINUTES = 15;
@@ -51,6 +53,7 @@ constexpr int64_t BYTES_PER_MEGABYTE = 1048576;
 constexpr float FAT_BUDGET_FACTOR = 4.0f;
 constexpr int CACHE_WARNING_FACTOR = 5;
 constexpr int16_t USER_SUITE_END_WAIT_SECONDS = 5;
+constexpr int RUN_FAILED_STATUS = 1;
 
 // After a cancelled suite: the break is reported and the user decides
 // whether the run goes on.
@@ -86,8 +89,8 @@ void close_down()
         close_file(fp0);
         fp0 = nullptr;
     }
-    if (Volume_Info.test_file_name[0] != '\0') remove_file(Volume_Info.test_file_name);
-    remove_file(Cache_File_Name);
+    remove_test_file();
+    remove_cache_file();
     if (logfp) stop_log_file();
     if (current_volume_number() != original_volume) set_current_volume(original_volume);
 }
@@ -121,6 +124,7 @@ const char* time_stamp() { return calendar_time_text(); }
 
 int start_log_file()
 {
+    clear_log_failure();
     logfp = open_log_file();
     do_log = logfp ? 1 : 0;
     return do_log;
@@ -143,10 +147,22 @@ void stop_log_file()
 {
     print_to_log("\n\n[End of report]\n\n");
     print_to_log("Benchmark stopped on %s\n", time_stamp());
-    if (logfp) std::fclose(logfp);
+    if (logfp) {
+        if (std::fflush(logfp) != 0 || std::ferror(logfp)) note_log_failure(errno);
+        if (std::fclose(logfp) != 0) note_log_failure(errno);
+    }
     logfp = nullptr;
     do_log = 0;
+    if (const char* reason = log_failure_text()) {
+        char line[2 * TEXT_BUFFER_CHARS + 64];
+        std::snprintf(line, sizeof line, "Quorvane: the log file %s was not written completely: %s\n", Log_File_Name,
+                      reason);
+        console_write(line);
+        note_run_failure();
+    }
 }
+
+void note_run_failure() { Run_Failed = 1; }
 
 void exit_program(int16_t code)
 {
@@ -157,7 +173,8 @@ void exit_program(int16_t code)
     }
     DisplayInputCursor();
     console_clear_screen();
-    process_exit(code);
+    // A run that lost output or measured through failed accesses did not succeed.
+    process_exit(code == 0 && Run_Failed ? RUN_FAILED_STATUS : code);
 }
 
 int quorvane_main(int argc, char** argv)
@@ -214,6 +231,7 @@ int quorvane_main(int argc, char** argv)
     }
     close_file(fp0);
     fp0 = reopen_file();
+    if (!fp0) exit_program(305);
 
     set_active_window(&progress);
     clear_window();

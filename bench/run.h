@@ -19,6 +19,9 @@ extern std::FILE* testcase_file;
 extern int16_t Display_Raw_Summary;
 extern int16_t Display_Application_Summary;
 extern int16_t Verify_Mode;
+// Set when output was lost or a measurement's accesses failed: the run then
+// ends with status 1 where it would have ended with 0.
+extern int16_t Run_Failed;
 
 // The whole run; the process always ends inside exit_program.
 int quorvane_main(int argc, char** argv);
@@ -29,6 +32,7 @@ int start_log_file();
 void write_report_heading();
 // The report trailer; closes the log and clears do_log.
 void stop_log_file();
+void note_run_failure();
 // The local date and time in ctime form, with its line end.
 const char* time_stamp();
 

@@ -11,10 +11,15 @@
 int64_t Cache_File_Size = 0;
 const char Cache_File_Name[] = "Cachfill.qvx";
 
+namespace {
+bool cache_file_made = false;  // only a fill file this run made is ever removed
+}
+
 DriveStream* open_cache_file()
 {
     DriveStream* stream = drive_stream_open(Cache_File_Name, StreamOpen::create);
     if (!stream) console_write("Could not open cache file\n");
+    else cache_file_made = true;
     return stream;
 }
 
@@ -35,7 +40,12 @@ void close_cache_file(DriveStream* stream)
     else console_write("Cache fp = NULL!\n");
 }
 
-void remove_cache_file() { drive_stream_remove(Cache_File_Name); }
+void remove_cache_file()
+{
+    if (!cache_file_made) return;
+    drive_stream_remove(Cache_File_Name);
+    cache_file_made = false;
+}
 
 void fill_cache()
 {
@@ -57,6 +67,9 @@ void fill_cache()
         show_percentage(CACHE_FILL_BAR, static_cast<int16_t>(percent > 32767.0 ? 32767 : percent));
     }
     close_cache_file(stream);
+    // The space goes back at once, so that the log and the results never
+    // meet a drive that the fill file has filled.
+    remove_cache_file();
     if (fp0) drive_stream_drop_cache(fp0);
     set_active_window(previous);
     restore_screen();

@@ -8,6 +8,12 @@
 #include "platform/drives.h"
 #include "windows/windows.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -15,11 +21,53 @@ constexpr const char* DEFAULT_LOG_NAME = "Quorvane.log";
 constexpr const char* DEFAULT_TEST_CASE_NAME = "testcase.qvx";
 }
 
+namespace {
+char open_failure[TEXT_BUFFER_CHARS] = "";
+
+void note_open_failure(const char* reason) { std::snprintf(open_failure, sizeof open_failure, "%s", reason); }
+}  // namespace
+
 std::FILE* open_named_file(const char* dos_name, const char* mode)
 {
     char host[HOST_PATH_CHARS];
-    if (dos_to_host(dos_name, host, sizeof host) < 0 || host[0] == '\0') return nullptr;
-    return std::fopen(host, mode);
+    if (dos_to_host(dos_name, host, sizeof host) < 0 || host[0] == '\0') {
+        note_open_failure("no such drive");
+        return nullptr;
+    }
+    return open_host_file(host, mode);
+}
+
+std::FILE* open_host_file(const char* host, const char* mode)
+{
+    bool writing = mode[0] == 'w';
+    bool both = std::strchr(mode, '+') != nullptr;
+    int flags = (both ? O_RDWR : writing ? O_WRONLY : O_RDONLY) | (writing ? O_CREAT | O_TRUNC : 0);
+    // Without O_NONBLOCK a FIFO would block the open until a peer came.
+    int fd = open(host, flags | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        note_open_failure(std::strerror(errno));
+        return nullptr;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        note_open_failure("not a regular file");
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = fdopen(fd, mode);
+    if (!file) {
+        note_open_failure(std::strerror(errno));
+        close(fd);
+    }
+    return file;
+}
+
+const char* open_failure_reason() { return open_failure; }
+
+void log_open_failure(const char* name)
+{
+    print_to_log("        %s: %s\n", name, open_failure_reason());
 }
 
 int get_filename(char* name, const char* default_name)
@@ -48,10 +96,14 @@ std::FILE* open_log_file()
     std::FILE* log = open_named_file(Log_File_Name, "wt");
     if (!log) {
         print_in_window("Couldn't open file %s\n", Log_File_Name);
+        print_in_window("(%s)\n", open_failure_reason());
         print_in_window("No logging will be done this session");
         display_message(301);
         return nullptr;
     }
+    // Line by line, so that a run ended hard leaves what it wrote and
+    // tail -f follows it.
+    std::setvbuf(log, nullptr, _IOLBF, BUFSIZ);
     print_in_window("Log file is %s\n", Log_File_Name);
     return log;
 }
@@ -70,8 +122,10 @@ std::FILE* open_tc_file()
     }
     std::FILE* tests = open_named_file(User_Defined_Test_File_Name, "r");
     if (!tests) {
+        print_in_window("%s: %s\n", User_Defined_Test_File_Name, open_failure_reason());
         display_message(300);
         print_to_log("Test case data file could not be opened.\n");
+        log_open_failure(User_Defined_Test_File_Name);
         return nullptr;
     }
     print_in_window("User defined tests : %s\n", User_Defined_Test_File_Name);

@@ -10,5 +10,11 @@ std::FILE* open_log_file();
 int get_filename(char* name, const char* default_name);
 // The test-case stream, or null when there are no user-defined tests.
 std::FILE* open_tc_file();
-// Opens a DOS-named text or data file with the standard library.
+// Opens a DOS-named text or data file with the standard library; only a
+// regular file (or a new one) is opened, never a FIFO or a device.
 std::FILE* open_named_file(const char* dos_name, const char* mode);
+std::FILE* open_host_file(const char* host_name, const char* mode);
+// Why the last open failed, as the system (or the regular-file rule) says.
+const char* open_failure_reason();
+// Writes the name and that reason to the log.
+void log_open_failure(const char* name);

@@ -20,6 +20,7 @@ constexpr int CREATION_BAR = 0;
 constexpr int BAR_AND_DIGITS = 43;
 constexpr int MAX_REPORTED_STEP = 10;
 constexpr int32_t MEGABYTE = 1048576;
+bool test_file_made = false;  // only a test file this run made is ever removed
 
 int decimal_digits(int value)
 {
@@ -42,6 +43,7 @@ int stuff_segment(DriveStream* stream, int32_t bytes)
         if (!ok) {
             print_to_both("\nReturn code from fwrite = %d\n", 0);
             print_to_both("\t - STUFF_SEGMENT failed\n");
+            print_to_log("\t   %s\n", drive_stream_failure());
             return 1;
         }
         done += unit;
@@ -118,8 +120,10 @@ DriveStream* open_file(const char* path)
     DriveStream* stream = drive_stream_open(path, StreamOpen::create);
     if (!stream) {
         print_in_window("Can not open file %s\n", path);
+        print_to_log("Can not open file %s: %s\n", path, drive_stream_failure());
         return nullptr;
     }
+    test_file_made = true;
     print_in_window("Measured through %s\n", drive_stream_mode(stream));
     return stream;
 }
@@ -140,3 +144,10 @@ void close_file(DriveStream* stream)
 }
 
 void remove_file(const char* path) { drive_stream_remove(path); }
+
+void remove_test_file()
+{
+    if (!test_file_made) return;
+    remove_file(Volume_Info.test_file_name);
+    test_file_made = false;
+}

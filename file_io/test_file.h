@@ -20,3 +20,5 @@ DriveStream* open_file(const char* path);
 DriveStream* reopen_file();
 void close_file(DriveStream* stream);
 void remove_file(const char* path);
+// Removes the test file named in Volume_Info, but only one that this run made.
+void remove_test_file();

@@ -9,8 +9,15 @@ extern int16_t do_log;
 
 // Formatted text to standard output (the bell and a few plain messages).
 void print_to_screen(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Formatted text to the log; dropped while no log is open.
+// Formatted text to the log; dropped while no log is open. A write that
+// fails is noted, never passed over.
 void print_to_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Notes a failed write, flush or close of the log (the first one counts).
+void note_log_failure(int error);
+// A new log starts without failures.
+void clear_log_failure();
+// The system's reason for the first failure of the log; null while none failed.
+const char* log_failure_text();
 // Formats once (at most 79 characters) and writes the finished text unchanged
 // to the active window and then to the log.
 void print_to_both(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -9,7 +9,7 @@ void console_write(const char* text);
 // Ends the process with the status; the terminal is restored first.
 [[noreturn]] void process_exit(int status);
 
-// Routine that ends the run in order when Ctrl-C, SIGTERM or SIGHUP arrives;
+// Routine that ends the run in order when Ctrl-C, Ctrl-\\, SIGTERM or SIGHUP arrives;
 // it receives 128 + the signal number and must not return.
 using BreakHandler = void (*)(int status);
 void set_break_handler(BreakHandler handler);

@@ -15,6 +15,16 @@
 #include <cstring>
 #include <memory>
 
+namespace {
+const char* last_failure = nullptr;  // why the last transfer or open failed
+
+bool failed(int error)
+{
+    last_failure = std::strerror(error != 0 ? error : EIO);
+    return false;
+}
+}  // namespace
+
 class DriveStream {
 public:
     virtual ~DriveStream() = default;
@@ -26,17 +36,20 @@ public:
     // carried out on the units that contain it.
     bool read(void* buffer, std::size_t length)
     {
+        last_failure = nullptr;
         bool ok = fits(buffer, length) ? read_at(buffer, length, position) == static_cast<int64_t>(length)
                                        : bounced_read(static_cast<uint8_t*>(buffer), length);
         if (ok) position += static_cast<int64_t>(length);
+        else if (!last_failure) last_failure = "the file ends before the record";
         return ok;
     }
 
     bool write(const void* buffer, std::size_t length)
     {
+        last_failure = nullptr;
         bool ok = fits(buffer, length) ? write_at(buffer, length, position)
                                        : bounced_write(static_cast<const uint8_t*>(buffer), length);
-        if (!ok) return false;
+        if (!ok) return last_failure ? false : failed(EIO);
         position += static_cast<int64_t>(length);
         if (position > size) size = position;
         return true;
@@ -171,7 +184,7 @@ int64_t full_pread(int fd, void* buffer, std::size_t length, int64_t offset)
     while (done < length) {
         ssize_t got = pread(fd, p + done, length - done, offset + static_cast<int64_t>(done));
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return -1;
+        if (got < 0) return failed(errno), -1;
         if (got == 0) break;
         done += static_cast<std::size_t>(got);
     }
@@ -184,7 +197,7 @@ bool full_pwrite(int fd, const void* buffer, std::size_t length, int64_t offset)
     while (length > 0) {
         ssize_t put = pwrite(fd, p, length, offset);
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
+        if (put <= 0) return failed(put < 0 ? errno : ENOSPC);
         p += put;
         length -= static_cast<std::size_t>(put);
         offset += put;
@@ -238,7 +251,7 @@ protected:
     {
         return full_pwrite(fd_, buffer, length, offset);
     }
-    bool truncate_to(int64_t length) override { return ftruncate(fd_, length) == 0; }
+    bool truncate_to(int64_t length) override { return ftruncate(fd_, length) == 0 || failed(errno); }
 
 private:
     int fd_;
@@ -301,10 +314,10 @@ DriveStream* drive_stream_open(const char* dos_name, StreamOpen how)
 {
     char host[HOST_PATH_CHARS];
     int drive = dos_to_host(dos_name, host, sizeof host);
-    if (drive < 0 || host[0] == '\0') return nullptr;
+    if (drive < 0 || host[0] == '\0') return failed(ENODEV), nullptr;
     if (drive_is_simulated(drive)) {
         sim_drive_detail::File* f = sim_drive_detail::open_file(host, how == StreamOpen::create);
-        if (!f) return nullptr;
+        if (!f) return failed(ENOENT), nullptr;
         auto* stream = new SimStream(f);
         stream->set_unit(sim_drive_model().direct_io_unit, 1);
         return stream;
@@ -313,12 +326,12 @@ DriveStream* drive_stream_open(const char* dos_name, StreamOpen how)
     if (how == StreamOpen::create) {
         // A new file every time: an old one, or another file's hard link
         // under this name, is removed, never written through.
-        if (unlink(host) != 0 && errno != ENOENT) return nullptr;
+        if (unlink(host) != 0 && errno != ENOENT) return failed(errno), nullptr;
         flags |= O_CREAT | O_EXCL;
     }
     bool direct = false;
     int fd = open_measured(host, flags, &direct);
-    if (fd < 0) return nullptr;
+    if (fd < 0) return failed(errno), nullptr;
     return host_stream(fd, direct);
 }
 
@@ -386,3 +399,5 @@ const char* drive_io_mode(int drive, int64_t* unit)
 }
 
 int64_t drive_stream_unit(const DriveStream* stream) { return stream->unit; }
+
+const char* drive_stream_failure() { return last_failure ? last_failure : "no failure"; }

@@ -34,6 +34,8 @@ const char* drive_stream_mode(const DriveStream* stream);
 // The unit that transfers are carried out in: the smallest offset and length
 // the file takes for direct I/O, 1 where any will do.
 int64_t drive_stream_unit(const DriveStream* stream);
+// Why the last open or transfer that failed did so, in the system's words.
+const char* drive_stream_failure();
 // Removes the file named by the DOS name; a missing file is no error.
 void drive_stream_remove(const char* dos_name);
 

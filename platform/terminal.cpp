@@ -175,12 +175,19 @@ public:
         struct sigaction sa{};
         sa.sa_handler = on_signal;
         sigemptyset(&sa.sa_mask);
-        sigaction(SIGINT, &sa, nullptr);
-        sigaction(SIGTERM, &sa, nullptr);
-        sigaction(SIGHUP, &sa, nullptr);
+        for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
         set_escdelay(50);
         if (!initscr()) {
             std::fputs("Quorvane could not take over the terminal.\n", stderr);
+            std::exit(1);
+        }
+        // A terminal that cannot place the cursor would show a blank screen
+        // and prompts nobody sees.
+        if (!can_address_cursor()) {
+            endwin();
+            const char* term = std::getenv("TERM");
+            std::fprintf(stderr, "Quorvane needs a terminal that can place the cursor (TERM=%s).\n",
+                         term ? term : "unset");
             std::exit(1);
         }
         cbreak();
@@ -213,6 +220,13 @@ public:
     }
 
 private:
+    static bool can_address_cursor()
+    {
+        char name[] = "cup";
+        const char* cup = tigetstr(name);
+        return cup != nullptr && cup != reinterpret_cast<const char*>(-1);
+    }
+
     // The next reading follows a pause of the platform's own, which counts
     // in full and is never taken for a stall.
     void mark_pause() { in_spin_ = false; }

@@ -7,12 +7,24 @@
 #include "message/dialogs.h"
 #include "windows/windows.h"
 
+#include "bench/run.h"
+#include "message/output.h"
+#include "platform/drives.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
 constexpr char SIGNATURE[] = "OIS";
 constexpr char DEFAULT_EXTENSION[] = ".DAT";
+// A name in a message keeps to this length, so that the message and its
+// prompt fit in the window.
+constexpr std::size_t SHOWN_NAME_CHARS = 44;
 
 void store_double(uint8_t* out, double value)
 {
@@ -35,15 +47,28 @@ bool names_its_own_place(const char* name)
 
 // Shows the problem in the active window and waits for a key, as after a
 // file that cannot be opened.
-void report_and_wait(const char* format, const char* name)
+void report_and_wait(const char* format, const char* name, const char* reason = nullptr)
 {
     print_in_window(format, name);
+    if (reason) print_in_window("(%s) ", reason);
     print_in_window("Press return");
     int key;
     input_character(&key);
     clear_keyboard();
 }
 }  // namespace
+
+void shorten_middle(const char* text, std::size_t most, char* out)
+{
+    std::size_t length = std::strlen(text);
+    if (length <= most || most < 5) {
+        std::snprintf(out, most + 1, "%s", text);
+        return;
+    }
+    std::size_t head = (most - 3) / 2;
+    std::size_t tail = most - 3 - head;
+    std::snprintf(out, most + 1, "%.*s...%s", static_cast<int>(head), text, text + length - tail);
+}
 
 bool compose_results_name(const char* name, char* composed)
 {
@@ -81,11 +106,6 @@ void save_results(const RawResults* raw, const ApplicationTest* tests, char* nam
     }
     std::snprintf(name, TEXT_BUFFER_CHARS, "%s", composed);
 
-    std::FILE* file = open_named_file(name, "wb+");
-    if (!file) {
-        report_and_wait("\nCouldn't open file %s\n", name);
-        return;
-    }
     uint8_t bytes[RESULTS_FILE_BYTES] = {};
     std::memcpy(bytes, SIGNATURE, 3);
     std::memcpy(bytes + 3, description, RESULTS_DESCRIPTION_BYTES);
@@ -96,7 +116,49 @@ void save_results(const RawResults* raw, const ApplicationTest* tests, char* nam
         at += 16;
     }
     for (int k = 0; k < APPLICATION_TEST_COUNT; ++k, at += 8) store_double(at, tests[k].io_per_second);
-    std::fwrite(bytes, 1, sizeof bytes, file);
-    std::fclose(file);
+
+    char host[HOST_PATH_CHARS];
+    const char* reason = nullptr;
+    if (dos_to_host(name, host, sizeof host) < 0 || host[0] == '\0') reason = "no such drive";
+    else reason = write_whole_file(host, bytes, sizeof bytes);
+    if (reason) {
+        char shown[TEXT_BUFFER_CHARS];
+        shorten_middle(name, SHOWN_NAME_CHARS, shown);
+        print_to_log("Results data file %s not written: %s\n", name, reason);
+        note_run_failure();
+        report_and_wait("\nCouldn't open file %s\n", shown, reason);
+        return;
+    }
     if (interactive) display_message(105);
+}
+
+const char* write_whole_file(const char* host, const uint8_t* bytes, std::size_t length)
+{
+    struct stat st;
+    if (stat(host, &st) == 0 && !S_ISREG(st.st_mode)) return "not a regular file";
+    // Written beside its final name and renamed, so that the name never
+    // holds a cut file.
+    char temporary[HOST_PATH_CHARS];
+    int n = std::snprintf(temporary, sizeof temporary, "%s.XXXXXX", host);
+    if (n < 0 || static_cast<std::size_t>(n) >= sizeof temporary) return std::strerror(ENAMETOOLONG);
+    int fd = mkstemp(temporary);
+    if (fd < 0) return std::strerror(errno);
+    mode_t mask = umask(0);
+    umask(mask);
+    int error = fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
+    std::size_t done = 0;
+    while (error == 0 && done < length) {
+        ssize_t put = write(fd, bytes + done, length - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) error = put < 0 ? errno : ENOSPC;
+        else done += static_cast<std::size_t>(put);
+    }
+    if (error == 0 && fsync(fd) != 0) error = errno;
+    if (close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && rename(temporary, host) != 0) error = errno;
+    if (error != 0) {
+        unlink(temporary);
+        return std::strerror(error);
+    }
+    return nullptr;
 }

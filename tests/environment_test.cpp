@@ -219,7 +219,8 @@ TEST_F(EnvironmentTest, CacheFillSizes)
         EXPECT_EQ(sim_drive_writes() - writes_before, c.writes) << c.size;
         EXPECT_EQ(percentage_window[CACHE_FILL_BAR].level, c.level) << c.size;
         EXPECT_EQ(active_window, &result);
-        EXPECT_EQ(sim_drive_file_exists("D:Cachfill.qvx"), c.size > 0) << c.size;
+        // The fill file gives its space back as soon as it has been written.
+        EXPECT_FALSE(sim_drive_file_exists("D:Cachfill.qvx")) << c.size;
         if (c.size == 0) {
             EXPECT_EQ(static_cast<int>(sim_delays().size()), delays_before);  // no window was drawn
         }
@@ -235,7 +236,7 @@ TEST_F(EnvironmentTest, CacheFillWithABreakPendingWritesNothing)
     std::string before = screen_dump();
     fill_cache();
     EXPECT_EQ(sim_drive_writes(), writes_before);
-    EXPECT_TRUE(sim_drive_file_exists("D:Cachfill.qvx"));
+    EXPECT_FALSE(sim_drive_file_exists("D:Cachfill.qvx"));
     EXPECT_EQ(screen_dump(), before);
     EXPECT_EQ(Escape_Test, 1);
 }

@@ -50,6 +50,8 @@ void reset_program_state()
     do_log = 0;
     Escape_Test = 0;
     Verify_Mode = 0;
+    Run_Failed = 0;
+    clear_log_failure();
     severity_level = 1;
     Display_Raw_Summary = 1;
     Display_Application_Summary = 1;
