@@ -34,6 +34,7 @@ double get_FAT_latency(int write)
     prolonged_random_access_test(fp0, 3 * quarter, 4 * quarter, read_buffer, write_buffer, FAT_RECORD_BYTES, read_share,
                                  write_share, FAT_THREAD, &far_time);
     if (far_time == CANCELLED_TIME) return CANCELLED_TIME;
+    if (near_time == FAILED_TIME || far_time == FAILED_TIME) return FAILED_TIME;
     double latency = (far_time - near_time) * 2.0 / 3.0;
     return latency < 0.0 ? 0.0 : latency;
 }

@@ -21,6 +21,7 @@ constexpr int EXTRA_RUNS = 5;
 // Reports a failed access in the Result window (and for updates the log).
 void report_failure(const char* format, long location, int thread_id, long access)
 {
+    if (!failure_described()) return;
     set_active_window(&result);
     print_in_window(format, location, thread_id, access);
 }
@@ -60,16 +61,20 @@ void random_access_test(DriveStream* stream, int32_t start, int32_t end, uint8_t
             request.direction = ACCESS_READ;
             request.buffer = read_buffer;
             if (access_disk(&request, Verify_Mode)) {
-                set_active_window(&result);
-                print_to_both("UPDATE/READ failed at location %ld  Thread_id = %d access # %ld\n",
-                              static_cast<long>(location), thread_id, static_cast<long>(i));
+                if (failure_described()) {
+                    set_active_window(&result);
+                    print_to_both("UPDATE/READ failed at location %ld  Thread_id = %d access # %ld\n",
+                                  static_cast<long>(location), thread_id, static_cast<long>(i));
+                }
                 break;
             }
             request.direction = ACCESS_WRITE;
             request.buffer = write_buffer;
             if (access_disk(&request, Verify_Mode)) {
-                set_active_window(&result);
-                print_to_both("UPDATE/WRITE failed at location %ld  \n", static_cast<long>(location));
+                if (failure_described()) {
+                    set_active_window(&result);
+                    print_to_both("UPDATE/WRITE failed at location %ld  \n", static_cast<long>(location));
+                }
                 break;
             }
         }
@@ -92,6 +97,7 @@ void prolonged_random_access_test(DriveStream* stream, int32_t start, int32_t en
     const float budget_tenth = budget / 10.0f;
     double t = 0.0;
     int32_t measured_count = count;
+    begin_measurement();
     for (;;) {
         reset_percentage(std::abs(thread_id));
         random_access_test(stream, start, end, read_buffer, write_buffer, record_size, read_share, write_share, count,
@@ -106,7 +112,9 @@ void prolonged_random_access_test(DriveStream* stream, int32_t start, int32_t en
         if (runs_left == 0) break;
         --runs_left;
     }
-    *result_time = Escape_Test ? CANCELLED_TIME : t / measured_count;
+    bool all_succeeded = end_measurement();
+    if (Escape_Test) *result_time = CANCELLED_TIME;
+    else *result_time = all_succeeded ? t / measured_count : FAILED_TIME;
 }
 
 void update_phase(int16_t phase)

@@ -7,6 +7,8 @@
 #include "platform/drive_stream.h"
 
 constexpr double CANCELLED_TIME = -99.0;
+// The time of a measurement whose accesses failed: it has no figure.
+constexpr double FAILED_TIME = -98.0;
 constexpr int RAW_ROWS = 4;
 constexpr int RAW_PHASES = 8;
 constexpr int RUN_BAR = 1;

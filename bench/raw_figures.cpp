@@ -6,6 +6,7 @@
 #include "message/dialogs.h"
 #include "message/output.h"
 
+#include <cmath>
 #include <cstdio>
 
 RawResults our_computer_raw = {};
@@ -18,6 +19,7 @@ constexpr double LOWEST_PLAUSIBLE_RATE = 0.1;
 constexpr double LOWEST_PLAUSIBLE_ACCESSES = 5.0;
 constexpr const char* NOT_AVAILABLE_OVERHEAD = "  N/A         ";
 constexpr const char* NOT_AVAILABLE_RATE = " N/A ";
+constexpr const char* FAILED_TEXT = "failed";
 }  // namespace
 
 double calc_seek_ov(const RawAccessRow* rows, int kind, double rate)
@@ -48,16 +50,29 @@ void output_average(const RawAccessRow* rows, double read_rate, double write_rat
     for (int kind = RAW_READ; kind <= RAW_WRITE; ++kind) {
         print_in_window("\n%-6s  ", access_name[kind]);
         print_to_log("%-6s  ", access_name[kind]);
-        for (int k = 0; k < RAW_ROWS; ++k)
-            print_to_both("%6.1f  ", (kind == RAW_READ ? rows[k].read_time : rows[k].write_time) * 1000.0);
+        bool kind_failed = false;
+        for (int k = 0; k < RAW_ROWS; ++k) {
+            double t = kind == RAW_READ ? rows[k].read_time : rows[k].write_time;
+            if (t == FAILED_TIME) {
+                kind_failed = true;
+                print_to_both("%6s  ", FAILED_TEXT);
+            } else {
+                print_to_both("%6.1f  ", t * 1000.0);
+            }
+        }
         double rate = kind == RAW_READ ? read_rate : write_rate;
         double fat_ms = (kind == RAW_READ ? FAT_read_latency : FAT_write_latency) * 1000.0;
         char overhead_text[32];
         char transfer_text[32];
         RawFigure& figure = our_computer_raw.figure[kind];
         // Without a positive rate no transfer time can be taken off: the
-        // overhead is unknown, and so are the figures built on it.
-        if (rate > 0.0) {
+        // overhead is unknown, and so are the figures built on it. Failed
+        // accesses leave no figure at all.
+        if (kind_failed || std::isnan(rate)) {
+            plausible = false;
+            std::snprintf(overhead_text, sizeof overhead_text, "%s", NOT_AVAILABLE_OVERHEAD);
+            figure.accesses_per_second = FAILED_FIGURE;
+        } else if (rate > 0.0) {
             double ov = calc_seek_ov(rows, kind, rate);
             if (rate < LOWEST_PLAUSIBLE_RATE || ov <= 0.0 || 1.0 / ov * 1000.0 < LOWEST_PLAUSIBLE_ACCESSES)
                 plausible = false;
@@ -73,7 +88,8 @@ void output_average(const RawAccessRow* rows, double read_rate, double write_rat
             figure.accesses_per_second = 0.0;
         }
         figure.megabytes_per_second = rate;
-        if (rate <= 0.0) std::snprintf(transfer_text, sizeof transfer_text, "%s", NOT_AVAILABLE_RATE);
+        if (std::isnan(rate)) std::snprintf(transfer_text, sizeof transfer_text, "%s", FAILED_TEXT);
+        else if (rate <= 0.0) std::snprintf(transfer_text, sizeof transfer_text, "%s", NOT_AVAILABLE_RATE);
         else std::snprintf(transfer_text, sizeof transfer_text, "%6.2f MB/sec", rate);
         print_in_window("  %6s    %6s", overhead_text, transfer_text);
         print_to_log("  %6s    %6s\n", overhead_text, transfer_text);

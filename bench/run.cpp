@@ -74,6 +74,11 @@ double measure_FAT_latency(int write, const char* line)
         print_to_both("USER_BREAK\n");
         exit_program(102);
     }
+    if (latency == FAILED_TIME) {
+        // No latency is known; the figures that take it off go on without it.
+        print_to_both(write ? "FAT write latency : failed, accesses failed\n" : "FAT read latency  : failed, accesses failed\n");
+        return 0.0;
+    }
     print_to_both(line, latency * 1000.0);
     return latency;
 }

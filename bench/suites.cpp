@@ -98,6 +98,11 @@ int do_application_tests()
             Escape_Test = 1;
             break;
         }
+        if (working.measured_time == FAILED_TIME) {
+            test.io_per_second = FAILED_FIGURE;
+            print_to_both("failed, %ld accesses failed\n", static_cast<long>(Failed_Accesses));
+            continue;
+        }
         // The FAT time expected for the mix can exceed what was measured;
         // no rate can be given then, rather than an infinite or negative one.
         if (working.measured_time <= 0.0) {
@@ -146,7 +151,10 @@ int do_test_cases()
                 Escape_Test = 1;
                 break;
             }
-            if (test_case.measured_time <= 0.0) {
+            if (test_case.measured_time == FAILED_TIME) {
+                print_in_window("failed, %ld accesses failed\n", static_cast<long>(Failed_Accesses));
+                print_to_log("     failed, %ld accesses failed\n", static_cast<long>(Failed_Accesses));
+            } else if (test_case.measured_time <= 0.0) {
                 print_in_window("N/A I/O per second (FAT overhead > time)\n");
                 print_to_log("     N/A I/O operations per second (FAT overhead exceeds the measured time)\n");
             } else {

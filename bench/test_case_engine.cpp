@@ -25,6 +25,7 @@ bool transfer(DriveStream* stream, int32_t location, int16_t direction, int32_t 
 
 void report(const char* format, int32_t location)
 {
+    if (!failure_described()) return;
     set_active_window(&result);
     print_to_both(format, static_cast<long>(location));
 }
@@ -87,11 +88,15 @@ void prolonged_do_one_case(DriveStream* stream, uint8_t* read_buffer, uint8_t* w
     const float budget = Application_Decent_Time;
     const float budget_tenth = budget / 10.0f;
     int32_t measured_count = count;
+    begin_measurement();
     for (;;) {
         reset_percentage(std::abs(thread_id));
         do_one_case(stream, read_buffer, write_buffer, test_case, count, thread_id);
         double t = test_case->measured_time;
-        if (t == CANCELLED_TIME) return;
+        if (t == CANCELLED_TIME) {
+            end_measurement();
+            return;
+        }
         measured_count = count;
         bool done = false;
         if (t < budget_tenth) count = count * 10;
@@ -100,6 +105,10 @@ void prolonged_do_one_case(DriveStream* stream, uint8_t* read_buffer, uint8_t* w
         if (done || Escape_Test) break;
         if (runs_left == 0) break;
         --runs_left;
+    }
+    if (!end_measurement()) {
+        test_case->measured_time = FAILED_TIME;
+        return;
     }
     subtract_overhead(test_case, measured_count, FAT_read_latency, FAT_write_latency);
     test_case->measured_time = test_case->measured_time / measured_count;

@@ -35,6 +35,7 @@ int64_t check_read_cache()
     print_in_window("Checking : Read Cache");
     init_percentage_window(PROBE_BAR, 0, 3, 9, 1, 51, default_bar_fg, default_bar_bg, FRAME_BLANK, LIGHT_SHADE);
 
+    begin_measurement();
     while (!done && request.offset > 0) {
         int32_t mark;
         n_start_timer(&mark);
@@ -64,10 +65,15 @@ int64_t check_read_cache()
         if (Escape_Test || collapse) done = true;
     }
 
+    bool all_succeeded = end_measurement();
     set_active_window(&result);
     if (Escape_Test) {
         print_in_window("Cancelled\n");
         return -1;
+    }
+    if (!all_succeeded) {
+        print_to_both("Read cache size          : failed, accesses failed\n");
+        return 0;
     }
     print_to_both("Read cache size          : ");
     char upper_text[BYTE_COUNT_TEXT_CHARS], lower_text[BYTE_COUNT_TEXT_CHARS];

@@ -1,6 +1,7 @@
 // Disk access primitive and record placement.
 #include "file_io/disk_access.h"
 #include "data/window_records.h"
+#include "bench/run.h"
 #include "file_io/volume.h"
 #include "message/output.h"
 #include "random/random.h"
@@ -9,9 +10,24 @@ alignas(DIRECT_IO_ALIGNMENT) uint8_t temp_write0[RECORD_BUFFER_BYTES];
 alignas(DIRECT_IO_ALIGNMENT) uint8_t temp_read0[RECORD_BUFFER_BYTES];
 DriveStream* fp0 = nullptr;
 int32_t Global_File_Pos = -1;
+int32_t Failed_Accesses = 0;
 
 namespace {
 constexpr int32_t MEGABYTE = 1048576;
+}
+
+void begin_measurement() { Failed_Accesses = 0; }
+
+bool failure_described() { return Failed_Accesses <= DESCRIBED_FAILURES; }
+
+bool end_measurement()
+{
+    if (Failed_Accesses == 0) return true;
+    if (Failed_Accesses > DESCRIBED_FAILURES)
+        print_to_log("[Error] %ld more accesses of this measurement failed (not described)\n",
+                     static_cast<long>(Failed_Accesses - DESCRIBED_FAILURES));
+    note_run_failure();
+    return false;
 }
 
 int file_pos(DriveStream* stream, int32_t offset)
@@ -32,7 +48,7 @@ int access_disk(AccessRequest* request, int16_t verify)
 {
     AccessRequest& r = *request;
     if (file_pos(r.stream, r.offset) != 0) {
-        print_to_both("Couldn't position file pointer");
+        if (++Failed_Accesses, failure_described()) print_to_both("Couldn't position file pointer");
         return ACCESS_POSITION_OR_WRITE_FAILED;
     }
     int32_t done = 0;
@@ -53,12 +69,15 @@ int access_disk(AccessRequest* request, int16_t verify)
             bool ok = drive_stream_read(r.stream, r.buffer, static_cast<std::size_t>(piece));
             Global_File_Pos += piece;
             if (!ok) {
+                if (++Failed_Accesses, !failure_described()) return ACCESS_READ_FAILED;
                 print_to_log("[Error] fread failed\n");
                 print_to_log("        Tried to read %ld bytes at offset %ld\n", static_cast<long>(piece), at);
                 print_to_log("        Number of bytes read before error :%ld\n", static_cast<long>(done));
+                print_to_log("        %s\n", drive_stream_failure());
                 return ACCESS_READ_FAILED;
             }
             if (verify && verify_record(r.buffer, static_cast<uint32_t>(at), static_cast<uint32_t>(piece))) {
+                if (++Failed_Accesses, !failure_described()) return ACCESS_VERIFY_FAILED;
                 print_to_both("[Error] verify record failed\n");
                 print_to_log("        Read %ld bytes at offset %ld\n", static_cast<long>(piece), at);
                 print_to_log("        Number of bytes read before error : %ld\n", static_cast<long>(done));
@@ -70,9 +89,12 @@ int access_disk(AccessRequest* request, int16_t verify)
             bool ok = drive_stream_write(r.stream, r.buffer, static_cast<std::size_t>(piece));
             Global_File_Pos += piece;
             if (!ok) {
-                print_to_log("[Error] fwrite failed\n");
-                print_to_log("        Tried to write %ld bytes at offset %ld\n", static_cast<long>(piece), at);
-                print_to_log("        Number of bytes written before error : %ld\n", static_cast<long>(done));
+                if (++Failed_Accesses, failure_described()) {
+                    print_to_log("[Error] fwrite failed\n");
+                    print_to_log("        Tried to write %ld bytes at offset %ld\n", static_cast<long>(piece), at);
+                    print_to_log("        Number of bytes written before error : %ld\n", static_cast<long>(done));
+                    print_to_log("        %s\n", drive_stream_failure());
+                }
                 update_checksum_blocks(0u - moved, r.buffer, blocks);
                 return ACCESS_POSITION_OR_WRITE_FAILED;
             }

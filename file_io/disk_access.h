@@ -4,6 +4,7 @@
 // record placement and the file position.
 #pragma once
 #include <cstdint>
+#include <limits>
 
 #include "bench/check_blocks.h"
 #include "platform/drive_stream.h"
@@ -31,6 +32,21 @@ struct AccessRequest {
     int32_t length;
     uint8_t* buffer;
 };
+
+// A figure whose measurement failed: not a number, so that no chart, sum
+// or results file can take it for one.
+constexpr double FAILED_FIGURE = std::numeric_limits<double>::quiet_NaN();
+
+// Failed accesses since the measurement began. The first few are described
+// in the log and the window; the rest are only counted.
+extern int32_t Failed_Accesses;
+constexpr int32_t DESCRIBED_FAILURES = 3;
+void begin_measurement();
+// True while the failures so far are few enough to be described one by one.
+bool failure_described();
+// Ends the measurement: the undescribed failures get one line in the log,
+// and a failure marks the run as failed. True when every access succeeded.
+bool end_measurement();
 
 // Transfers one record; 0 on success, 1 positioning or write failed, 2 read
 // failed, 3 verification failed (details already reported).

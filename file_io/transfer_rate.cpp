@@ -29,6 +29,7 @@ double read_transfer_rate(DriveStream* stream)
     int32_t pos = 0;
     double total_time = 0.0, rate = 0.0;
     bool done = false;
+    begin_measurement();
     const int32_t file_bytes = static_cast<int32_t>(Volume_Info.file_size) * 1048576;
     while (pos < file_bytes && !done) {
         show_percentage(PROBE_BAR, static_cast<int16_t>(static_cast<double>(pos) / file_bytes * 100.0));
@@ -39,10 +40,15 @@ double read_transfer_rate(DriveStream* stream)
         total_time += n_latch_timer(&mark, &time_per_loop);
         // A read too short for the clock to see leaves the rate at 0 rather than infinite.
         rate = total_time > 0.0 ? (request.offset + static_cast<double>(RECORD_BYTES)) / total_time : 0.0;
-        if (status != 0) print_to_both("READ error in check read transfer rate\n");
+        if (status != 0 && failure_described()) print_to_both("READ error in check read transfer rate\n");
         pos += RECORD_BYTES;
         Escape_Test = static_cast<int16_t>(escape_key_is_pressed());
         if (pos > PROBE_LIMIT_BYTES || Escape_Test) done = true;
+    }
+    if (!end_measurement() && !Escape_Test) {
+        set_active_window(&result);
+        print_to_both("Read transfer rate: failed, accesses failed\n");
+        return FAILED_FIGURE;
     }
     return rate / 1048576.0;
 }

@@ -160,5 +160,10 @@ void get_volume_info()
                     static_cast<unsigned long long>(v.free_kilobytes), static_cast<long long>(v.free_megabytes));
     char directory[TEXT_BUFFER_CHARS];
     get_current_directory(directory);
-    form_path(v.test_file_name, v.volume_id, directory, TEST_FILE_NAME);
+    // A "\" inside a host directory's name is a character there, which the
+    // DOS form would read as a separator: the name relative to the drive's
+    // current directory names the file exactly.
+    if (std::strchr(drive_host_directory(v.volume_number), '\\'))
+        std::snprintf(v.test_file_name, sizeof v.test_file_name, "%c:%s", v.volume_id[0], TEST_FILE_NAME);
+    else form_path(v.test_file_name, v.volume_id, directory, TEST_FILE_NAME);
 }

@@ -269,12 +269,12 @@ protected:
         // As a file does, the drive ends a read at the file's end.
         int64_t held = sim_drive_detail::length(file_) - offset;
         std::size_t n = held <= 0 ? length : std::min(length, static_cast<std::size_t>(held));
-        if (!sim_drive_detail::read(file_, offset, buffer, n)) return -1;
+        if (!sim_drive_detail::read(file_, offset, buffer, n)) return failed(EIO), -1;
         return static_cast<int64_t>(n);
     }
     bool write_at(const void* buffer, std::size_t length, int64_t offset) override
     {
-        return sim_drive_detail::write(file_, offset, buffer, length);
+        return sim_drive_detail::write(file_, offset, buffer, length) || failed(EIO);
     }
     bool truncate_to(int64_t length) override
     {

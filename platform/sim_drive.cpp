@@ -175,7 +175,7 @@ bool read(File* f, int64_t offset, void* buffer, std::size_t length)
     ++drive.reads;
     note(offset, length, false);
     const SimDriveModel& m = drive.model;
-    if (!whole_units(offset, length) || covers(m.fail_reads_at, offset, length) ||
+    if (m.fail_every_transfer || !whole_units(offset, length) || covers(m.fail_reads_at, offset, length) ||
         offset + static_cast<int64_t>(length) > static_cast<int64_t>(f->data.size())) {
         sim_advance(access_cost(f, offset));
         return false;
@@ -199,7 +199,7 @@ bool write(File* f, int64_t offset, const void* buffer, std::size_t length)
     ++drive.writes;
     note(offset, length, true);
     const SimDriveModel& m = drive.model;
-    if (!whole_units(offset, length) || covers(m.fail_writes_at, offset, length)) {
+    if (m.fail_every_transfer || !whole_units(offset, length) || covers(m.fail_writes_at, offset, length)) {
         sim_advance(access_cost(f, offset));
         return false;
     }

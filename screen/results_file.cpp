@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +39,16 @@ void take_description(char* description, const char* text)
 {
     std::size_t n = std::strlen(text);
     std::memcpy(description, text, n < RESULTS_DESCRIPTION_BYTES ? n : RESULTS_DESCRIPTION_BYTES);
+}
+
+// A figure whose measurement failed must not be stored as one.
+bool has_failed_figure(const RawResults* raw, const ApplicationTest* tests)
+{
+    for (const RawFigure& figure : raw->figure)
+        if (std::isnan(figure.accesses_per_second) || std::isnan(figure.megabytes_per_second)) return true;
+    for (int k = 0; k < APPLICATION_TEST_COUNT; ++k)
+        if (std::isnan(tests[k].io_per_second)) return true;
+    return false;
 }
 
 bool names_its_own_place(const char* name)
@@ -119,14 +130,16 @@ void save_results(const RawResults* raw, const ApplicationTest* tests, char* nam
 
     char host[HOST_PATH_CHARS];
     const char* reason = nullptr;
-    if (dos_to_host(name, host, sizeof host) < 0 || host[0] == '\0') reason = "no such drive";
+    if (has_failed_figure(raw, tests)) reason = "measurements failed";
+    else if (dos_to_host(name, host, sizeof host) < 0 || host[0] == '\0') reason = "no such drive";
     else reason = write_whole_file(host, bytes, sizeof bytes);
     if (reason) {
         char shown[TEXT_BUFFER_CHARS];
         shorten_middle(name, SHOWN_NAME_CHARS, shown);
         print_to_log("Results data file %s not written: %s\n", name, reason);
         note_run_failure();
-        report_and_wait("\nCouldn't open file %s\n", shown, reason);
+        report_and_wait(has_failed_figure(raw, tests) ? "\nResults not saved to %s\n" : "\nCouldn't open file %s\n",
+                        shown, reason);
         return;
     }
     if (interactive) display_message(105);

@@ -11,6 +11,7 @@
 #include "windows/windows.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -38,7 +39,8 @@ constexpr int APPLICATION_DECIMALS = 1, APPLICATION_MIN_WIDTH = 4;
 void figure_at(int column, int width, double value, int decimals, int min_width)
 {
     char text[FIGURE_TEXT_CHARS];
-    format_figure(value, decimals, min_width, width, text);
+    if (std::isnan(value)) std::snprintf(text, sizeof text, "%*s", min_width, "-");
+    else format_figure(value, decimals, min_width, width, text);
     set_window_location(FIGURE_ROW, column);
     print_in_window("%s", text);
 }
@@ -69,6 +71,11 @@ void legend()
 // ratio stands above the drive's bar.
 void draw_pair(int reference_slot, int drive_slot, double reference, double drive)
 {
+    // A failed measurement has no bar and no ratio.
+    if (std::isnan(drive)) {
+        show_percentage(reference_slot, 100);
+        return;
+    }
     float larger = static_cast<float>(reference > drive ? reference : drive);
     float pr = static_cast<float>(reference) / larger * 100.0f;
     float pd = static_cast<float>(drive) / larger * 100.0f;

@@ -194,7 +194,9 @@ TEST_F(EnvironmentTest, VerifyFailureIsReportedAndTheRunGoesOn)
     for (int64_t off = 70; off < 64 * KB; off += 512) sim_drive_model().corrupt_reads_at.push_back(off);
     double mean;
     prolonged_random_access_test(fp0, 0, 64 * KB, temp_read0, nullptr, 512, 100, 0, -1, &mean);
-    EXPECT_GT(mean, 0.0);
+    // Data that reads back wrong gives no figure.
+    EXPECT_EQ(mean, FAILED_TIME);
+    EXPECT_EQ(Run_Failed, 1);
     std::string text = log_text();
     EXPECT_NE(text.find("Verify!  RecordBuf = "), std::string::npos);
     EXPECT_NE(text.find("[Error] verify record failed\n"), std::string::npos);

@@ -2,10 +2,16 @@
 // space check, the size warning and the user breaks of each phase.
 #include "tests/sim_fixture.h"
 
+#include "bench/raw_figures.h"
 #include "bench/run.h"
 #include "cache/cache_fill.h"
+#include "data/application_tests.h"
+#include "file_io/disk_access.h"
 #include "platform/keyboard.h"
 
+#include <sys/stat.h>
+
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -220,4 +226,44 @@ TEST_F(RunEnvironmentTest, BreakInTheUserSuiteGoesToTheEnd)
     find_in_order(text, {"\nUser Defined Test Cases\n", "\nOne\n", "USER DEFINED TESTS CANCELLED - USER BREAK\n",
                          "[End of report]"});
     EXPECT_EQ(text.find("\nTwo\n"), std::string::npos);
+}
+
+namespace {
+std::size_t count_of(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+}  // namespace
+
+TEST_F(RunEnvironmentTest, FailedAccessesGiveNoFiguresAndNoResultsFile)
+{
+    use_drive(quick_disk());
+    // The drive dies once the suites begin: every access from then on fails.
+    sim_on_service([] {
+        if (screen_dump().find("Raw Access Tests") != std::string::npos) sim_drive_model().fail_every_transfer = true;
+    });
+    std::string refusal;
+    sim_on_key_wait([&] {
+        std::string screen = screen_dump();
+        if (screen.find("Results not saved") != std::string::npos) refusal = screen;
+    });
+    sim_type_key('\r');
+    EXPECT_EQ(run({"-S2", "-RFAILED"}), 1);
+    EXPECT_NE(refusal.find("Results not saved to C:\\FAILED.DAT"), std::string::npos) << refusal;
+    std::string text = log();
+    find_in_order(text, {"Raw Performance Summary", "Read    failed  failed  failed  failed", "Write   failed  failed  failed  failed",
+                         "Workstation Environment\n", "\nfailed, ", "Archive Environment\n", "\nfailed, ",
+                         "[End of report]"});
+    EXPECT_EQ(text.find("I/O operations per sec."), std::string::npos);
+    // A few failures are described per measurement; the rest are counted.
+    EXPECT_LE(count_of(text, "[Error] f"), 14u * DESCRIBED_FAILURES);
+    EXPECT_GE(count_of(text, "more accesses of this measurement failed"), 6u);
+    EXPECT_TRUE(std::isnan(our_computer_raw.figure[RAW_READ].accesses_per_second));
+    EXPECT_TRUE(std::isnan(our_computer_raw.figure[RAW_WRITE].accesses_per_second));
+    EXPECT_TRUE(std::isnan(application_tests[0].io_per_second));
+    struct stat st;
+    EXPECT_NE(stat(path("FAILED.DAT").c_str(), &st), 0);
+    EXPECT_FALSE(sim_drive_file_exists("D:\\Quorvane.tst"));
 }
