@@ -25,6 +25,7 @@
 #include "platform/drives.h"
 #include "platform/video.h"
 #include "savescr/savescr.h"
+#include "screen/results_file.h"
 #include "screen/screens.h"
 #include "screen/summary.h"
 
@@ -54,6 +55,7 @@ constexpr float FAT_BUDGET_FACTOR = 4.0f;
 constexpr int CACHE_WARNING_FACTOR = 5;
 constexpr int16_t USER_SUITE_END_WAIT_SECONDS = 5;
 constexpr int RUN_FAILED_STATUS = 1;
+constexpr std::size_t SHOWN_NAME_CHARS = 70;
 
 // After a cancelled suite: the break is reported and the user decides
 // whether the run goes on.
@@ -106,6 +108,39 @@ void close_down()
     DisplayInputCursor();
     console_clear_screen();
     process_exit(status);
+}
+
+// The user's files must not be the scratch files, which the run truncates
+// and removes: such a name is refused before anything is written.
+void refuse_scratch_names()
+{
+    char scratch[2][HOST_PATH_CHARS];
+    dos_to_host(Volume_Info.test_file_name, scratch[0], sizeof scratch[0]);
+    dos_to_host(Cache_File_Name, scratch[1], sizeof scratch[1]);
+    char results_host[HOST_PATH_CHARS] = "";
+    char composed[TEXT_BUFFER_CHARS];
+    if (!empty_string(Volume_Info.results_file_name) && compose_results_name(Volume_Info.results_file_name, composed))
+        dos_to_host(composed, results_host, sizeof results_host);
+    const char* clash = nullptr;
+    for (const char* host : scratch) {
+        if (stream_is_file(logfp, host)) clash = Log_File_Name;
+        else if (stream_is_file(testcase_file, host)) clash = User_Defined_Test_File_Name;
+        else if (results_host[0] != '\0' && same_host_place(results_host, host)) clash = Volume_Info.results_file_name;
+        if (clash) break;
+    }
+    if (!clash) return;
+    if (logfp) {
+        // The log is the scratch file's place: it gets no trailer.
+        std::fclose(logfp);
+        logfp = nullptr;
+        do_log = 0;
+    }
+    char shown[TEXT_BUFFER_CHARS];
+    shorten_middle(clash, SHOWN_NAME_CHARS, shown);
+    set_active_window(&result);
+    print_in_window("This name is the test file or the cache fill file: choose another.\n");
+    print_in_window("%s\n", shown);
+    exit_program(307);
 }
 
 // The host side of the drive under test, for the report heading.
@@ -219,6 +254,7 @@ int quorvane_main(int argc, char** argv)
     Escape_Test = 0;
     get_volume_info();
     if (Escape_Test) exit_program(102);
+    refuse_scratch_names();
 
     write_report_heading();
     if (empty_string(v.results_file_name)) print_in_window("Results will not be reported to file\n");

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 constexpr const char* DEFAULT_LOG_NAME = "Quorvane.log";
@@ -64,6 +65,30 @@ std::FILE* open_host_file(const char* host, const char* mode)
 }
 
 const char* open_failure_reason() { return open_failure; }
+
+bool stream_is_file(std::FILE* stream, const char* host_name)
+{
+    struct stat open_st, named_st;
+    return stream && fstat(fileno(stream), &open_st) == 0 && stat(host_name, &named_st) == 0 &&
+           open_st.st_dev == named_st.st_dev && open_st.st_ino == named_st.st_ino;
+}
+
+bool same_host_place(const char* a, const char* b)
+{
+    // The directories resolved, the last names as they stand: the file
+    // itself need not exist.
+    auto place = [](const char* name, std::string* out) {
+        std::string text = name;
+        std::size_t slash = text.rfind('/');
+        std::string dir = slash == std::string::npos ? "." : text.substr(0, slash == 0 ? 1 : slash);
+        char resolved[HOST_PATH_CHARS];
+        if (!realpath(dir.c_str(), resolved)) return false;
+        *out = std::string(resolved) + "/" + text.substr(slash == std::string::npos ? 0 : slash + 1);
+        return true;
+    };
+    std::string pa, pb;
+    return place(a, &pa) && place(b, &pb) && pa == pb;
+}
 
 void log_open_failure(const char* name)
 {

@@ -8,6 +8,9 @@
 #include "message/output.h"
 #include "data/window_records.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -186,4 +189,34 @@ TEST_F(RunTest, TestCaseFileChoice)
     ASSERT_NE(tc, nullptr);
     std::fclose(tc);
     EXPECT_EQ(sim_keys_left(), 0);
+}
+
+TEST_F(RunTest, UserFilesNamingAScratchFileAreRefused)
+{
+    // On a host directory, so that the log and the scratch files share a place.
+    struct Case { std::string option; std::string file; };
+    const Case cases[] = {{"-LQuorvane.tst", "Quorvane.tst"},
+                          {"-L" + start_dir + "/Cachfill.qvx", "Cachfill.qvx"},
+                          {"-R" + start_dir + "/Quorvane.tst", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        touch(path("testcase.qvx"), "");
+        sim_type_key('x');  // the error box
+        std::string screen;
+        sim_on_key_wait([&] {
+            if (screen.empty()) screen = screen_dump();
+        });
+        std::string log = c.option.rfind("-L", 0) == 0 ? c.option : "-Lrun.log";
+        EXPECT_EQ(run_program({"-D" + start_dir, "-S1", "-T1", "-C", log, c.option}) & 0xFF, 307 & 0xFF);
+        EXPECT_NE(screen.find("This name is the test file or the cache fill file: choose another."), std::string::npos)
+            << screen;
+        EXPECT_NE(screen.find(c.file.empty() ? "/Quorvane.tst " : c.file + " "), std::string::npos) << screen;
+        if (!c.file.empty()) {
+            EXPECT_EQ(read_text_file(path(c.file)), "");  // no trailer, nothing else written
+        }
+        struct stat st;
+        EXPECT_NE(stat(path("Quorvane.tst").c_str(), &st) == 0 && st.st_size > 0, true);
+        std::remove(path("Quorvane.tst").c_str());
+        std::remove(path("Cachfill.qvx").c_str());
+    }
 }
