@@ -10,6 +10,7 @@
 #include "bench/run.h"
 #include "message/output.h"
 #include "platform/drives.h"
+#include "savescr/savescr.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +27,8 @@ constexpr char DEFAULT_EXTENSION[] = ".DAT";
 // A name in a message keeps to this length, so that the message and its
 // prompt fit in the window.
 constexpr std::size_t SHOWN_NAME_CHARS = 44;
+constexpr int REPORT_ROW = 6;
+constexpr int REPORT_ROWS = 3;
 
 void store_double(uint8_t* out, double value)
 {
@@ -56,16 +59,25 @@ bool names_its_own_place(const char* name)
     return std::strchr(name, ':') != nullptr || name[0] == '\\' || name[0] == '/';
 }
 
-// Shows the problem in the active window and waits for a key, as after a
-// file that cannot be opened.
+// Shows the problem in the middle of the active window and waits for a key;
+// the window is as before afterwards, so the chart under it stays whole.
 void report_and_wait(const char* format, const char* name, const char* reason = nullptr)
 {
-    print_in_window(format, name);
+    save_screen();
+    for (int row = REPORT_ROW; row < REPORT_ROW + REPORT_ROWS; ++row) {
+        set_window_location(row, 0);
+        print_in_window("%*s", active_window->right - active_window->left - 1, "");
+    }
+    set_window_location(REPORT_ROW, 1);
+    // The format starts with a line end, as the messages always have.
+    print_in_window(format + (format[0] == '\n' ? 1 : 0), name);
+    set_window_location(REPORT_ROW + 1, 1);
     if (reason) print_in_window("(%s) ", reason);
     print_in_window("Press return");
     int key;
     input_character(&key);
     clear_keyboard();
+    restore_screen();
 }
 }  // namespace
 

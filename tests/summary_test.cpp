@@ -249,9 +249,11 @@ TEST_F(SummaryTest, TooLongANameIsRefusedWhole)
     std::snprintf(original_path, sizeof original_path, "C:\\%s\\", std::string(60, 'd').c_str());
     std::snprintf(Volume_Info.results_file_name, sizeof Volume_Info.results_file_name, "%s", std::string(30, 'r').c_str());
     sim_type_key('x');
+    std::string screen;
+    sim_on_key_wait([&] { screen = screen_dump(); });
     save_results(&our_computer_raw, application_tests, Volume_Info.results_file_name, 0);
     EXPECT_EQ(sim_keys_left(), 0);
-    EXPECT_NE(screen_dump().find("Results file name too long"), std::string::npos);
+    EXPECT_NE(screen.find("Results file name too long"), std::string::npos);
     EXPECT_EQ(std::string(Volume_Info.results_file_name), std::string(30, 'r'));
 }
 
@@ -334,4 +336,25 @@ TEST_F(SummaryTest, LargeFiguresStayUnderTheirBars)
         draw_application_comparison(reference, drive);
         expect_figures_in_slots(application_slots, v);
     }
+}
+
+TEST_F(SummaryTest, ALongUnwritableNameShowsWholeAndLeavesTheChart)
+{
+    // 79 characters in a directory that does not exist.
+    std::string name = "C:\\missing\\" + std::string(79 - 15, 'n') + ".D";
+    std::snprintf(Volume_Info.results_file_name, sizeof Volume_Info.results_file_name, "%s", name.c_str());
+    RawResults drive = raw_like(2.0);
+    draw_raw_comparison(&PS2_raw_results, &drive);
+    std::string before = screen_dump();
+    std::string during;
+    sim_on_key_wait([&] { during = screen_dump(); });
+    sim_type_key('x');
+    save_results(&drive, application_tests, Volume_Info.results_file_name, 0);
+    EXPECT_NE(during.find("Couldn't open file C:\\missing\\nnn"), std::string::npos) << during;
+    EXPECT_NE(during.find("...nnn"), std::string::npos) << during;
+    EXPECT_NE(during.find("Press return"), std::string::npos) << during;
+    // The labels under the bars are not touched, and the chart comes back whole.
+    EXPECT_NE(during.find("second      rate  MB/S"), std::string::npos);
+    EXPECT_NE(during.find("Access /    Transfer-"), std::string::npos);
+    EXPECT_EQ(screen_dump(), before);
 }
