@@ -105,6 +105,7 @@ void prolonged_random_access_test(DriveStream* stream, int32_t start, int32_t en
         measured_count = count;
         bool done = false;
         if (t == CANCELLED_TIME) Escape_Test = 1;
+        else if (Failed_Accesses > 0) done = true;  // failed already; more runs cannot mend it
         else if (t < budget_tenth) count = count * 10;
         else if (t < budget) count = static_cast<int32_t>(2.0 * budget / t * count);
         else done = true;

@@ -99,7 +99,8 @@ void prolonged_do_one_case(DriveStream* stream, uint8_t* read_buffer, uint8_t* w
         }
         measured_count = count;
         bool done = false;
-        if (t < budget_tenth) count = count * 10;
+        if (Failed_Accesses > 0) done = true;  // failed already; more runs cannot mend it
+        else if (t < budget_tenth) count = count * 10;
         else if (t < budget) count = static_cast<int32_t>(2.0 * budget / t * count);
         else done = true;
         if (done || Escape_Test) break;

@@ -134,6 +134,7 @@ DriveStream* reopen_file()
     if (!stream) {
         set_active_window(&result);
         print_in_window("Couldn't re-open file %s\n", Volume_Info.test_file_name);
+        print_to_log("Couldn't re-open file %s: %s\n", Volume_Info.test_file_name, drive_stream_failure());
     }
     return stream;
 }

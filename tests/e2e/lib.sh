@@ -17,7 +17,9 @@ trap cleanup EXIT
 # start ARGS...: runs the binary in a new 80x25 terminal inside $WORK; the
 # exit status lands in $WORK/status, the terminal modes afterwards in $WORK/stty.
 start() {
-    local cmd="cd '$WORK' && '$BIN' $*; echo \$? > '$WORK/status'; stty -a > '$WORK/stty'; sleep 600"
+    # Sanitizer reports (sanitizer build only) go to files that finish looks for.
+    local san="ASAN_OPTIONS='${ASAN_OPTIONS:-}:log_path=$WORK/asan' UBSAN_OPTIONS='${UBSAN_OPTIONS:-}:log_path=$WORK/ubsan'"
+    local cmd="cd '$WORK' && $san '$BIN' $*; echo \$? > '$WORK/status'; stty -a > '$WORK/stty'; sleep 600"
     tmux -u new-session -d -s "$SESSION" -x 80 -y 25 "$cmd"
 }
 
@@ -51,6 +53,34 @@ wait_exit() {
 check() {  # check DESCRIPTION COMMAND...
     local what=$1; shift
     if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; failures=$((failures + 1)); fi
+}
+
+# fuse_drive: a fault-injecting FUSE drive at $WORK/fuse (files in
+# $WORK/backing); faults are lines of $WORK/faults (see faultfs.py). Skips
+# the test where FUSE is not available.
+fuse_drive() {
+    if [ ! -c /dev/fuse ] || ! /usr/bin/python3 -c 'import fusepy' 2>/dev/null; then
+        echo "skipped: no FUSE here (/dev/fuse and python3-fusepy)"
+        exit 77
+    fi
+    mkdir -p "$WORK/backing" "$WORK/fuse"
+    : > "$WORK/faults"
+    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/faultfs.py" "$WORK/backing" "$WORK/fuse" "$WORK/faults" \
+        > "$WORK/faultfs.log" 2>&1 &
+    FUSE_PID=$!
+    for ((i = 0; i < 50; i++)); do
+        mountpoint -q "$WORK/fuse" && break
+        sleep 0.1
+    done
+    mountpoint -q "$WORK/fuse" || { echo "skipped: the FUSE drive did not mount"; exit 77; }
+    trap 'tmux kill-session -t "$SESSION" 2>/dev/null; umount -l "$WORK/fuse" 2>/dev/null; kill $FUSE_PID 2>/dev/null; rm -rf "$WORK"' EXIT
+}
+
+# check_terminal_and_sanitizers: the terminal is back in cooked mode and the
+# sanitizers (where built in) reported nothing.
+check_terminal_and_sanitizers() {
+    check "terminal back in cooked mode" grep -qE '(^| )icanon( |$)' "$WORK/stty"
+    check "no sanitizer report" bash -c "! ls '$WORK'/asan* '$WORK'/ubsan* >/dev/null 2>&1"
 }
 
 finish() {

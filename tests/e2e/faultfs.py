@@ -1,0 +1,105 @@
+#!/usr/bin/python3
+# A pass-through FUSE drive that fails on cue, for the fault tests.
+#
+#   faultfs.py BACKING MOUNTPOINT CONTROL
+#
+# CONTROL is a text file read before every operation; each line names a fault:
+#   fail_open NAME   opening the existing file NAME (not creating it) fails with EIO
+#   eio NAME         every read and write of NAME fails with EIO
+import errno
+import os
+import sys
+
+import fusepy
+from fusepy import FUSE, FuseOSError, Operations
+
+
+class FaultFS(Operations):
+    def __init__(self, backing, control):
+        self.backing = backing
+        self.control = control
+
+    def _path(self, path):
+        return os.path.join(self.backing, path.lstrip("/"))
+
+    def _faults(self):
+        try:
+            with open(self.control) as f:
+                return [line.split(None, 1) for line in f.read().splitlines() if line.strip()]
+        except OSError:
+            return []
+
+    def _faulty(self, kind, path):
+        name = os.path.basename(path)
+        return any(f[0] == kind and len(f) > 1 and f[1].strip() == name for f in self._faults())
+
+    def getattr(self, path, fh=None):
+        st = os.lstat(self._path(path))
+        keys = ("st_atime", "st_ctime", "st_gid", "st_mode", "st_mtime", "st_nlink", "st_size", "st_uid")
+        return {k: getattr(st, k) for k in keys}
+
+    def readdir(self, path, fh):
+        return [".", ".."] + os.listdir(self._path(path))
+
+    def statfs(self, path):
+        st = os.statvfs(self._path(path))
+        keys = ("f_bavail", "f_bfree", "f_blocks", "f_bsize", "f_favail", "f_ffree", "f_files", "f_flag",
+                "f_frsize", "f_namemax")
+        return {k: getattr(st, k) for k in keys}
+
+    def access(self, path, mode):
+        if not os.access(self._path(path), mode):
+            raise FuseOSError(errno.EACCES)
+
+    def create(self, path, mode, fi=None):
+        return os.open(self._path(path), os.O_RDWR | os.O_CREAT | os.O_EXCL, mode)
+
+    def open(self, path, flags):
+        if self._faulty("fail_open", path):
+            raise FuseOSError(errno.EIO)
+        return os.open(self._path(path), flags & ~(os.O_DIRECT | os.O_CREAT | os.O_EXCL))
+
+    def read(self, path, size, offset, fh):
+        if self._faulty("eio", path):
+            raise FuseOSError(errno.EIO)
+        return os.pread(fh, size, offset)
+
+    def write(self, path, data, offset, fh):
+        if self._faulty("eio", path):
+            raise FuseOSError(errno.EIO)
+        return os.pwrite(fh, data, offset)
+
+    def truncate(self, path, length, fh=None):
+        os.truncate(self._path(path), length)
+
+    def flush(self, path, fh):
+        return 0
+
+    def fsync(self, path, datasync, fh):
+        return 0
+
+    def release(self, path, fh):
+        os.close(fh)
+
+    def unlink(self, path):
+        os.unlink(self._path(path))
+
+    def mkdir(self, path, mode):
+        os.mkdir(self._path(path), mode)
+
+    def rmdir(self, path):
+        os.rmdir(self._path(path))
+
+    def rename(self, old, new):
+        os.rename(self._path(old), self._path(new))
+
+    def chmod(self, path, mode):
+        os.chmod(self._path(path), mode)
+
+    def utimens(self, path, times=None):
+        os.utime(self._path(path), times)
+
+
+if __name__ == "__main__":
+    backing, mountpoint, control = sys.argv[1:4]
+    FUSE(FaultFS(backing, control), mountpoint, foreground=True, nothreads=True, allow_other=False)
