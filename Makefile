@@ -1,41 +1,74 @@
-# Entry points: make, make run, make test, make perf.
+SHELL := /bin/bash
+# Entry points: make run, make test, make test-fast, make perf, make fuzz,
+# make install, make uninstall. Each first installs what it needs (tools/setup).
 BUILD      ?= build
 SAN_BUILD  ?= build-san
+FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS       ?=
+PREFIX     ?= /usr/local
+FUZZ_SECONDS ?= 30
 
-.PHONY: all run test test-fast perf fuzz clean
+.PHONY: all run test test-fast perf fuzz install uninstall clean
 
-FUZZ_SECONDS ?= 60
-FUZZ_BIN = $(BUILD)/test_case_reader_fuzz
-
+# The program alone: it needs only a compiler, ncurses and nlohmann-json.
 all:
+	@tools/setup build
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target quorvane
 
 run: all
 	./$(BUILD)/quorvane $(ARGS)
 
-# Every test, in the normal build and again under ASan and UBSan.
-test: all
+# Everything, with warnings as errors, built and tested; then again under
+# ASan and UBSan.
+test:
+	@tools/setup test
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_WERROR=ON \
+		-DQUORVANE_TESTS=ON -DQUORVANE_PERF=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=ON -DQUORVANE_PERF=OFF >/dev/null
+	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=ON -DQUORVANE_WERROR=ON \
+		-DQUORVANE_TESTS=ON -DQUORVANE_PERF=OFF >/dev/null
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
-test-fast: all
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+# The unit tests alone, in the normal build.
+test-fast:
+	@tools/setup test
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_WERROR=ON \
+		-DQUORVANE_TESTS=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target quorvane quorvane_tests
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L unit
 
-perf: all
+perf:
+	@tools/setup test
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_PERF=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target quorvane_perf
 	./$(BUILD)/perf/quorvane_perf
 
-# The test-case reader under libFuzzer with ASan and UBSan, for a bounded time.
+# Every libFuzzer target for FUZZ_SECONDS each, with whatever clang is here.
+FUZZ_TARGETS = test_case_reader_fuzz:test-cases options_fuzz:options dos_names_fuzz:dos-names mount_table_fuzz:mounts
 fuzz:
-	mkdir -p $(BUILD)/fuzz-corpus
-	clang++ -std=c++17 -g -O1 -I. -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-		file_io/test_case_reader.cpp tests/fuzz/test_case_reader_fuzz.cpp -o $(FUZZ_BIN)
-	./$(FUZZ_BIN) -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -print_final_stats=1 \
-		$(BUILD)/fuzz-corpus tests/fuzz/corpus
+	@tools/setup fuzz
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+		-DQUORVANE_FUZZ=ON -DQUORVANE_TESTS=OFF -DQUORVANE_PERF=OFF >/dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(foreach t,$(FUZZ_TARGETS),$(word 1,$(subst :, ,$(t))))
+	@set -e; for t in $(FUZZ_TARGETS); do \
+		name=$${t%%:*}; corpus=$${t##*:}; \
+		mkdir -p $(FUZZ_BUILD)/corpus-$$corpus; \
+		echo "fuzz: $$name for $(FUZZ_SECONDS) s"; \
+		./$(FUZZ_BUILD)/tests/fuzz/$$name -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -print_final_stats=1 \
+			$(FUZZ_BUILD)/corpus-$$corpus tests/fuzz/corpus-$$corpus 2>&1 | tail -4; \
+		test $${PIPESTATUS[0]} -eq 0; \
+	done
+
+# PREFIX (default /usr/local) and DESTDIR as usual.
+install: all
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+
+uninstall:
+	rm -f $(DESTDIR)$(PREFIX)/bin/quorvane $(DESTDIR)$(PREFIX)/share/man/man1/quorvane.1
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)

@@ -13,7 +13,8 @@
 
 #include <cstring>
 
-const char banner_text[] = "Quorvane 1.1                Copyright (c) 2026 The Quorvane Authors.";
+// The version comes from the build (CMake's project version).
+const char banner_text[] = "Quorvane " QUORVANE_VERSION "                Copyright (c) 2026 The Quorvane Authors.";
 static_assert(sizeof banner_text - 1 == 68, "the banner is 68 characters");
 
 namespace {
