@@ -1,12 +1,17 @@
-// Program entry: the terminal becomes the PC's screen and keyboard, the
-// mounted filesystems its drives, then the run.
+// Program entry: the terminal (or, for --batch, nothing) becomes the PC's
+// screen and keyboard, the mounted filesystems its drives, then the run.
+#include "bench/batch.h"
 #include "bench/run.h"
+#include "input/long_options.h"
 #include "platform/drives.h"
 #include "platform/terminal.h"
 
 int main(int argc, char** argv)
 {
-    terminal_start();
+    int status = take_long_options(&argc, argv);
+    if (status >= 0) return status;
+    if (Batch_Mode) terminal_start_batch(batch_progress);
+    else terminal_start();
     drives_load();
     return quorvane_main(argc, argv);
 }

@@ -1,6 +1,8 @@
 // Raw access suite and its summary.
 #include "bench/raw_figures.h"
+#include "bench/report.h"
 #include "bench/run.h"
+#include "data/messages.h"
 #include "data/window_records.h"
 #include "file_io/disk_access.h"
 #include "message/dialogs.h"
@@ -47,7 +49,17 @@ void output_average(const RawAccessRow* rows, double read_rate, double write_rat
     print_to_log("    Access  Ovrhd     Transfer\n");
     print_to_log("======  ======  ======  ======  ======   ===============   =============\n");
 
+    RunReport& report = Run_Report;
+    report.raw.clear();
+    for (int k = 0; k < RAW_ROWS; ++k) {
+        RawRowReport row{rows[k].record_size, {}, {}};
+        if (rows[k].read_time != FAILED_TIME) row.read_seconds = rows[k].read_time;
+        if (rows[k].write_time != FAILED_TIME) row.write_seconds = rows[k].write_time;
+        report.raw.push_back(row);
+    }
+    RawOverheadReport overhead;
     for (int kind = RAW_READ; kind <= RAW_WRITE; ++kind) {
+        std::optional<double>& overhead_seconds = kind == RAW_READ ? overhead.read_seconds : overhead.write_seconds;
         print_in_window("\n%-6s  ", access_name[kind]);
         print_to_log("%-6s  ", access_name[kind]);
         bool kind_failed = false;
@@ -79,6 +91,7 @@ void output_average(const RawAccessRow* rows, double read_rate, double write_rat
             ov -= fat_ms;
             if (ov < 0.0) std::snprintf(overhead_text, sizeof overhead_text, "%s", NOT_AVAILABLE_OVERHEAD);
             else std::snprintf(overhead_text, sizeof overhead_text, "%6.2f %6.2f", ov, fat_ms);
+            if (ov > 0.0) overhead_seconds = ov / 1000.0;
             // An overhead of exactly 0 gives no access rate rather than an infinite one.
             figure.accesses_per_second = ov != 0.0 ? 1.0 / ov * 1000.0 : 0.0;
             if (ov == 0.0) std::snprintf(overhead_text, sizeof overhead_text, "%s", NOT_AVAILABLE_OVERHEAD);
@@ -93,9 +106,19 @@ void output_average(const RawAccessRow* rows, double read_rate, double write_rat
         else std::snprintf(transfer_text, sizeof transfer_text, "%6.2f MB/sec", rate);
         print_in_window("  %6s    %6s", overhead_text, transfer_text);
         print_to_log("  %6s    %6s\n", overhead_text, transfer_text);
+        // Only an overhead the summary shows gives an access rate.
+        if (overhead_seconds) {
+            (kind == RAW_READ ? overhead.read_accesses_per_second : overhead.write_accesses_per_second) =
+                figure.accesses_per_second;
+        }
     }
+    overhead.plausible = plausible;
+    report.raw_overhead = overhead;
     print_in_window("\n");
-    if (!plausible) display_message(3);
+    if (!plausible) {
+        display_message(3);
+        report_warning(message_text(3));
+    }
 }
 
 int do_raw_access(double read_rate, double write_rate)

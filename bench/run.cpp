@@ -1,8 +1,10 @@
 // The run sequence and the orderly end of the program.
 #include "bench/run.h"
+#include "bench/batch.h"
 #include "bench/check_blocks.h"
 #include "bench/fat_latency.h"
 #include "bench/random_access.h"
+#include "bench/report.h"
 #include "bench/raw_figures.h"
 #include "bench/suites.h"
 #include "cache/deferred_write.h"
@@ -14,7 +16,9 @@
 #include "file_io/test_file.h"
 #include "file_io/transfer_rate.h"
 #include "file_io/volume.h"
+#include "data/messages.h"
 #include "input/keyboard.h"
+#include "input/long_options.h"
 #include "input/options.h"
 #include "message/dialogs.h"
 #include "message/output.h"
@@ -27,9 +31,11 @@
 #include "savescr/savescr.h"
 #include "screen/results_file.h"
 #include "screen/screens.h"
+#include "screen/json_report.h"
 #include "screen/summary.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -56,6 +62,7 @@ constexpr int CACHE_WARNING_FACTOR = 5;
 constexpr int16_t USER_SUITE_END_WAIT_SECONDS = 5;
 constexpr int RUN_FAILED_STATUS = 1;
 constexpr std::size_t SHOWN_NAME_CHARS = 70;
+bool trailer_written = false;
 
 // After a cancelled suite: the break is reported and the user decides
 // whether the run goes on.
@@ -82,11 +89,13 @@ double measure_FAT_latency(int write, const char* line)
         return 0.0;
     }
     print_to_both(line, latency * 1000.0);
+    (write ? Run_Report.fat_write_latency_seconds : Run_Report.fat_read_latency_seconds) = latency;
     return latency;
 }
 
-// Everything the end of a run undoes, for exit_program and for signals alike.
-void close_down()
+// Everything the end of a run undoes, for exit_program and for signals alike;
+// the JSON report and a batch run's report text go out last, with the status.
+int close_down(int status)
 {
     if (testcase_file) {
         std::fclose(testcase_file);
@@ -98,13 +107,20 @@ void close_down()
     }
     remove_test_file();
     remove_cache_file();
-    if (logfp) stop_log_file();
+    if (logfp || (Batch_Mode && !trailer_written)) stop_log_file();
     if (current_volume_number() != original_volume) set_current_volume(original_volume);
+    if (status == 0 && Run_Failed) status = RUN_FAILED_STATUS;
+    Run_Report.exit_status = status;
+    if (Batch_Mode && std::strcmp(Json_Report_Name, "-") != 0) {
+        if (!output_write(captured_report())) status = RUN_FAILED_STATUS;
+    }
+    if (!write_json_report() && status == 0) status = RUN_FAILED_STATUS;
+    return status;
 }
 
 [[noreturn]] void end_on_signal(int status)
 {
-    close_down();
+    status = close_down(status);
     DisplayInputCursor();
     console_clear_screen();
     process_exit(status);
@@ -151,6 +167,12 @@ void write_host_line()
     if (!mount) return;
     int64_t unit = 0;
     const char* mode = drive_io_mode(n, &unit);
+    RunReport& r = Run_Report;
+    r.host_directory = drive_host_directory(n);
+    r.filesystem = mount->fs_type;
+    r.device = mount->device;
+    r.io_mode = mode;
+    if (unit > 1) r.direct_io_unit_bytes = unit;
     if (unit > 1)
         print_to_log("\tHost directory : %s (%s on %s, %s, %lld-byte unit)\n", drive_host_directory(n), mount->fs_type,
                      mount->device, mode, static_cast<long long>(unit));
@@ -165,6 +187,7 @@ const char* time_stamp() { return calendar_time_text(); }
 int start_log_file()
 {
     clear_log_failure();
+    trailer_written = false;
     logfp = open_log_file();
     do_log = logfp ? 1 : 0;
     return do_log;
@@ -185,6 +208,7 @@ void write_report_heading()
 
 void stop_log_file()
 {
+    trailer_written = true;
     print_to_log("\n\n[End of report]\n\n");
     print_to_log("Benchmark stopped on %s\n", time_stamp());
     if (logfp) {
@@ -206,15 +230,15 @@ void note_run_failure() { Run_Failed = 1; }
 
 void exit_program(int16_t code)
 {
-    close_down();
+    // A run that lost output or measured through failed accesses did not succeed.
+    int status = close_down(code);
     if (code != 0) {
         if (active_window) print_in_window("Quorvane terminated with error code %d\n", code);
         display_message(code);
     }
     DisplayInputCursor();
     console_clear_screen();
-    // A run that lost output or measured through failed accesses did not succeed.
-    process_exit(code == 0 && Run_Failed ? RUN_FAILED_STATUS : code);
+    process_exit(status);
 }
 
 int quorvane_main(int argc, char** argv)
@@ -248,6 +272,7 @@ int quorvane_main(int argc, char** argv)
     std::snprintf(Log_File_Name, sizeof Log_File_Name, "%s", log_name);
     std::snprintf(User_Defined_Test_File_Name, sizeof User_Defined_Test_File_Name, "%s", test_case_name);
 
+    Run_Report.duration_minutes = v.duration;
     start_log_file();
     testcase_file = open_tc_file();
 
@@ -256,14 +281,18 @@ int quorvane_main(int argc, char** argv)
     if (Escape_Test) exit_program(102);
     refuse_scratch_names();
 
+    Run_Report.drive_letter = v.volume_id;
+    Run_Report.test_file_bytes = static_cast<int64_t>(v.file_size) * BYTES_PER_MEGABYTE;
     write_report_heading();
     if (empty_string(v.results_file_name)) print_in_window("Results will not be reported to file\n");
     else print_to_both("Report file is %s\n", v.results_file_name);
-    if (ask_for_comments) input_comment_lines();
+    if (ask_for_comments && !Batch_Mode) input_comment_lines();
+    start_report_capture();
     print_to_log("[Start of report]\n");
 
     set_active_window(&progress);
     Escape_Test = 0;
+    batch_phase("creating the test file");
     fp0 = create_file();
     if (Escape_Test) exit_program(102);
     if (!fp0) {
@@ -282,6 +311,8 @@ int quorvane_main(int argc, char** argv)
 
     double write_rate = 0.0;
     int64_t deferred_write_cache = check_deferred_write_cache(-1, 0, 0.0, &write_rate);
+    Run_Report.write_rate_bytes_per_second = write_rate * BYTES_PER_MEGABYTE;
+    batch_phase("read cache");
     int64_t read_cache = check_read_cache();
     if (Escape_Test) exit_program(102);
 
@@ -300,9 +331,12 @@ int quorvane_main(int argc, char** argv)
         set_active_window(&result);
         display_message(1);
         display_message(2);
+        report_warning(message_text(1));
+        report_warning(message_text(2));
     }
     insert_check_block(0, temp_write0);
 
+    batch_phase("read transfer rate");
     double read_rate = read_transfer_rate(fp0);
     if (Escape_Test) {
         set_active_window(&result);
@@ -311,37 +345,50 @@ int quorvane_main(int argc, char** argv)
         exit_program(0);
     }
 
+    if (!std::isnan(read_rate)) Run_Report.read_rate_bytes_per_second = read_rate * BYTES_PER_MEGABYTE;
+    batch_phase("FAT latency");
     float raw_budget = Raw_Decent_Time;
     Raw_Decent_Time = raw_budget * FAT_BUDGET_FACTOR;
     FAT_read_latency = measure_FAT_latency(0, "FAT read latency  = %3.0f ms.\n");
     FAT_write_latency = measure_FAT_latency(1, "FAT write latency = %3.0f ms.\n");
     Raw_Decent_Time = raw_budget;
 
-    if (!do_raw_access(read_rate, write_rate)) {
+    batch_phase("raw access suite");
+    Run_Report.raw_suite = "cancelled";
+    if (do_raw_access(read_rate, write_rate)) {
+        Run_Report.raw_suite = "complete";
+    } else {
         Display_Raw_Summary = 0;
         suite_cancelled("RAW ACCESS TEST CANCELLED - USER BREAK\n");
     }
 
     Escape_Test = 0;
-    if (!do_app_tests()) {
+    batch_phase("application suite");
+    Run_Report.applications_suite = "cancelled";
+    if (do_app_tests()) {
+        Run_Report.applications_suite = "complete";
+    } else {
         Display_Application_Summary = 0;
         suite_cancelled("APPLICATION LEVEL TESTS CANCELLED - USER BREAK\n");
     }
 
     Escape_Test = 0;
     if (testcase_file) {
+        batch_phase("user-defined suite");
         do_test_cases();
         set_active_window(&result);
+        Run_Report.user_suite = Escape_Test ? "cancelled" : "complete";
         if (Escape_Test) {
             print_to_both("USER DEFINED TESTS CANCELLED - USER BREAK\n");
             display_message(101);
         } else {
             print_in_window("              End of user-defined tests. Press Return");
-            wait_delay(USER_SUITE_END_WAIT_SECONDS);
+            if (!Batch_Mode) wait_delay(USER_SUITE_END_WAIT_SECONDS);
         }
     }
 
     stop_log_file();
-    display_summary(&our_computer_raw, application_tests);
+    if (Batch_Mode) save_batch_results(&our_computer_raw, application_tests);
+    else display_summary(&our_computer_raw, application_tests);
     exit_program(0);
 }

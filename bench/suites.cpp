@@ -1,5 +1,6 @@
 // Application-level and user-defined suites.
 #include "bench/suites.h"
+#include "bench/report.h"
 #include "basicui/basicui.h"
 #include "bench/random_access.h"
 #include "bench/run.h"
@@ -98,9 +99,11 @@ int do_application_tests()
             Escape_Test = 1;
             break;
         }
+        ApplicationReport entry{working.name, {}, {}};
         if (working.measured_time == FAILED_TIME) {
             test.io_per_second = FAILED_FIGURE;
             print_to_both("failed, %ld accesses failed\n", static_cast<long>(Failed_Accesses));
+            Run_Report.applications.push_back(entry);
             continue;
         }
         // The FAT time expected for the mix can exceed what was measured;
@@ -108,11 +111,15 @@ int do_application_tests()
         if (working.measured_time <= 0.0) {
             test.io_per_second = 0.0;
             print_to_both(" N/A I/O per sec. (FAT overhead > time)\n");
+            Run_Report.applications.push_back(entry);
             continue;
         }
         float relative = static_cast<float>(test.io_per_second / PS2_application_results[k].io_per_second);
         print_to_both("%4.1f I/O operations per sec. (relative %4.2f)\n", test.io_per_second,
                       static_cast<double>(relative));
+        entry.io_per_second = test.io_per_second;
+        entry.relative = static_cast<double>(relative);
+        Run_Report.applications.push_back(entry);
     }
     return Escape_Test ? 0 : 1;
 }
@@ -133,6 +140,9 @@ int do_test_cases()
         int bad_entry = status == TC_GOOD ? unplaceable_entry(test_case) : -1;
         if (status != TC_GOOD || bad_entry >= 0) {
             report_cancelled(test_case);
+            Run_Report.user_cases.push_back({test_case.name, std::nullopt, true,
+                                             bad_entry >= 0 ? "record size cannot be placed in the test file"
+                                                            : "faulty record"});
             if (bad_entry >= 0)
                 print_to_log("     Record size %ld of entry %d cannot be placed in the %d MB test file\n",
                              static_cast<long>(test_case.entries[bad_entry].recsize), bad_entry + 1,
@@ -151,16 +161,21 @@ int do_test_cases()
                 Escape_Test = 1;
                 break;
             }
+            UserCaseReport entry{test_case.name, std::nullopt, false, ""};
             if (test_case.measured_time == FAILED_TIME) {
                 print_in_window("failed, %ld accesses failed\n", static_cast<long>(Failed_Accesses));
                 print_to_log("     failed, %ld accesses failed\n", static_cast<long>(Failed_Accesses));
+                entry.reason = "accesses failed";
             } else if (test_case.measured_time <= 0.0) {
                 print_in_window("N/A I/O per second (FAT overhead > time)\n");
                 print_to_log("     N/A I/O operations per second (FAT overhead exceeds the measured time)\n");
+                entry.reason = "FAT overhead exceeds the measured time";
             } else {
                 print_in_window("%4.2f I/O operations per second\n", 1.0 / test_case.measured_time);
                 print_to_log("     %4.2f I/O operations per second\n", 1.0 / test_case.measured_time);
+                entry.io_per_second = 1.0 / test_case.measured_time;
             }
+            Run_Report.user_cases.push_back(entry);
             blank_suite_bar();
         }
         status = read_test_case(testcase_file, &test_case);

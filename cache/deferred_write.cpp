@@ -1,6 +1,7 @@
 // Deferred-write cache detection: the step at which the write rate collapses
 // to less than half the average before it marks the end of the cache.
 #include "cache/deferred_write.h"
+#include "bench/report.h"
 #include "message/output.h"
 #include "n_timer/n_timer.h"
 
@@ -75,15 +76,19 @@ int64_t check_deferred_write_cache(int16_t mode, int64_t total_bytes, double ste
     print_to_both("Deferred-write cache size: ");
     char upper[BYTE_COUNT_TEXT_CHARS], lower[BYTE_COUNT_TEXT_CHARS];
     format_byte_count(s.last_total, upper);
+    CacheVerdict& verdict = Run_Report.deferred_write_cache;
     if (s.collapse_found) {
         format_byte_count(s.lower_bound, lower);
         print_to_both("between %s and %s\n", lower, upper);
+        verdict = {"between", s.lower_bound, s.last_total, std::string("between ") + lower + " and " + upper};
         return s.last_total;
     }
     if (s.average_rate < FAST_PATH_BYTES_PER_SECOND) {
         print_to_both("none detected.\n");
+        verdict = {"none", std::nullopt, std::nullopt, "none detected."};
         return 0;
     }
     print_to_both("probably larger than %s.\n", upper);
+    verdict = {"larger", s.last_total, std::nullopt, std::string("probably larger than ") + upper + "."};
     return s.last_total;
 }

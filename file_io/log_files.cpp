@@ -3,6 +3,7 @@
 #include "bench/check_blocks.h"
 #include "bench/run.h"
 #include "input/keyboard.h"
+#include "input/long_options.h"
 #include "message/dialogs.h"
 #include "message/output.h"
 #include "platform/drives.h"
@@ -115,6 +116,7 @@ int get_filename(char* name, const char* default_name)
 std::FILE* open_log_file()
 {
     if (empty_string(Log_File_Name)) {
+        if (Batch_Mode) return nullptr;  // a batch run logs only where -L says
         if (!get_yn("Do you want to send output to a log file ?")) return nullptr;
         if (!get_filename(Log_File_Name, DEFAULT_LOG_NAME)) return nullptr;
     }
@@ -136,6 +138,7 @@ std::FILE* open_log_file()
 std::FILE* open_tc_file()
 {
     if (empty_string(User_Defined_Test_File_Name)) {
+        if (Batch_Mode) return nullptr;  // a batch run runs user tests only with -U
         std::snprintf(User_Defined_Test_File_Name, TEXT_BUFFER_CHARS, "%s", DEFAULT_TEST_CASE_NAME);
         if (std::FILE* found = open_named_file(User_Defined_Test_File_Name, "r")) {
             print_in_window("User defined tests : %s\n", User_Defined_Test_File_Name);

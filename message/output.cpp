@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 std::FILE* logfp = nullptr;
 int16_t do_log = 0;
@@ -23,7 +24,10 @@ void print_to_screen(const char* format, ...)
 }
 
 namespace {
+constexpr std::size_t LOG_TEXT_CHARS = 1024;
 int log_errno = 0;  // the first failed write of the log, 0 while none failed
+bool capturing_report = false;
+std::string report_copy;  // the log's text from "[Start of report]" on, for a batch run
 }
 
 void note_log_failure(int error)
@@ -35,14 +39,35 @@ void clear_log_failure() { log_errno = 0; }
 
 const char* log_failure_text() { return log_errno != 0 ? std::strerror(log_errno) : nullptr; }
 
+void start_report_capture()
+{
+    capturing_report = true;
+    report_copy.clear();
+}
+
+void stop_report_capture()
+{
+    capturing_report = false;
+    report_copy.clear();
+}
+
+const std::string& captured_report() { return report_copy; }
+
 void print_to_log(const char* format, ...)
 {
-    if (!do_log || !logfp) return;
+    bool logging = do_log && logfp;
+    if (!logging && !capturing_report) return;
     va_list args;
     va_start(args, format);
-    int written = std::vfprintf(logfp, format, args);
+    char text[LOG_TEXT_CHARS];
+    int length = std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    if (written < 0 || std::ferror(logfp)) note_log_failure(errno);
+    if (length < 0) return;
+    // Log lines are short; a longer one is cut at the buffer, never overrun.
+    std::size_t n = static_cast<std::size_t>(length) < sizeof text ? static_cast<std::size_t>(length) : sizeof text - 1;
+    if (capturing_report) report_copy.append(text, n);
+    if (!logging) return;
+    if (std::fwrite(text, 1, n, logfp) != n || std::ferror(logfp)) note_log_failure(errno);
 }
 
 void print_to_both(const char* format, ...)

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // The log stream, valid while do_log is non-zero.
 extern std::FILE* logfp;
@@ -12,6 +13,11 @@ void print_to_screen(const char* format, ...) __attribute__((format(printf, 1, 2
 // Formatted text to the log; dropped while no log is open. A write that
 // fails is noted, never passed over.
 void print_to_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// From now on every log text is also kept (a batch run prints the report
+// from "[Start of report]" on), whether or not a log file is open.
+void start_report_capture();
+const std::string& captured_report();
+void stop_report_capture();
 // Notes a failed write, flush or close of the log (the first one counts).
 void note_log_failure(int error);
 // A new log starts without failures.

@@ -12,6 +12,8 @@ volatile std::sig_atomic_t caught_signal = 0;
 
 void console_write(const char* text) { platform_detail::machine().console_write(text); }
 
+bool output_write(const std::string& text) { return platform_detail::machine().output_write(text.data(), text.size()); }
+
 void process_exit(int status)
 {
     platform_detail::machine().end_process(status);

@@ -1,10 +1,15 @@
 // Standard output, process end and the signals that end a run.
 #pragma once
+#include <string>
 
 // Writes program text to standard output without garbling the full-screen
 // display: the bell sounds at once, other text is kept and shown once the
 // terminal has been restored.
 void console_write(const char* text);
+
+// The run's data on standard output, unmixed with anything else; false when
+// it could not be written.
+bool output_write(const std::string& text);
 
 // Ends the process with the status; the terminal is restored first.
 [[noreturn]] void process_exit(int status);

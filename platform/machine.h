@@ -1,6 +1,7 @@
 // The emulated PC behind the platform services: a real form on Linux and a
 // simulated form for tests. Only platform/ sees this interface.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace platform_detail {
@@ -21,6 +22,9 @@ public:
     virtual void wait_for_key() = 0;
     // Standard output of the program (bell and plain messages).
     virtual void console_write(const char* text) = 0;
+    // The run's data on standard output (a batch run's report); false when
+    // it could not be written.
+    virtual bool output_write(const char* data, std::size_t length) = 0;
     // Clears the visible screen (console function).
     virtual void clear_screen() = 0;
     // Ends the process; the terminal is restored first.

@@ -33,6 +33,7 @@ public:
     std::function<void()> idle_hook;
     std::function<void()> service_hook;
     std::string output;
+    std::string standard_output;
     int clears = 0;
 
     int32_t ticks() override
@@ -73,6 +74,11 @@ public:
     }
 
     void console_write(const char* text) override { output += text; }
+    bool output_write(const char* data, std::size_t length) override
+    {
+        standard_output.append(data, length);
+        return true;
+    }
 
     void clear_screen() override { ++clears; }
 
@@ -149,4 +155,5 @@ void sim_on_service(std::function<void()> hook) { current().service_hook = std::
 void sim_on_idle(std::function<void()> hook) { current().idle_hook = std::move(hook); }
 double sim_idle_seconds() { return current().idle_seconds; }
 const std::string& sim_console_output() { return current().output; }
+const std::string& sim_standard_output() { return current().standard_output; }
 int sim_clear_screen_count() { return current().clears; }

@@ -61,4 +61,6 @@ double sim_idle_seconds();
 
 // What the program wrote to standard output.
 const std::string& sim_console_output();
+// What the program wrote as its data (a batch run's report).
+const std::string& sim_standard_output();
 int sim_clear_screen_count();

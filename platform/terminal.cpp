@@ -30,6 +30,7 @@ namespace {
 constexpr long NANOS_PER_SECOND = 1000000000L;
 constexpr long KEY_POLL_NANOS = 5000000L;      // look at the terminal every 5 ms
 constexpr long REFRESH_NANOS = 33000000L;      // about 30 refreshes a second
+constexpr long BATCH_PROGRESS_NANOS = 5 * 1000000000L;  // a progress line at most every 5 s
 constexpr std::size_t DEFERRED_TEXT_BYTES = 4096;
 // One clock reading ends on the next microsecond boundary, so that a polling
 // pass of the interval timer lasts the same time in calibration and latch,
@@ -108,6 +109,10 @@ public:
         long now = monotonic_nanos();
         if (now - last_poll_ < KEY_POLL_NANOS) return;
         last_poll_ = now;
+        if (batch_ && progress_reporter_ && now - last_progress_ >= BATCH_PROGRESS_NANOS) {
+            last_progress_ = now;
+            progress_reporter_((now - start_nanos_) / NANOS_PER_SECOND);
+        }
         if (!active_) return;
         pump_keys();
         if (now - last_refresh_ >= REFRESH_NANOS) refresh_display();
@@ -116,6 +121,12 @@ public:
     void wait_for_key() override
     {
         if (caught_signal) handle_caught_signal();
+        if (batch_) {
+            // Nobody is there to type: every key wait is answered with Return.
+            key_buffer_push(KEY_CODE_RETURN);
+            mark_pause();
+            return;
+        }
         if (!active_) {
             // Without a display there is nobody to type: read standard input.
             int c = std::getchar();
@@ -132,6 +143,11 @@ public:
 
     void console_write(const char* text) override
     {
+        if (batch_) {
+            // Standard output is the report's; the plain messages go to standard error.
+            if (std::strcmp(text, "\a") != 0) std::fputs(text, stderr);
+            return;
+        }
         if (!active_) {
             std::fputs(text, stdout);
             std::fflush(stdout);
@@ -151,6 +167,11 @@ public:
         if (deferred_.size() + rest.size() <= DEFERRED_TEXT_BYTES) deferred_ += rest;
     }
 
+    bool output_write(const char* data, std::size_t length) override
+    {
+        return std::fwrite(data, 1, length, stdout) == length && std::fflush(stdout) == 0;
+    }
+
     void clear_screen() override
     {
         if (!active_) return;
@@ -164,6 +185,16 @@ public:
         std::exit(status);
     }
 
+    // A run without a terminal: nothing is drawn and nobody types, but the
+    // signals end the run in order as in a terminal run.
+    void start_batch(void (*progress_reporter)(long elapsed_seconds))
+    {
+        batch_ = true;
+        progress_reporter_ = progress_reporter;
+        last_progress_ = monotonic_nanos();
+        install_signal_handlers();
+    }
+
     void start()
     {
         if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
@@ -172,10 +203,7 @@ public:
         }
         std::setlocale(LC_ALL, "");
         utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-        struct sigaction sa{};
-        sa.sa_handler = on_signal;
-        sigemptyset(&sa.sa_mask);
-        for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+        install_signal_handlers();
         set_escdelay(50);
         if (!initscr()) {
             std::fputs("Quorvane could not take over the terminal.\n", stderr);
@@ -220,6 +248,14 @@ public:
     }
 
 private:
+    static void install_signal_handlers()
+    {
+        struct sigaction sa{};
+        sa.sa_handler = on_signal;
+        sigemptyset(&sa.sa_mask);
+        for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+    }
+
     static bool can_address_cursor()
     {
         char name[] = "cup";
@@ -382,6 +418,9 @@ private:
     long last_poll_ = 0;
     long last_refresh_ = 0;
     bool active_ = false;
+    bool batch_ = false;
+    void (*progress_reporter_)(long) = nullptr;
+    long last_progress_ = 0;
     bool utf8_ = false;
     bool full_palette_ = false;
     bool too_small_ = false;
@@ -410,5 +449,10 @@ void set_machine(Machine* m) { current_machine = m; }
 }  // namespace platform_detail
 
 void terminal_start() { terminal().start(); }
+
+void terminal_start_batch(void (*progress_reporter)(long elapsed_seconds))
+{
+    terminal().start_batch(progress_reporter);
+}
 
 void terminal_stop() { terminal().stop(); }

@@ -6,5 +6,11 @@
 // error and ends the process with status 1.
 void terminal_start();
 
+// A run without a terminal (--batch): nothing is drawn, every key wait is
+// answered with Return, plain messages go to standard error, the signals
+// end the run in order; the reporter is called at most every 5 seconds
+// while the run works.
+void terminal_start_batch(void (*progress_reporter)(long elapsed_seconds));
+
 // Restores the terminal; harmless when it was never taken over.
 void terminal_stop();

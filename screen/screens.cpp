@@ -56,6 +56,8 @@ void draw_desktop()
     else standard_desktop(banner_text);
 }
 
+}  // namespace
+
 void load_reference_figures()
 {
     for (int i = 0; i < 3; ++i) {
@@ -64,7 +66,6 @@ void load_reference_figures()
     }
     for (int i = 0; i < APPLICATION_TEST_COUNT; ++i) PS2_application_results[i].io_per_second = PS2_IO_PER_SECOND[i];
 }
-}  // namespace
 
 void do_screen_setup(int16_t help_requested)
 {

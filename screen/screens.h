@@ -13,3 +13,6 @@ void do_screen_setup(int16_t help_requested);
 void greetings();
 // Shows the help screen and waits for a key.
 void display_help_screen();
+
+// The IBM PS/2 model 95's figures into PS2_raw_results and PS2_application_results.
+void load_reference_figures();

@@ -102,6 +102,14 @@ bool prompt_and_wait(const char* prompt, int column, bool may_save, RawResults* 
     }
     return may_save;
 }
+// The results never hold a negative figure, whatever the measurements gave.
+void clamp_negative_figures(RawResults* raw)
+{
+    for (RawFigure& figure : raw->figure) {
+        if (figure.accesses_per_second < 0.0) figure.accesses_per_second = 0.0;
+        if (figure.megabytes_per_second < 0.0) figure.megabytes_per_second = 0.0;
+    }
+}
 }  // namespace
 
 void format_figure(double value, int decimals, int min_width, int width, char* text)
@@ -189,6 +197,13 @@ void draw_application_comparison(const ApplicationTest* reference, const Applica
     for (int k = 0; k < APPLICATION_TEST_COUNT; ++k) print_in_window("%-10s ", drive[k].short_name);
 }
 
+void save_batch_results(RawResults* raw, ApplicationTest* tests)
+{
+    if (!Display_Raw_Summary || !Display_Application_Summary) return;
+    clamp_negative_figures(raw);
+    if (!empty_string(Volume_Info.results_file_name)) save_results(raw, tests, Volume_Info.results_file_name, 0);
+}
+
 void display_summary(RawResults* raw, ApplicationTest* tests)
 {
     if (!Display_Raw_Summary && !Display_Application_Summary) return;
@@ -196,10 +211,7 @@ void display_summary(RawResults* raw, ApplicationTest* tests)
     clear_keyboard();
     draw_window(summary);
     set_active_window(&summary);
-    for (RawFigure& figure : raw->figure) {
-        if (figure.accesses_per_second < 0.0) figure.accesses_per_second = 0.0;
-        if (figure.megabytes_per_second < 0.0) figure.megabytes_per_second = 0.0;
-    }
+    clamp_negative_figures(raw);
     if (may_save && !empty_string(Volume_Info.results_file_name))
         save_results(raw, tests, Volume_Info.results_file_name, 0);
     if (Display_Raw_Summary) {

@@ -15,6 +15,9 @@ void format_figure(double value, int decimals, int min_width, int width, char* t
 
 // The whole summary dialogue, with the automatic or requested save.
 void display_summary(RawResults* raw, ApplicationTest* tests);
+// A batch run's end instead of the summary: the results data file of -R is
+// written when both suites completed, as the summary would; nothing is shown.
+void save_batch_results(RawResults* raw, ApplicationTest* tests);
 void draw_raw_comparison(const RawResults* reference, const RawResults* drive);
 void init_raw_bar_window();
 void draw_application_comparison(const ApplicationTest* reference, const ApplicationTest* drive);

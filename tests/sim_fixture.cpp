@@ -17,6 +17,8 @@
 #include "n_timer/n_timer.h"
 #include "platform/drives.h"
 #include "platform/video.h"
+#include "bench/report.h"
+#include "input/long_options.h"
 #include "random/random.h"
 #include "savescr/savescr.h"
 #include "windows/windows.h"
@@ -52,6 +54,10 @@ void reset_program_state()
     Verify_Mode = 0;
     Run_Failed = 0;
     clear_log_failure();
+    stop_report_capture();
+    Batch_Mode = 0;
+    Json_Report_Name[0] = '\0';
+    Run_Report = RunReport{};
     severity_level = 1;
     Display_Raw_Summary = 1;
     Display_Application_Summary = 1;
@@ -152,8 +158,12 @@ int run_program(std::vector<std::string> args)
     std::vector<char*> argv;
     for (std::string& s : args) argv.push_back(s.data());
     argv.push_back(nullptr);
+    int argc = static_cast<int>(args.size());
     try {
-        quorvane_main(static_cast<int>(args.size()), argv.data());
+        // As the program's entry does: the long options first.
+        int status = take_long_options(&argc, argv.data());
+        if (status >= 0) return status;
+        quorvane_main(argc, argv.data());
     } catch (const SimExit& e) {
         return e.status;
     }

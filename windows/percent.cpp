@@ -26,8 +26,11 @@ void init_percentage_window(int index, int vertical, int row, int col, int heigh
     fill_window(bar.top, bar.left, bar.top + height - 1, bar.left + width - 1, ch, fg, bg);
 }
 
+int16_t Last_Percentage = 0;
+
 void show_percentage(int index, int16_t percent)
 {
+    Last_Percentage = percent;
     PercentBar& bar = percentage_window[index];
     int length = bar.vertical ? bar.height : bar.width;
     int n = (percent * length + 50) / 100;

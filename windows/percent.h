@@ -24,6 +24,9 @@ void init_percentage_window(int index, int vertical, int row, int col, int heigh
 // Fills the bar to the percentage, rounded to the nearest cell; the bar
 // never shrinks on screen, and never draws outside its own cells.
 void show_percentage(int index, int16_t percent);
+// The percentage that the last show_percentage was given (the batch run's
+// progress lines report it).
+extern int16_t Last_Percentage;
 // Writes the value beside a horizontal bar or above a vertical one.
 void show_numeric_percentage(int index, float value);
 // Empties the bar.

@@ -1,0 +1,24 @@
+// The port's own long options, Linux style ("--" prefix): --help, --version,
+// --batch, --json=FILE and --compare. The single-letter options are
+// untouched; these are taken off the command line before the run sees it.
+#pragma once
+#include <cstdint>
+
+// 1 for a run without a terminal (--batch).
+extern int16_t Batch_Mode;
+// Where the JSON report goes at the end of the run: a host path, "-" for
+// standard output, empty for none.
+extern char Json_Report_Name[4096];
+
+// Takes the long options off argc/argv. --help and --version print to
+// standard output, --compare runs the comparison; each then ends with its
+// status. A batch run without -D, an unknown long option in a batch run and a
+// JSON target that cannot be written end with 2 and a message on standard
+// error, before anything is written. Returns -1 when the run goes on (with
+// Batch_Mode and Json_Report_Name set), else the exit status. An unknown long
+// option outside a batch run stays on the command line, for the parse to
+// reject as it rejects every unknown option.
+int take_long_options(int* argc, char** argv);
+
+// The plain-text usage of --help.
+const char* usage_text();
