@@ -26,7 +26,7 @@ using nlohmann::json;
 constexpr double NOT_REPEATABLE_SPREAD = 1.2;
 constexpr double BYTES_PER_MEGABYTE = 1048576.0;
 constexpr int USAGE_STATUS = 2;
-constexpr std::size_t LABEL_CHARS = 22;
+constexpr std::size_t LABEL_CHARS = 32;
 const char* const RAW_SIZES[] = {"64", "512", "8192", "32768"};
 
 // The figures every input has, in table order, with their units.
@@ -54,7 +54,7 @@ double little_endian_double(const uint8_t* p)
     return d;
 }
 
-bool read_results_file(const std::string& bytes, Run* run, std::string* reason)
+bool read_results_file(const std::string& bytes, CompareInput* run, std::string* reason)
 {
     if (bytes.size() != RESULTS_FILE_BYTES) {
         *reason = "a results data file holds 119 bytes, this one " + std::to_string(bytes.size());
@@ -109,7 +109,7 @@ bool json_figure(const json& j, const char* key, std::optional<double>* out)
     return true;
 }
 
-bool read_json_report(const std::string& text, Run* run, std::string* reason)
+bool read_json_report(const std::string& text, CompareInput* run, std::string* reason)
 {
     json j = json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
@@ -122,13 +122,15 @@ bool read_json_report(const std::string& text, Run* run, std::string* reason)
             *reason = std::string("a JSON report without \"") + field + "\"";
             return false;
         }
+    // The drive is its device and filesystem: runs in two directories of one
+    // drive are repeated runs of that drive.
     const json& drive = j["drive"];
-    if (!drive.is_object() || !drive.contains("host_directory") || !drive["host_directory"].is_string()) {
-        *reason = "a JSON report without \"drive\".\"host_directory\"";
+    if (!drive.is_object() || !drive.contains("device") || !drive["device"].is_string() ||
+        !drive.contains("filesystem") || !drive["filesystem"].is_string()) {
+        *reason = "a JSON report without \"drive\".\"device\" and \"filesystem\"";
         return false;
     }
-    run->drive = drive["host_directory"].get<std::string>();
-    if (drive.contains("device") && drive["device"].is_string()) run->drive += " (" + drive["device"].get<std::string>() + ")";
+    run->drive = drive["filesystem"].get<std::string>() + " on " + drive["device"].get<std::string>();
     std::optional<double> v;
     auto take = [&](const json& from, const char* key, const std::string& as, double scale) {
         if (!json_figure(from, key, &v)) {
@@ -185,7 +187,7 @@ bool read_json_report(const std::string& text, Run* run, std::string* reason)
     return true;
 }
 
-bool read_run(const std::string& path, Run* run, std::string* reason)
+bool read_run(const std::string& path, CompareInput* run, std::string* reason)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -209,11 +211,11 @@ std::string file_name(const std::string& path)
 }
 
 // The rows of this comparison: the base figures, then those only JSON reports have.
-std::vector<CompareRow> rows_for(const std::vector<Run>& runs)
+std::vector<CompareRow> rows_for(const std::vector<CompareInput>& runs)
 {
     std::vector<CompareRow> rows;
     for (const BaseRow& b : BASE_ROWS) rows.push_back({b.key, b.label, b.unit, false});
-    bool any_json = std::any_of(runs.begin(), runs.end(), [](const Run& r) { return r.json_report; });
+    bool any_json = std::any_of(runs.begin(), runs.end(), [](const CompareInput& r) { return r.json_report; });
     if (!any_json) return rows;
     for (const char* kind : {"read", "write"})
         for (const char* size : RAW_SIZES)
@@ -224,7 +226,7 @@ std::vector<CompareRow> rows_for(const std::vector<Run>& runs)
     rows.push_back({"deferred_write_cache", "Deferred-write cache", "", true});
     rows.push_back({"read_cache", "Read cache", "", true});
     std::vector<std::string> cases;
-    for (const Run& r : runs)
+    for (const CompareInput& r : runs)
         for (const std::string& c : r.user_cases)
             if (std::find(cases.begin(), cases.end(), c) == cases.end()) cases.push_back(c);
     for (const std::string& c : cases) rows.push_back({"user:" + c, c, "I/O per s", false});
@@ -255,12 +257,17 @@ Stats stats_of(std::vector<double> values)
     return s;
 }
 
-std::string number(double v)
+}  // namespace
+
+std::string compare_number(double v)
 {
     char text[40];
-    std::snprintf(text, sizeof text, v >= 100.0 ? "%.1f" : "%.2f", v);
+    std::snprintf(text, sizeof text, v >= 100.0 ? "%.1f" : v >= 1.0 ? "%.2f" : "%.4f", v);
     return text;
 }
+
+namespace {
+std::string number(double v) { return compare_number(v); }
 
 std::string cell_text(const Stats& s, std::optional<double> first)
 {
@@ -294,14 +301,14 @@ std::string optional_csv(const std::optional<double>& v)
 
 bool Stats::repeatable() const { return !spread || *spread <= NOT_REPEATABLE_SPREAD; }
 
-Comparison build_comparison(const std::vector<Run>& runs, const std::vector<std::vector<std::string>>& groups)
+Comparison build_comparison(const std::vector<CompareInput>& runs, const std::vector<std::vector<std::string>>& groups)
 {
     Comparison c;
     c.rows = rows_for(runs);
     // Columns: reports of one drive form a group, as do the files a --group names.
     std::map<std::string, std::size_t> by_key;
     for (std::size_t i = 0; i < runs.size(); ++i) {
-        const Run& r = runs[i];
+        const CompareInput& r = runs[i];
         std::string key = "file:" + r.path;
         for (std::size_t g = 0; g < groups.size(); ++g)
             if (std::find(groups[g].begin(), groups[g].end(), r.path) != groups[g].end()) key = "group:" + std::to_string(g);
@@ -316,11 +323,15 @@ Comparison build_comparison(const std::vector<Run>& runs, const std::vector<std:
         }
     }
     for (CompareColumn& col : c.columns) {
+        std::string suffix;
         if (col.runs.size() > 1) {
-            const Run& first = runs[col.runs.front()];
-            col.label = (!first.drive.empty() ? first.drive : col.label) + " (" + std::to_string(col.runs.size()) + " runs)";
+            const CompareInput& first = runs[col.runs.front()];
+            if (!first.drive.empty()) col.label = first.drive;
+            suffix = " (" + std::to_string(col.runs.size()) + " runs)";
         }
-        if (col.label.size() > LABEL_CHARS) col.label = col.label.substr(0, LABEL_CHARS - 3) + "...";
+        std::size_t room = LABEL_CHARS - suffix.size();
+        if (col.label.size() > room) col.label = col.label.substr(0, room - 3) + "...";
+        col.label += suffix;
     }
     for (const CompareRow& row : c.rows) {
         std::vector<Stats> cells;
@@ -472,9 +483,9 @@ int compare_main(int argc, char** argv)
         std::fprintf(stderr, "quorvane: --compare needs results data files or JSON reports\n");
         return USAGE_STATUS;
     }
-    std::vector<Run> runs;
+    std::vector<CompareInput> runs;
     for (const std::string& p : paths) {
-        Run run;
+        CompareInput run;
         std::string reason;
         if (read_run(p, &run, &reason)) runs.push_back(run);
         else std::fprintf(stderr, "quorvane: %s left out: %s\n", p.c_str(), reason.c_str());
@@ -498,4 +509,4 @@ int compare_main(int argc, char** argv)
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-bool read_compare_input(const std::string& path, Run* run, std::string* reason) { return read_run(path, run, reason); }
+bool read_compare_input(const std::string& path, CompareInput* run, std::string* reason) { return read_run(path, run, reason); }

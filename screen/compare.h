@@ -9,8 +9,8 @@
 
 // One input file: its figures by key (see the rows), texts (cache verdicts)
 // and what tells its drive.
-struct Run {
-    std::string path, description, drive;  // drive: a JSON report's host directory and device
+struct CompareInput {
+    std::string path, description, drive;  // drive: a JSON report's filesystem and device
     std::map<std::string, double> values;
     std::map<std::string, std::string> texts;
     std::vector<std::string> user_cases;
@@ -47,10 +47,12 @@ struct Comparison {
 
 // Reads one input, recognised by its contents; false with the reason when
 // it is short, foreign or damaged.
-bool read_compare_input(const std::string& path, Run* run, std::string* reason);
+bool read_compare_input(const std::string& path, CompareInput* run, std::string* reason);
 // Columns and cells for the runs; each group lists the paths it puts together.
-Comparison build_comparison(const std::vector<Run>& runs, const std::vector<std::vector<std::string>>& groups);
+Comparison build_comparison(const std::vector<CompareInput>& runs, const std::vector<std::vector<std::string>>& groups);
 std::string comparison_text(const Comparison& c);
+// A figure as the table prints it: four or five significant digits, however small.
+std::string compare_number(double v);
 std::string comparison_csv(const Comparison& c);
 std::string comparison_json(const Comparison& c);
 

@@ -39,12 +39,7 @@ std::string num(double v)
     return text;
 }
 
-std::string value_text(double v)
-{
-    char text[40];
-    std::snprintf(text, sizeof text, v >= 100.0 ? "%.1f" : "%.2f", v);
-    return text;
-}
+std::string value_text(double v) { return compare_number(v); }
 }  // namespace
 
 std::string comparison_svg(const Comparison& c)
