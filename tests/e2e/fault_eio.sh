@@ -3,9 +3,7 @@
 source "$(dirname "$0")/lib.sh"
 fuse_drive
 
-start -D"$WORK/fuse" -S2 -T1 -Lrun.log -C -RFAILED
-wait_for "Do you want to run user-defined tests?" 15
-keys n
+start_without_user_tests -D"$WORK/fuse" -S2 -T1 -Lrun.log -C -RFAILED
 wait_for "Raw Access Tests" 120
 echo "eio Quorvane.tst" > "$WORK/faults"
 for ((i = 0; i < 600; i++)); do

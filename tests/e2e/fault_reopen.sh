@@ -4,9 +4,7 @@ source "$(dirname "$0")/lib.sh"
 fuse_drive
 
 echo "fail_open Quorvane.tst" > "$WORK/faults"
-start -D"$WORK/fuse" -S2 -T1 -Lrun.log -C
-wait_for "Do you want to run user-defined tests?" 15
-keys n
+start_without_user_tests -D"$WORK/fuse" -S2 -T1 -Lrun.log -C
 wait_for "Could not access the test file" 60
 keys x
 status=$(wait_exit 10)

@@ -22,9 +22,7 @@ answer_summaries() {
     done
 }
 
-start -D"$WORK" -S1 -T1 -L"$WORK/tiny/run.log" -R"$WORK/tiny/results" -C
-wait_for "Do you want to run user-defined tests?" 15
-keys n
+start_without_user_tests -D"$WORK" -S1 -T1 -L"$WORK/tiny/run.log" -R"$WORK/tiny/results" -C
 answer_summaries
 status=$(wait_exit 10)
 check "status 1" test "$status" = 1
@@ -33,12 +31,10 @@ check "no results file under its name" test ! -e "$WORK/tiny/results.DAT"
 check "no temporary left" bash -c "! ls '$WORK'/tiny/results.DAT.* >/dev/null 2>&1"
 check "scratch files removed" test ! -e "$WORK/Quorvane.tst"
 check_terminal_and_sanitizers
-tmux kill-session -t "$SESSION" 2>/dev/null; rm -f "$WORK/status" "$WORK/stty"
+next_run
 
 # 4 MB test file and a 7 MB fill file on 12 MB, the log and results beside them.
-start -D"$WORK/small" -S4 -F7 -L"$WORK/small/run.log" -R"$WORK/small/results" -C
-wait_for "Do you want to run user-defined tests?" 15
-keys n
+start_without_user_tests -D"$WORK/small" -S4 -F7 -L"$WORK/small/run.log" -R"$WORK/small/results" -C
 answer_summaries
 status=$(wait_exit 10)
 check "status 0" test "$status" = 0

@@ -2,9 +2,7 @@
 # removed, the log closed with its trailer, the terminal restored.
 source "$(dirname "$0")/lib.sh"
 
-start -D"$WORK" -S2 -T1 -Lrun.log -C
-wait_for "Do you want to run user-defined tests?" 15
-keys n
+start_without_user_tests -D"$WORK" -S2 -T1 -Lrun.log -C
 wait_for "Gathering information about environment" 60
 keys 'C-\'
 status=$(wait_exit 10)

@@ -24,6 +24,20 @@ start() {
 }
 
 screen() { tmux capture-pane -p -t "$SESSION"; }
+
+# start_without_user_tests ARGS...: starts the run and answers No to the
+# user-defined tests.
+start_without_user_tests() {
+    start "$@"
+    wait_for "Do you want to run user-defined tests?" 15
+    keys n
+}
+
+# next_run: ends the terminal of the last run, for another in the same test.
+next_run() {
+    tmux kill-session -t "$SESSION" 2>/dev/null
+    rm -f "$WORK/status" "$WORK/stty"
+}
 screen_colours() { tmux capture-pane -p -e -t "$SESSION"; }
 keys() { tmux send-keys -t "$SESSION" "$@"; }
 
