@@ -257,6 +257,7 @@ TEST_F(RunEnvironmentTest, FailedAccessesGiveNoFiguresAndNoResultsFile)
                          "Workstation Environment\n", "\nfailed, ", "Archive Environment\n", "\nfailed, ",
                          "[End of report]"});
     EXPECT_EQ(text.find("I/O operations per sec."), std::string::npos);
+    EXPECT_NE(text.find("        Input/output error\n"), std::string::npos);  // the system's reason
     // A few failures are described per measurement; the rest are counted.
     EXPECT_LE(count_of(text, "[Error] f"), 14u * DESCRIBED_FAILURES);
     EXPECT_GE(count_of(text, "more accesses of this measurement failed"), 6u);
