@@ -383,7 +383,7 @@ int quorvane_main(int argc, char** argv)
             display_message(101);
         } else {
             print_in_window("              End of user-defined tests. Press Return");
-            if (!Batch_Mode) wait_delay(USER_SUITE_END_WAIT_SECONDS);
+            wait_delay(USER_SUITE_END_WAIT_SECONDS);
         }
     }
 

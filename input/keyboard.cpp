@@ -1,5 +1,6 @@
 // Keyboard input and prompts.
 #include "input/keyboard.h"
+#include "input/long_options.h"
 #include "basicui/basicui.h"
 #include "bench/check_blocks.h"
 #include "data/window_records.h"
@@ -128,6 +129,7 @@ int read_yes_no()
 
 int wait_delay(int16_t seconds)
 {
+    if (Batch_Mode) return 0;  // nobody is there to press a key: no wait
     int32_t mark;
     n_start_timer(&mark);
     // Elapsed whole ticks are enough here; sleeping between polls keeps the

@@ -17,7 +17,8 @@ void delete_character(char* text, int position);
 int read_yes_no();
 // Asks the question with "(Y/N)"; 1 for Y, 0 for N.
 int get_yn(const char* question);
-// Waits for a key at most the seconds; the key's first code, or 0.
+// Waits for a key at most the seconds; the key's first code, or 0. A batch
+// run has nobody to press one and does not wait.
 int wait_delay(int16_t seconds);
 // Discards every pending key code.
 void clear_keyboard();
