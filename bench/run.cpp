@@ -387,6 +387,9 @@ int quorvane_main(int argc, char** argv)
         }
     }
 
+    // The trailer and the results are written with the fill file gone, so
+    // that they never meet a drive it fills.
+    remove_cache_file();
     stop_log_file();
     if (Batch_Mode) save_batch_results(&our_computer_raw, application_tests);
     else display_summary(&our_computer_raw, application_tests);

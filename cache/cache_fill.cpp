@@ -13,6 +13,7 @@ const char Cache_File_Name[] = "Cachfill.qvx";
 
 namespace {
 bool cache_file_made = false;  // only a fill file this run made is ever removed
+bool fill_write_failed = false;  // a write of the fill in progress failed (a full drive)
 }
 
 DriveStream* open_cache_file()
@@ -27,8 +28,9 @@ void write_cache_chunk(DriveStream* stream, int32_t length)
 {
     int32_t written = 0;
     while (written < length && !Escape_Test) {
-        // A failed write is not detected: the fill goes on to its planned size.
-        drive_stream_write(stream, temp_read0, RECORD_BUFFER_BYTES);
+        // The fill goes on to its planned size whatever a write gives; a
+        // failure is only noted, so that a full drive is given back below.
+        if (!drive_stream_write(stream, temp_read0, RECORD_BUFFER_BYTES)) fill_write_failed = true;
         written += RECORD_BUFFER_BYTES;
         Escape_Test = static_cast<int16_t>(escape_key_is_pressed());
     }
@@ -59,6 +61,7 @@ void fill_cache()
     init_percentage_window(CACHE_FILL_BAR, 0, 0, 1, 1, cache_fill_window.right - cache_fill_window.left - 3,
                            default_bar_fg, default_bar_bg, FRAME_BLANK, MIDDLE_DOT);
     int64_t written = 0;
+    fill_write_failed = false;
     while (written < Cache_File_Size && !Escape_Test) {
         Escape_Test = static_cast<int16_t>(escape_key_is_pressed());
         write_cache_chunk(stream, CACHE_FILL_STEP_BYTES);
@@ -67,9 +70,11 @@ void fill_cache()
         show_percentage(CACHE_FILL_BAR, static_cast<int16_t>(percent > 32767.0 ? 32767 : percent));
     }
     close_cache_file(stream);
-    // The space goes back at once, so that the log and the results never
-    // meet a drive that the fill file has filled.
-    remove_cache_file();
+    // A fill that could not be written whole has filled the drive: its space
+    // goes back at once, so that the log never meets a full drive. A whole
+    // fill stays until the next one, so that freeing its blocks never falls
+    // into a measurement.
+    if (fill_write_failed) remove_cache_file();
     if (fp0) drive_stream_drop_cache(fp0);
     set_active_window(previous);
     restore_screen();

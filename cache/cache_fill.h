@@ -15,8 +15,8 @@ extern const char Cache_File_Name[];
 // Writes the cache fill file (Cache_File_Size rounded up to 64 KB steps)
 // with its window and bar; sets Escape_Test on a user break. Screen and
 // active window are as before. On ordinary I/O it also drops the test file's
-// cached pages, so that every measurement starts cold. The fill file is
-// removed again at the end.
+// cached pages, so that every measurement starts cold. A fill that could not
+// be written whole (a full drive) is removed at once.
 void fill_cache();
 DriveStream* open_cache_file();
 // 32 KB units from temp_read0 until length bytes are written or Escape.

@@ -221,12 +221,23 @@ TEST_F(EnvironmentTest, CacheFillSizes)
         EXPECT_EQ(sim_drive_writes() - writes_before, c.writes) << c.size;
         EXPECT_EQ(percentage_window[CACHE_FILL_BAR].level, c.level) << c.size;
         EXPECT_EQ(active_window, &result);
-        // The fill file gives its space back as soon as it has been written.
-        EXPECT_FALSE(sim_drive_file_exists("D:Cachfill.qvx")) << c.size;
+        EXPECT_EQ(sim_drive_file_exists("D:Cachfill.qvx"), c.size > 0) << c.size;
         if (c.size == 0) {
             EXPECT_EQ(static_cast<int>(sim_delays().size()), delays_before);  // no window was drawn
         }
     }
+}
+
+TEST_F(EnvironmentTest, AFillThatFillsTheDriveGivesItsSpaceBackAtOnce)
+{
+    prepare(disk(10), 1);
+    Cache_File_Size = 1 * MB;
+    sim_drive_model().fail_writes_at = {512 * KB};  // the drive is full from here
+    int64_t writes_before = sim_drive_writes();
+    set_active_window(&result);
+    fill_cache();
+    EXPECT_EQ(sim_drive_writes() - writes_before, 32);  // the fill still goes on to its planned size
+    EXPECT_FALSE(sim_drive_file_exists("D:Cachfill.qvx"));
 }
 
 TEST_F(EnvironmentTest, CacheFillWithABreakPendingWritesNothing)
@@ -238,7 +249,7 @@ TEST_F(EnvironmentTest, CacheFillWithABreakPendingWritesNothing)
     std::string before = screen_dump();
     fill_cache();
     EXPECT_EQ(sim_drive_writes(), writes_before);
-    EXPECT_FALSE(sim_drive_file_exists("D:Cachfill.qvx"));
+    EXPECT_TRUE(sim_drive_file_exists("D:Cachfill.qvx"));
     EXPECT_EQ(screen_dump(), before);
     EXPECT_EQ(Escape_Test, 1);
 }
