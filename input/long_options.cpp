@@ -12,7 +12,7 @@
 #include <string>
 
 int16_t Batch_Mode = 0;
-char Json_Report_Name[4096] = "";
+char Json_Report_Name[HOST_PATH_CHARS] = "";
 
 namespace {
 constexpr int USAGE_STATUS = 2;
@@ -96,6 +96,11 @@ int take_long_options(int* argc, char** argv)
         if (std::strcmp(a, "--batch") == 0) {
             Batch_Mode = 1;
         } else if (starts_with(a, "--json=") && a[7] != '\0') {
+            // A cut name would name another file: a name too long is refused.
+            if (std::strlen(a + 7) >= sizeof Json_Report_Name) {
+                std::fprintf(stderr, "quorvane: the name of the JSON report is too long\n");
+                return USAGE_STATUS;
+            }
             std::snprintf(Json_Report_Name, sizeof Json_Report_Name, "%s", a + 7);
         } else {
             if (starts_with(a, "--") && !unknown) unknown = a;

@@ -11,6 +11,6 @@ status=$(wait_exit 10)
 check "status 49 (305)" test "$status" = 49
 check "test file removed" test ! -e "$WORK/backing/Quorvane.tst"
 check "log closed with its trailer" grep -qF "[End of report]" "$WORK/run.log"
-check "log names the drive's mode" grep -qF "fuse on " "$WORK/run.log"
+check "heading names the mode and unit the test file got" grep -qE "\(fuse on .*, direct I/O, [0-9]+-byte unit\)" "$WORK/run.log"
 check_terminal_and_sanitizers
 finish
