@@ -15,7 +15,7 @@ JSON_CHECK=${JSON_CHECK:-$(dirname "$BIN")/tests/json_check}
 
 for n in 1 2; do
     mkdir -p "$WORK/run$n"
-    (cd "$WORK/run$n" && env -u TERM "$BIN" --batch -D"$WORK/run$n" -S8 -T1 --json="$WORK/r$n.json" -R"$WORK/res$n" \
+    (cd "$WORK/run$n" && env -u TERM "$BIN" --batch -D"$WORK/run$n" -S8 -T1 --json="$WORK/r$n.json" -Rres$n \
         < /dev/null > "$WORK/out$n.txt" 2> "$WORK/err$n.txt"; echo $? > "$WORK/status$n") &
 done
 wait
@@ -26,11 +26,11 @@ for n in 1 2; do
     check "run $n: nothing but the report there" test "$(head -1 "$WORK/out$n.txt")" = "[Start of report]"
     check "run $n: progress on standard error" grep -qF "quorvane: raw access suite" "$WORK/err$n.txt"
     check "run $n: no control codes" bash -c "! grep -q $'\\e' '$WORK/err$n.txt' '$WORK/out$n.txt'"
-    check "run $n: no scratch file left" bash -c "! ls '$WORK/run$n' | grep -q ."
-    check "run $n: results file" test "$(stat -c %s "$WORK/res$n.DAT")" = 119
+    check "run $n: no scratch file left" bash -c "! ls '$WORK/run$n'/Quorvane.tst '$WORK/run$n'/Cachfill.qvx 2>/dev/null | grep -q ."
+    check "run $n: results file" test "$(stat -c %s "$WORK/run$n/res$n.DAT")" = 119
 done
 
-"$BIN" --compare "$WORK/r1.json" "$WORK/r2.json" "$WORK/res1.DAT" "$WORK/res2.DAT" --svg="$WORK/c.svg" \
+"$BIN" --compare "$WORK/r1.json" "$WORK/r2.json" "$WORK/run1/res1.DAT" "$WORK/run2/res2.DAT" --svg="$WORK/c.svg" \
     > "$WORK/compare.txt" 2> "$WORK/compare.err"
 check "compare: status 0" test $? = 0
 check "compare: the two reports are one drive's runs" grep -qF "(2 runs)" "$WORK/compare.txt"

@@ -22,6 +22,8 @@ answer_summaries() {
     done
 }
 
+# A file of somebody else's holds the tiny drive's only page.
+head -c 3072 /dev/zero > "$WORK/tiny/other"
 start_without_user_tests -D"$WORK" -S1 -T1 -L"$WORK/tiny/run.log" -R"$WORK/tiny/results" -C
 answer_summaries
 status=$(wait_exit 10)
@@ -30,6 +32,7 @@ check "the log's failure stays on the terminal" bash -c "tmux capture-pane -p -t
 check "no results file under its name" test ! -e "$WORK/tiny/results.DAT"
 check "no temporary left" bash -c "! ls '$WORK'/tiny/results.DAT.* >/dev/null 2>&1"
 check "scratch files removed" test ! -e "$WORK/Quorvane.tst"
+check "the other file untouched" test "$(stat -c %s "$WORK/tiny/other")" = 3072
 check_terminal_and_sanitizers
 next_run
 
