@@ -44,12 +44,14 @@ const char USAGE[] =
 
 bool starts_with(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
-bool names_a_drive(int argc, char** argv)
+// The value of the last -D, or null.
+const char* drive_value(int argc, char** argv)
 {
+    const char* value = nullptr;
     for (int i = 1; i < argc; ++i)
         if ((argv[i][0] == '-' || argv[i][0] == '/') && (argv[i][1] == 'D' || argv[i][1] == 'd') && argv[i][2] != '\0')
-            return true;
-    return false;
+            value = argv[i] + 2;
+    return value;
 }
 
 // A JSON target is written whole at the end (beside it, then renamed): its
@@ -114,8 +116,16 @@ int take_long_options(int* argc, char** argv)
         std::fprintf(stderr, "quorvane: unknown option %s (see quorvane --help)\n", unknown);
         return USAGE_STATUS;
     }
-    if (Batch_Mode && !names_a_drive(*argc, argv)) {
+    const char* drive = drive_value(*argc, argv);
+    if (Batch_Mode && !drive) {
         std::fprintf(stderr, "quorvane: --batch needs the drive to test: -D<letter or directory>\n");
+        return USAGE_STATUS;
+    }
+    // A terminal run says when it falls back to the current drive; a batch
+    // run would fill another drive than asked without anybody seeing it.
+    struct stat st;
+    if (Batch_Mode && (drive[0] == '/' || drive[0] == '.') && (stat(drive, &st) != 0 || !S_ISDIR(st.st_mode))) {
+        std::fprintf(stderr, "quorvane: -D%s is not a directory\n", drive);
         return USAGE_STATUS;
     }
     std::string reason;

@@ -126,6 +126,7 @@ TEST_F(BatchReportTest, WhatABatchRunLacksEndsItBeforeAnythingIsWritten)
     struct Case { std::vector<std::string> args; };
     const Case cases[] = {
         {{"--batch", "-S1", "-T1", "-L" + path("run.log")}},                                // no drive
+        {{"--batch", "-D" + path("no/such/dir"), "-L" + path("run.log")}},                  // no such directory
         {{"--batch", "-DD", "--frobnicate", "-L" + path("run.log")}},                       // unknown long option
         {{"--batch", "-DD", "-L" + path("run.log"), "--json=" + path("no/such/dir/r.json")}},  // unwritable report
         {{"-DD", "-L" + path("run.log"), "--json=" + path("no/such/dir/r.json")}},
