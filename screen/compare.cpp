@@ -187,22 +187,6 @@ bool read_json_report(const std::string& text, CompareInput* run, std::string* r
     return true;
 }
 
-bool read_run(const std::string& path, CompareInput* run, std::string* reason)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *reason = std::strerror(errno);
-        return false;
-    }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    run->path = path;
-    if (bytes.size() >= 3 && bytes.compare(0, 3, "OIS") == 0) return read_results_file(bytes, run, reason);
-    std::size_t first = bytes.find_first_not_of(" \t\r\n");
-    if (first != std::string::npos && bytes[first] == '{') return read_json_report(bytes, run, reason);
-    *reason = bytes.size() < 3 ? "too short for a results data file or a JSON report"
-                               : "neither a results data file (\"OIS\") nor a JSON report";
-    return false;
-}
 
 std::string file_name(const std::string& path)
 {
@@ -257,28 +241,16 @@ Stats stats_of(std::vector<double> values)
     return s;
 }
 
-}  // namespace
-
-std::string compare_number(double v)
-{
-    char text[40];
-    std::snprintf(text, sizeof text, v >= 100.0 ? "%.1f" : v >= 1.0 ? "%.2f" : "%.4f", v);
-    return text;
-}
-
-namespace {
-std::string number(double v) { return compare_number(v); }
-
 std::string cell_text(const Stats& s, std::optional<double> first)
 {
     if (s.count == 0) return "-";
-    std::string text = number(s.median);
+    std::string text = compare_number(s.median);
     if (s.count > 1) {
-        text += " [" + number(s.min) + "-" + number(s.max) + "]";
-        text += s.spread ? " x" + number(*s.spread) : " x-";
+        text += " [" + compare_number(s.min) + "-" + compare_number(s.max) + "]";
+        text += s.spread ? " x" + compare_number(*s.spread) : " x-";
         if (!s.repeatable()) text += " !";
     }
-    if (first && *first > 0.0) text += " (" + number(s.median / *first) + ")";
+    if (first && *first > 0.0) text += " (" + compare_number(s.median / *first) + ")";
     return text;
 }
 
@@ -298,6 +270,30 @@ std::string optional_csv(const std::optional<double>& v)
     return text;
 }
 }  // namespace
+
+std::string compare_number(double v)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, v >= 100.0 ? "%.1f" : v >= 1.0 ? "%.2f" : "%.4f", v);
+    return text;
+}
+
+bool read_compare_input(const std::string& path, CompareInput* run, std::string* reason)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *reason = std::strerror(errno);
+        return false;
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    run->path = path;
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "OIS") == 0) return read_results_file(bytes, run, reason);
+    std::size_t first = bytes.find_first_not_of(" \t\r\n");
+    if (first != std::string::npos && bytes[first] == '{') return read_json_report(bytes, run, reason);
+    *reason = bytes.size() < 3 ? "too short for a results data file or a JSON report"
+                               : "neither a results data file (\"OIS\") nor a JSON report";
+    return false;
+}
 
 bool Stats::repeatable() const { return !spread || *spread <= NOT_REPEATABLE_SPREAD; }
 
@@ -377,7 +373,8 @@ std::string comparison_text(const Comparison& c)
             if (!c.cells[r][k].repeatable()) any_unrepeatable = true;
         }
         const std::optional<double>& ref = c.references[r];
-        line.push_back(ref ? number(*ref) + (first && *first > 0.0 ? " (" + number(*ref / *first) + ")" : "") : "-");
+        std::string ratio = ref && first && *first > 0.0 ? " (" + compare_number(*ref / *first) + ")" : "";
+        line.push_back(ref ? compare_number(*ref) + ratio : "-");
         table.push_back(line);
     }
     std::vector<std::size_t> widths(table[0].size(), 0);
@@ -487,7 +484,7 @@ int compare_main(int argc, char** argv)
     for (const std::string& p : paths) {
         CompareInput run;
         std::string reason;
-        if (read_run(p, &run, &reason)) runs.push_back(run);
+        if (read_compare_input(p, &run, &reason)) runs.push_back(run);
         else std::fprintf(stderr, "quorvane: %s left out: %s\n", p.c_str(), reason.c_str());
     }
     if (runs.empty()) {
@@ -509,4 +506,3 @@ int compare_main(int argc, char** argv)
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-bool read_compare_input(const std::string& path, CompareInput* run, std::string* reason) { return read_run(path, run, reason); }

@@ -38,8 +38,6 @@ std::string num(double v)
     std::snprintf(text, sizeof text, "%.2f", v);
     return text;
 }
-
-std::string value_text(double v) { return compare_number(v); }
 }  // namespace
 
 std::string comparison_svg(const Comparison& c)
@@ -89,7 +87,7 @@ std::string comparison_svg(const Comparison& c)
         svg << "<line x1=\"" << num(x) << "\" y1=\"" << TOP - 6 << "\" x2=\"" << num(x) << "\" y2=\"" << plot_bottom
             << "\" stroke=\"#dddddd\"/>\n"
             << "<text x=\"" << num(x) << "\" y=\"" << plot_bottom + 16 << "\" text-anchor=\"middle\">"
-            << value_text(std::pow(10.0, d)) << "</text>\n";
+            << compare_number(std::pow(10.0, d)) << "</text>\n";
     }
     svg << "<text x=\"" << LEFT + plot_width / 2 << "\" y=\"" << plot_bottom + 34
         << "\" text-anchor=\"middle\">figure, log scale (accesses/s, MB/s, I/O per s or ms, as each row says)</text>\n";
@@ -107,9 +105,9 @@ std::string comparison_svg(const Comparison& c)
             if (s.count == 0 || s.median <= 0.0) continue;
             double x = x_of(s.median);
             svg << "<rect class=\"bar\" data-figure=\"" << escape(row.key) << "\" data-column=\"" << k
-                << "\" data-value=\"" << value_text(s.median) << "\" x=\"" << LEFT << "\" y=\"" << y << "\" width=\""
+                << "\" data-value=\"" << compare_number(s.median) << "\" x=\"" << LEFT << "\" y=\"" << y << "\" width=\""
                 << num(std::max(x - LEFT, 1.0)) << "\" height=\"" << BAR_HEIGHT << "\" fill=\"" << colour
-                << "\"><title>" << escape(c.columns[k].label) << ": " << value_text(s.median) << "</title></rect>\n";
+                << "\"><title>" << escape(c.columns[k].label) << ": " << compare_number(s.median) << "</title></rect>\n";
             if (s.count > 1 && s.min > 0.0) {
                 double ym = y + BAR_HEIGHT / 2.0;
                 svg << "<path class=\"whisker\" d=\"M" << num(x_of(s.min)) << " " << num(ym) << " H" << num(x_of(s.max))
