@@ -16,7 +16,6 @@ RawResults PS2_raw_results = {};
 const char* const access_name[3] = {"Read", "Write", "Update"};
 
 namespace {
-constexpr int32_t RAW_RECORD_SIZES[RAW_ROWS] = {64, 512, 8192, 32768};
 constexpr double LOWEST_PLAUSIBLE_RATE = 0.1;
 constexpr double LOWEST_PLAUSIBLE_ACCESSES = 5.0;
 constexpr const char* NOT_AVAILABLE_OVERHEAD = "  N/A         ";

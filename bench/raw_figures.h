@@ -4,6 +4,9 @@
 
 #include "bench/random_access.h"
 
+// The record sizes of the raw suite's rows.
+constexpr int32_t RAW_RECORD_SIZES[RAW_ROWS] = {64, 512, 8192, 32768};
+
 struct RawFigure {
     double accesses_per_second;
     double megabytes_per_second;

@@ -1,5 +1,6 @@
 // The run's figures at full precision.
 #include "bench/report.h"
+#include "data/messages.h"
 
 #include <cstdio>
 #include <cstring>
@@ -31,10 +32,4 @@ void start_run_report(int argc, char** argv)
     for (int i = 1; i < argc; ++i) Run_Report.options.emplace_back(argv[i]);
 }
 
-void report_warning(const char* text)
-{
-    std::string line = text;
-    while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
-    std::size_t first = line.find_first_not_of(' ');
-    Run_Report.warnings.push_back(first == std::string::npos ? line : line.substr(first));
-}
+void report_warning(const char* text) { Run_Report.warnings.push_back(message_line(text)); }

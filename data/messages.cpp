@@ -50,3 +50,11 @@ const char* message_text(int number)
     if (number <= 399) return lookup(error_table, number - 300);
     return lookup(fatal_table, number - 400);
 }
+
+std::string message_line(const char* text)
+{
+    std::string line = text;
+    while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+    std::size_t first = line.find_first_not_of(' ');
+    return first == std::string::npos ? line : line.substr(first);
+}

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 int16_t severity_level = 1;
 
@@ -78,11 +77,8 @@ int display_message(int number)
     int type = msg_type(number);
     if (type < severity_level) return 0;
     // Nobody sees a batch run's boxes: the text goes to standard error too.
-    if (Batch_Mode && message_text(number)) {
-        std::string text = message_text(number);
-        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-        std::fprintf(stderr, "quorvane: %s\n", text.c_str() + std::min(text.find_first_not_of(' '), text.size()));
-    }
+    if (Batch_Mode && message_text(number))
+        std::fprintf(stderr, "quorvane: %s\n", message_line(message_text(number)).c_str());
     switch (type) {
     case MSG_COMMENT: return display_comment(number);
     case MSG_NOTE: return display_note(number);

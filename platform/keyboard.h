@@ -4,7 +4,6 @@
 
 constexpr int KEY_CODE_ENTER = 13;
 constexpr int KEY_CODE_ESCAPE = 27;
-constexpr int KEY_CODE_RETURN = 13;
 constexpr int KEY_CODE_BACKSPACE = 8;
 constexpr int KEY_CODE_TAB = 9;
 constexpr int KEY_CODE_LINE_FEED = 10;

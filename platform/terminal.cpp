@@ -122,8 +122,8 @@ public:
     {
         if (caught_signal) handle_caught_signal();
         if (batch_) {
-            // Nobody is there to type: every key wait is answered with Return.
-            key_buffer_push(KEY_CODE_RETURN);
+            // Nobody is there to type: every key wait is answered with Enter.
+            key_buffer_push(KEY_CODE_ENTER);
             mark_pause();
             return;
         }

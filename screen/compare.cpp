@@ -27,7 +27,6 @@ constexpr double NOT_REPEATABLE_SPREAD = 1.2;
 constexpr double BYTES_PER_MEGABYTE = 1048576.0;
 constexpr int USAGE_STATUS = 2;
 constexpr std::size_t LABEL_CHARS = 32;
-const char* const RAW_SIZES[] = {"64", "512", "8192", "32768"};
 
 // The figures every input has, in table order, with their units.
 struct BaseRow {
@@ -202,9 +201,11 @@ std::vector<CompareRow> rows_for(const std::vector<CompareInput>& runs)
     bool any_json = std::any_of(runs.begin(), runs.end(), [](const CompareInput& r) { return r.json_report; });
     if (!any_json) return rows;
     for (const char* kind : {"read", "write"})
-        for (const char* size : RAW_SIZES)
-            rows.push_back({std::string("time_") + kind + "_" + size,
-                            std::string("Raw ") + kind + " " + size + " B", "ms", false});
+        for (int32_t bytes : RAW_RECORD_SIZES) {
+            std::string size = std::to_string(bytes);
+            rows.push_back({std::string("time_") + kind + "_" + size, std::string("Raw ") + kind + " " + size + " B",
+                            "ms", false});
+        }
     rows.push_back({"fat_read", "FAT read latency", "ms", false});
     rows.push_back({"fat_write", "FAT write latency", "ms", false});
     rows.push_back({"deferred_write_cache", "Deferred-write cache", "", true});

@@ -1,5 +1,6 @@
 // The JSON report, written with nlohmann-json.
 #include "screen/json_report.h"
+#include "bench/raw_figures.h"
 #include "data/application_tests.h"
 #include "input/long_options.h"
 #include "platform/console.h"
@@ -7,7 +8,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,7 +15,6 @@
 namespace {
 using nlohmann::json;
 
-constexpr std::array<int32_t, 4> RAW_RECORD_BYTES = {64, 512, 8192, 32768};
 
 template <typename T>
 json or_null(const std::optional<T>& value)
@@ -37,8 +36,8 @@ std::string json_report_text(const RunReport& r)
 {
     // Every row and every mix is there; one that did not run has nulls.
     json raw = json::array();
-    for (std::size_t k = 0; k < RAW_RECORD_BYTES.size(); ++k) {
-        RawRowReport row = k < r.raw.size() ? r.raw[k] : RawRowReport{RAW_RECORD_BYTES[k], {}, {}};
+    for (std::size_t k = 0; k < RAW_ROWS; ++k) {
+        RawRowReport row = k < r.raw.size() ? r.raw[k] : RawRowReport{RAW_RECORD_SIZES[k], {}, {}};
         raw.push_back({{"record_bytes", row.record_bytes},
                        {"read_seconds", or_null(row.read_seconds)},
                        {"write_seconds", or_null(row.write_seconds)}});
