@@ -4,7 +4,9 @@
 #include "bench/report.h"
 #include "message/output.h"
 #include "n_timer/n_timer.h"
+#include "windows/windows.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 namespace {
@@ -27,6 +29,18 @@ DetectionState state;
 // A step is never shorter than the timer can resolve, so no rate is infinite.
 double shortest_step_seconds() { return time_per_loop > 0.0 ? time_per_loop : UNCALIBRATED_RESOLUTION_SECONDS; }
 }  // namespace
+
+void report_cache_verdict(CacheVerdict* verdict, const char* kind, std::optional<int64_t> lower_bytes,
+                          std::optional<int64_t> upper_bytes, const char* format, ...)
+{
+    char text[TEXT_BUFFER_CHARS];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    print_to_both("%s\n", text);
+    *verdict = {kind, lower_bytes, upper_bytes, text};
+}
 
 void format_byte_count(int64_t bytes, char* text)
 {
@@ -76,19 +90,16 @@ int64_t check_deferred_write_cache(int16_t mode, int64_t total_bytes, double ste
     print_to_both("Deferred-write cache size: ");
     char upper[BYTE_COUNT_TEXT_CHARS], lower[BYTE_COUNT_TEXT_CHARS];
     format_byte_count(s.last_total, upper);
-    CacheVerdict& verdict = Run_Report.deferred_write_cache;
+    CacheVerdict* verdict = &Run_Report.deferred_write_cache;
     if (s.collapse_found) {
         format_byte_count(s.lower_bound, lower);
-        print_to_both("between %s and %s\n", lower, upper);
-        verdict = {"between", s.lower_bound, s.last_total, std::string("between ") + lower + " and " + upper};
+        report_cache_verdict(verdict, "between", s.lower_bound, s.last_total, "between %s and %s", lower, upper);
         return s.last_total;
     }
     if (s.average_rate < FAST_PATH_BYTES_PER_SECOND) {
-        print_to_both("none detected.\n");
-        verdict = {"none", std::nullopt, std::nullopt, "none detected."};
+        report_cache_verdict(verdict, "none", std::nullopt, std::nullopt, "none detected.");
         return 0;
     }
-    print_to_both("probably larger than %s.\n", upper);
-    verdict = {"larger", s.last_total, std::nullopt, std::string("probably larger than ") + upper + "."};
+    report_cache_verdict(verdict, "larger", s.last_total, std::nullopt, "probably larger than %s.", upper);
     return s.last_total;
 }

@@ -79,24 +79,18 @@ int64_t check_read_cache()
     print_to_both("Read cache size          : ");
     char upper_text[BYTE_COUNT_TEXT_CHARS], lower_text[BYTE_COUNT_TEXT_CHARS];
     format_byte_count(upper, upper_text);
-    CacheVerdict& verdict = Run_Report.read_cache;
+    CacheVerdict* verdict = &Run_Report.read_cache;
     if (collapse) {
         format_byte_count(lower, lower_text);
-        if (std::strcmp(lower_text, upper_text) == 0) {
-            print_to_both("about %s\n", upper_text);
-            verdict = {"about", lower, upper, std::string("about ") + upper_text};
-        } else {
-            print_to_both("between %s and %s\n", lower_text, upper_text);
-            verdict = {"between", lower, upper, std::string("between ") + lower_text + " and " + upper_text};
-        }
+        if (std::strcmp(lower_text, upper_text) == 0)
+            report_cache_verdict(verdict, "about", lower, upper, "about %s", upper_text);
+        else report_cache_verdict(verdict, "between", lower, upper, "between %s and %s", lower_text, upper_text);
         return upper;
     }
     if (average_rate < FAST_DRIVE_BYTES_PER_SECOND) {
-        print_to_both("none detected.\n");
-        verdict = {"none", std::nullopt, std::nullopt, "none detected."};
+        report_cache_verdict(verdict, "none", std::nullopt, std::nullopt, "none detected.");
         return 0;
     }
-    print_to_both("probably larger than %s.\n", upper_text);
-    verdict = {"larger", upper, std::nullopt, std::string("probably larger than ") + upper_text + "."};
+    report_cache_verdict(verdict, "larger", upper, std::nullopt, "probably larger than %s.", upper_text);
     return upper;
 }
