@@ -57,14 +57,23 @@ void print_to_log(const char* format, ...)
 {
     bool logging = do_log && logfp;
     if (!logging && !capturing_report) return;
-    va_list args;
+    va_list args, again;
     va_start(args, format);
-    char text[LOG_TEXT_CHARS];
-    int length = std::vsnprintf(text, sizeof text, format, args);
+    va_copy(again, args);
+    char line[LOG_TEXT_CHARS];
+    int length = std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
+    // Log lines are short; a longer one (a long host path) is formatted
+    // again at its own length, never cut.
+    std::string longer;
+    if (length >= 0 && static_cast<std::size_t>(length) >= sizeof line) {
+        longer.resize(static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(&longer[0], longer.size(), format, again);
+    }
+    va_end(again);
     if (length < 0) return;
-    // Log lines are short; a longer one is cut at the buffer, never overrun.
-    std::size_t n = static_cast<std::size_t>(length) < sizeof text ? static_cast<std::size_t>(length) : sizeof text - 1;
+    const char* text = longer.empty() ? line : longer.c_str();
+    std::size_t n = static_cast<std::size_t>(length);
     if (capturing_report) report_copy.append(text, n);
     if (!logging) return;
     if (std::fwrite(text, 1, n, logfp) != n || std::ferror(logfp)) note_log_failure(errno);

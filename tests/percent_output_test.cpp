@@ -159,6 +159,11 @@ TEST_F(BarTest, LongTextIsCutAt79Characters)
     print_to_both("%s", std::string(100, 'y').c_str());
     std::fflush(log);
     EXPECT_EQ(std::ftell(log), 79);
+    // The log channel alone cuts nothing: a long host path reaches it whole.
+    std::string path(3000, 'p');
+    print_to_log("\tHost directory : %s\n", path.c_str());
+    std::fflush(log);
+    EXPECT_EQ(std::ftell(log), 79 + 18 + 3000 + 1);
     std::fclose(log);
     logfp = nullptr;
 }
