@@ -172,13 +172,13 @@ void write_host_line()
     r.filesystem = mount->fs_type;
     r.device = mount->device;
     r.io_mode = mode;
-    if (unit > 1) r.direct_io_unit_bytes = unit;
-    if (unit > 1)
-        print_to_log("\tHost directory : %s (%s on %s, %s, %lld-byte unit)\n", drive_host_directory(n), mount->fs_type,
-                     mount->device, mode, static_cast<long long>(unit));
-    else
-        print_to_log("\tHost directory : %s (%s on %s, %s)\n", drive_host_directory(n), mount->fs_type, mount->device,
-                     mode);
+    char unit_text[32] = "";
+    if (unit > 1) {
+        r.direct_io_unit_bytes = unit;
+        std::snprintf(unit_text, sizeof unit_text, ", %lld-byte unit", static_cast<long long>(unit));
+    }
+    print_to_log("\tHost directory : %s (%s on %s, %s%s)\n", drive_host_directory(n), mount->fs_type, mount->device,
+                 mode, unit_text);
 }
 }  // namespace
 

@@ -14,7 +14,14 @@ int32_t Failed_Accesses = 0;
 
 namespace {
 constexpr int32_t MEGABYTE = 1048576;
+
+// Counts a failed access; true while it is still one to describe.
+bool count_failure()
+{
+    ++Failed_Accesses;
+    return failure_described();
 }
+}  // namespace
 
 void begin_measurement() { Failed_Accesses = 0; }
 
@@ -48,7 +55,7 @@ int access_disk(AccessRequest* request, int16_t verify)
 {
     AccessRequest& r = *request;
     if (file_pos(r.stream, r.offset) != 0) {
-        if (++Failed_Accesses, failure_described()) print_to_both("Couldn't position file pointer");
+        if (count_failure()) print_to_both("Couldn't position file pointer");
         return ACCESS_POSITION_OR_WRITE_FAILED;
     }
     int32_t done = 0;
@@ -69,7 +76,7 @@ int access_disk(AccessRequest* request, int16_t verify)
             bool ok = drive_stream_read(r.stream, r.buffer, static_cast<std::size_t>(piece));
             Global_File_Pos += piece;
             if (!ok) {
-                if (++Failed_Accesses, !failure_described()) return ACCESS_READ_FAILED;
+                if (!count_failure()) return ACCESS_READ_FAILED;
                 print_to_log("[Error] fread failed\n");
                 print_to_log("        Tried to read %ld bytes at offset %ld\n", static_cast<long>(piece), at);
                 print_to_log("        Number of bytes read before error :%ld\n", static_cast<long>(done));
@@ -77,7 +84,7 @@ int access_disk(AccessRequest* request, int16_t verify)
                 return ACCESS_READ_FAILED;
             }
             if (verify && verify_record(r.buffer, static_cast<uint32_t>(at), static_cast<uint32_t>(piece))) {
-                if (++Failed_Accesses, !failure_described()) return ACCESS_VERIFY_FAILED;
+                if (!count_failure()) return ACCESS_VERIFY_FAILED;
                 print_to_both("[Error] verify record failed\n");
                 print_to_log("        Read %ld bytes at offset %ld\n", static_cast<long>(piece), at);
                 print_to_log("        Number of bytes read before error : %ld\n", static_cast<long>(done));
@@ -89,7 +96,7 @@ int access_disk(AccessRequest* request, int16_t verify)
             bool ok = drive_stream_write(r.stream, r.buffer, static_cast<std::size_t>(piece));
             Global_File_Pos += piece;
             if (!ok) {
-                if (++Failed_Accesses, failure_described()) {
+                if (count_failure()) {
                     print_to_log("[Error] fwrite failed\n");
                     print_to_log("        Tried to write %ld bytes at offset %ld\n", static_cast<long>(piece), at);
                     print_to_log("        Number of bytes written before error : %ld\n", static_cast<long>(done));

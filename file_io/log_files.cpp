@@ -21,9 +21,6 @@
 namespace {
 constexpr const char* DEFAULT_LOG_NAME = "Quorvane.log";
 constexpr const char* DEFAULT_TEST_CASE_NAME = "testcase.qvx";
-}
-
-namespace {
 char open_failure[TEXT_BUFFER_CHARS] = "";
 
 void note_open_failure(const char* reason) { std::snprintf(open_failure, sizeof open_failure, "%s", reason); }

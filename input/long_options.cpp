@@ -75,8 +75,6 @@ bool json_target_writable(const char* name, std::string* reason)
 }
 }  // namespace
 
-const char* usage_text() { return USAGE; }
-
 int take_long_options(int* argc, char** argv)
 {
     if (*argc > 1 && std::strcmp(argv[1], "--compare") == 0) return compare_main(*argc - 2, argv + 2);

@@ -21,6 +21,3 @@ extern char Json_Report_Name[HOST_PATH_CHARS];
 // option outside a batch run stays on the command line, for the parse to
 // reject as it rejects every unknown option.
 int take_long_options(int* argc, char** argv);
-
-// The plain-text usage of --help.
-const char* usage_text();

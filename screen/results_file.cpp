@@ -6,7 +6,6 @@
 #include "input/keyboard.h"
 #include "message/dialogs.h"
 #include "windows/windows.h"
-
 #include "bench/run.h"
 #include "message/output.h"
 #include "platform/drives.h"
@@ -142,7 +141,8 @@ void save_results(const RawResults* raw, const ApplicationTest* tests, char* nam
 
     char host[HOST_PATH_CHARS];
     const char* reason = nullptr;
-    if (has_failed_figure(raw, tests)) reason = "measurements failed";
+    bool measurements_failed = has_failed_figure(raw, tests);
+    if (measurements_failed) reason = "measurements failed";
     else if (dos_to_host(name, host, sizeof host) < 0 || host[0] == '\0') reason = "no such drive";
     else reason = write_whole_file(host, bytes, sizeof bytes);
     if (reason) {
@@ -150,8 +150,8 @@ void save_results(const RawResults* raw, const ApplicationTest* tests, char* nam
         shorten_middle(name, SHOWN_NAME_CHARS, shown);
         print_to_log("Results data file %s not written: %s\n", name, reason);
         note_run_failure();
-        report_and_wait(has_failed_figure(raw, tests) ? "\nResults not saved to %s\n" : "\nCouldn't open file %s\n",
-                        shown, reason);
+        report_and_wait(measurements_failed ? "\nResults not saved to %s\n" : "\nCouldn't open file %s\n", shown,
+                        reason);
         return;
     }
     if (interactive) display_message(105);
