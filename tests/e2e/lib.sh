@@ -24,6 +24,8 @@ start() {
 }
 
 screen() { tmux capture-pane -p -t "$SESSION"; }
+screen_colours() { tmux capture-pane -p -e -t "$SESSION"; }
+keys() { tmux send-keys -t "$SESSION" "$@"; }
 
 # start_without_user_tests ARGS...: starts the run and answers No to the
 # user-defined tests.
@@ -38,8 +40,6 @@ next_run() {
     tmux kill-session -t "$SESSION" 2>/dev/null
     rm -f "$WORK/status" "$WORK/stty"
 }
-screen_colours() { tmux capture-pane -p -e -t "$SESSION"; }
-keys() { tmux send-keys -t "$SESSION" "$@"; }
 
 # wait_for TEXT [SECONDS]: until the screen shows the text.
 wait_for() {
