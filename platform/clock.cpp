@@ -2,6 +2,8 @@
 #include "platform/clock.h"
 #include "platform/machine.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 int32_t read_tick_count() { return platform_detail::machine().ticks(); }
@@ -13,11 +15,21 @@ void idle_pause(int milliseconds) { platform_detail::machine().idle_ms(milliseco
 const char* calendar_time_text()
 {
     static char text[32];
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    std::tm local = platform_detail::machine().local_time();
     // ctime form: "Sun Dec 20 01:47:27 2026\n"
     std::strftime(text, sizeof text, "%a %b %d %H:%M:%S %Y\n", &local);
     if (text[8] == '0') text[8] = ' ';  // ctime pads the day with a blank
     return text;
+}
+
+std::string iso_8601_time_text()
+{
+    std::tm local = platform_detail::machine().local_time();
+    char text[40];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    long offset_minutes = local.tm_gmtoff / 60;
+    char zone[40];
+    std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", offset_minutes < 0 ? '-' : '+', std::labs(offset_minutes) / 60,
+                  std::labs(offset_minutes) % 60);
+    return std::string(text) + zone;
 }

@@ -1,6 +1,7 @@
 // Tick counter of the emulated PC (18.2 Hz) and calendar time.
 #pragma once
 #include <cstdint>
+#include <string>
 
 constexpr double TICKS_PER_SECOND = 18.2;
 
@@ -15,3 +16,5 @@ void idle_pause(int milliseconds);
 
 // The current local date and time in ctime form (24 characters and a line end).
 const char* calendar_time_text();
+// The current local date and time in ISO 8601 with its offset from UTC.
+std::string iso_8601_time_text();

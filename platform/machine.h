@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 
 namespace platform_detail {
 
@@ -25,6 +26,8 @@ public:
     // The run's data on standard output (a batch run's report); false when
     // it could not be written.
     virtual bool output_write(const char* data, std::size_t length) = 0;
+    // The local calendar time, with tm_gmtoff set.
+    virtual std::tm local_time() = 0;
     // Clears the visible screen (console function).
     virtual void clear_screen() = 0;
     // Ends the process; the terminal is restored first.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <stdexcept>
 
@@ -14,6 +15,8 @@ extern volatile std::sig_atomic_t caught_signal;
 void handle_caught_signal();
 
 namespace {
+// 2026-01-02 03:04:05 UTC, the simulated machine's calendar at virtual time 0.
+constexpr std::time_t SIM_CALENDAR_START = 1767323045;
 
 struct ScriptedKey {
     double at;  // negative: when the program waits for a key
@@ -80,6 +83,15 @@ public:
         return true;
     }
 
+    // A fixed calendar (UTC) advancing with virtual time, so that the dates
+    // a run prints are the same in every run.
+    std::tm local_time() override
+    {
+        std::time_t now = SIM_CALENDAR_START + static_cast<std::time_t>(time);
+        std::tm local{};
+        gmtime_r(&now, &local);
+        return local;
+    }
     void clear_screen() override { ++clears; }
 
     [[noreturn]] void end_process(int status) override { throw SimExit{status}; }

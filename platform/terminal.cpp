@@ -172,6 +172,14 @@ public:
         return std::fwrite(data, 1, length, stdout) == length && std::fflush(stdout) == 0;
     }
 
+    std::tm local_time() override
+    {
+        std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        return local;
+    }
+
     void clear_screen() override
     {
         if (!active_) return;

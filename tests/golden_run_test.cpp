@@ -1,0 +1,116 @@
+// Whole runs on the simulated drive, a batch run and a terminal run, against
+// the files they wrote before: the log, the JSON report, the results file and
+// the terminal's screens must stay byte for byte as they were. The simulated
+// calendar and relative names keep every byte of them fixed.
+// QUORVANE_UPDATE_GOLDEN=1 writes the files anew instead of comparing.
+#include "tests/sim_fixture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+const std::string GOLDEN_DIR = std::string(QUORVANE_SOURCE_DIR) + "/tests/golden/run/";
+
+constexpr const char* TEST_CASES =
+    "# two mixes of one's own and one that cannot be placed\n"
+    "%Mail server\n"
+    "70 R 0 512\n"
+    "30 W 0 512\n"
+    "%Archive\n"
+    "50 U 80 8192\n"
+    "50 R 100 32768\n"
+    "%Too big\n"
+    "100 R 0 99999999\n";
+
+SimDriveModel golden_disk()
+{
+    SimDriveModel m;
+    m.access_seconds = 0.002;
+    m.bytes_per_second = 6.0e6;
+    m.read_cache_bytes = 256 * 1024;
+    m.write_cache_bytes = 512 * 1024;
+    m.far_extra_seconds = 0.001;
+    m.direct_io_unit = 512;
+    return m;
+}
+
+// The Result window's rows on the screen, its frame included.
+constexpr int RESULT_FIRST_ROW = 15;
+constexpr int RESULT_LAST_ROW = 22;
+
+bool updating() { return std::getenv("QUORVANE_UPDATE_GOLDEN") != nullptr; }
+
+// Compares line by line, so that a failure names the first line that moved.
+void expect_same_as_golden(const std::string& name, const std::string& actual)
+{
+    if (updating()) {
+        std::ofstream(GOLDEN_DIR + name, std::ios::binary) << actual;
+        return;
+    }
+    std::string expected = read_text_file(GOLDEN_DIR + name);
+    ASSERT_FALSE(expected.empty()) << "no golden file " << name;
+    std::istringstream want(expected), got(actual);
+    std::string want_line, got_line;
+    for (int line = 1;; ++line) {
+        bool more_wanted = static_cast<bool>(std::getline(want, want_line));
+        bool more_got = static_cast<bool>(std::getline(got, got_line));
+        if (!more_wanted && !more_got) break;
+        ASSERT_EQ(got_line, want_line) << name << " line " << line;
+        ASSERT_EQ(more_got, more_wanted) << name << " line " << line;
+    }
+    EXPECT_EQ(actual, expected) << name;  // the line ends and the last line too
+}
+
+class GoldenRunTest : public RunTest {
+protected:
+    void write_test_cases() { std::ofstream(path("cases.qvx")) << TEST_CASES; }
+};
+}  // namespace
+
+TEST_F(GoldenRunTest, BatchRunWritesTheSameFiles)
+{
+    use_drive(golden_disk());
+    write_test_cases();
+    ASSERT_EQ(run_program({"--batch", "-DD", "-S2", "-T1", "-Ucases.qvx", "--json=batch.json", "-Lbatch.log",
+                           "-RBATCH"}),
+              0);
+    expect_same_as_golden("batch.log", read_text_file(path("batch.log")));
+    expect_same_as_golden("batch.json", read_text_file(path("batch.json")));
+    expect_same_as_golden("BATCH.DAT", read_text_file(path("BATCH.DAT")));
+}
+
+TEST_F(GoldenRunTest, TerminalRunWritesTheSameFilesAndScreens)
+{
+    use_drive(golden_disk());
+    write_test_cases();
+    // Every screen the run waits on (a key or an idle pause), once each.
+    std::string screens, last;
+    auto capture = [&] {
+        std::string now = screen_dump();
+        if (now == last) return;
+        last = now;
+        screens += now + "--------\n";
+    };
+    sim_on_key_wait(capture);
+    sim_on_idle(capture);
+    // Every state of the Result window, which the figures are printed to.
+    std::string result_lines, last_result;
+    sim_on_service([&] {
+        std::string now;
+        for (int row = RESULT_FIRST_ROW; row <= RESULT_LAST_ROW; ++row) now += screen_text(row, 0, 80) + "\n";
+        if (now == last_result) return;
+        last_result = now;
+        result_lines += now + "--------\n";
+    });
+    ASSERT_EQ(run_program({"-DD", "-S2", "-T1", "-C", "-Ucases.qvx", "--json=terminal.json", "-Lterminal.log",
+                           "-RTERM"}),
+              0);
+    expect_same_as_golden("terminal.log", read_text_file(path("terminal.log")));
+    expect_same_as_golden("terminal.json", read_text_file(path("terminal.json")));
+    expect_same_as_golden("TERM.DAT", read_text_file(path("TERM.DAT")));
+    expect_same_as_golden("terminal.screens", screens);
+    expect_same_as_golden("terminal.result_window", result_lines);
+}
