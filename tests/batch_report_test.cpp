@@ -1,17 +1,21 @@
 // Batch runs and the JSON report on the simulated machine: the report's
-// figures are the log's, cancelled suites give nulls, and a batch run that
-// lacks what it needs ends before it writes anything.
+// figures are the log's, line by line and in order; cancelled suites give
+// nulls, and a batch run that lacks what it needs ends before it writes anything.
 #include "tests/json_schema.h"
 #include "tests/sim_fixture.h"
 
+#include "data/application_tests.h"
 #include "message/output.h"
 
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 using nlohmann::json;
@@ -33,6 +37,80 @@ std::string printed(const char* format, double value)
     return text;
 }
 
+double ms(const json& seconds) { return seconds.get<double>() * 1000.0; }
+double mb(const json& bytes_per_second) { return bytes_per_second.get<double>() / MB; }
+
+// Reads and writes, near and far accesses all cost differently, so that no
+// two figures of the report print alike.
+SimDriveModel distinct_disk()
+{
+    SimDriveModel m;
+    m.access_seconds = 0.002;
+    m.bytes_per_second = 6.0e6;
+    m.read_cache_bytes = 256 * 1024;
+    m.write_cache_bytes = 512 * 1024;
+    m.far_extra_seconds = 0.001;
+    m.direct_io_unit = 512;
+    return m;
+}
+
+bool is_application_name(const std::string& line)
+{
+    for (const ApplicationTest& a : application_tests)
+        if (line == a.test_case.name) return true;
+    return false;
+}
+
+// The log's lines that carry a figure (or name the mix it belongs to), in order.
+std::vector<std::string> figure_lines(const std::string& log)
+{
+    const char* const heads[] = {"Deferred-write cache size: ", "Read cache size", "FAT read latency", "FAT write latency",
+                                 "Read    ", "Write   "};
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        bool figure = is_application_name(line) || line.find("I/O operations per sec") != std::string::npos;
+        for (const char* head : heads) figure = figure || line.rfind(head, 0) == 0;
+        if (figure) lines.push_back(line);
+    }
+    return lines;
+}
+
+// The same lines as the log's formats print them from the JSON report's figures.
+std::vector<std::string> lines_from_report(const json& r)
+{
+    std::vector<std::string> lines;
+    lines.push_back("Deferred-write cache size: " + r["deferred_write_cache"]["text"].get<std::string>());
+    lines.push_back("Read cache size          : " + r["read_cache"]["text"].get<std::string>());
+    lines.push_back(printed("FAT read latency  = %3.0f ms.", ms(r["fat_read_latency_seconds"])));
+    lines.push_back(printed("FAT write latency = %3.0f ms.", ms(r["fat_write_latency_seconds"])));
+    const struct {
+        const char* head;
+        const char* seconds;
+        const char* overhead;
+        const char* fat;
+        const char* rate;
+    } kinds[] = {{"Read    ", "read_seconds", "read_seconds", "fat_read_latency_seconds", "read_rate_bytes_per_second"},
+                 {"Write   ", "write_seconds", "write_seconds", "fat_write_latency_seconds", "write_rate_bytes_per_second"}};
+    for (const auto& kind : kinds) {
+        std::string row = kind.head;
+        for (const json& raw : r["raw"]) row += printed("%6.1f  ", ms(raw[kind.seconds]));
+        row += "  " + printed("%6.2f", ms(r["raw_overhead"][kind.overhead])) + printed(" %6.2f", ms(r[kind.fat]));
+        row += "    " + printed("%6.2f MB/sec", mb(r[kind.rate]));
+        lines.push_back(row);
+    }
+    for (const json& a : r["applications"]) {
+        lines.push_back(a["name"].get<std::string>());
+        char line[128];
+        std::snprintf(line, sizeof line, "%4.1f I/O operations per sec. (relative %4.2f)", a["io_per_second"].get<double>(),
+                      a["relative"].get<double>());
+        lines.push_back(line);
+    }
+    for (const json& u : r["user_cases"])
+        lines.push_back(printed("     %4.2f I/O operations per second", u["io_per_second"].get<double>()));
+    return lines;
+}
+
 bool exists(const std::string& path)
 {
     struct stat st;
@@ -52,10 +130,13 @@ protected:
 };
 }  // namespace
 
-TEST_F(BatchReportTest, ReportFiguresAreTheLogsFigures)
+TEST_F(BatchReportTest, ReportFiguresAreTheLogsFiguresInOrder)
 {
-    use_drive(quick_disk());
-    EXPECT_EQ(run_program({"--batch", "-DD", "-S2", "-T1", "--json=" + path("r.json"), "-L" + path("run.log")}), 0);
+    use_drive(distinct_disk());
+    std::ofstream(path("cases.qvx")) << "%Mail server\n70 R 0 512\n30 W 0 512\n%Archive\n50 U 80 8192\n50 R 100 32768\n";
+    EXPECT_EQ(run_program({"--batch", "-DD", "-S2", "-T1", "-Ucases.qvx", "--json=" + path("r.json"),
+                           "-L" + path("run.log")}),
+              0);
     std::string log = read_text_file(path("run.log"));
     json r = report();
     // Everything the log holds from "[Start of report]" on is the standard output.
@@ -63,36 +144,14 @@ TEST_F(BatchReportTest, ReportFiguresAreTheLogsFigures)
     EXPECT_EQ(r["exit_status"], 0);
     EXPECT_EQ(r["suites"]["raw"], "complete");
     EXPECT_EQ(r["suites"]["applications"], "complete");
-    EXPECT_EQ(r["suites"]["user"], "not run");
+    EXPECT_EQ(r["suites"]["user"], "complete");
     EXPECT_EQ(r["drive"]["letter"], "D");
     EXPECT_EQ(r["drive"]["direct_io_unit_bytes"], 512);
     EXPECT_EQ(r["test_file_bytes"], 2 * 1048576);
-    EXPECT_NE(log.find("Deferred-write cache size: " + r["deferred_write_cache"]["text"].get<std::string>() + "\n"),
-              std::string::npos);
-    EXPECT_NE(log.find("Read cache size          : " + r["read_cache"]["text"].get<std::string>() + "\n"),
-              std::string::npos);
-    EXPECT_NE(log.find(printed("FAT read latency  = %3.0f ms.\n", r["fat_read_latency_seconds"].get<double>() * 1000.0)),
-              std::string::npos);
-    EXPECT_NE(log.find(printed("FAT write latency = %3.0f ms.\n", r["fat_write_latency_seconds"].get<double>() * 1000.0)),
-              std::string::npos);
-    std::string read_row = "Read    ", write_row = "Write   ";
-    for (const json& row : r["raw"]) {
-        read_row += printed("%6.1f  ", row["read_seconds"].get<double>() * 1000.0);
-        write_row += printed("%6.1f  ", row["write_seconds"].get<double>() * 1000.0);
-    }
-    EXPECT_NE(log.find(read_row), std::string::npos) << read_row;
-    EXPECT_NE(log.find(write_row), std::string::npos) << write_row;
-    EXPECT_NE(log.find(printed("%6.2f MB/sec", r["read_rate_bytes_per_second"].get<double>() / MB)), std::string::npos);
-    EXPECT_NE(log.find(printed("%6.2f MB/sec", r["write_rate_bytes_per_second"].get<double>() / MB)), std::string::npos);
-    ASSERT_EQ(r["applications"].size(), 6u);
-    for (const json& a : r["applications"]) {
-        char line[128];
-        std::snprintf(line, sizeof line, "%s\n", a["name"].get<std::string>().c_str());
-        EXPECT_NE(log.find(line), std::string::npos) << line;
-        std::snprintf(line, sizeof line, "%4.1f I/O operations per sec. (relative %4.2f)\n",
-                      a["io_per_second"].get<double>(), a["relative"].get<double>());
-        EXPECT_NE(log.find(line), std::string::npos) << line;
-    }
+    // A swap of two figures can only show where the drive gives them apart.
+    ASSERT_NE(printed("%3.0f", ms(r["fat_read_latency_seconds"])), printed("%3.0f", ms(r["fat_write_latency_seconds"])));
+    ASSERT_NE(printed("%6.2f", mb(r["read_rate_bytes_per_second"])), printed("%6.2f", mb(r["write_rate_bytes_per_second"])));
+    EXPECT_EQ(figure_lines(log), lines_from_report(r));
     EXPECT_FALSE(sim_drive_file_exists("D:\\Quorvane.tst"));
 }
 

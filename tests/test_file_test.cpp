@@ -228,6 +228,23 @@ TEST_F(CreationTest, SequentialPlacementContinuesAndWraps)
     EXPECT_EQ(random_location(nullptr, static_cast<int32_t>(MB), 0, 1), 0);  // too few slots
 }
 
+TEST_F(CreationTest, SequentialShareIsTheWeight)
+{
+    prepare(slow_disk(), 1);
+    Volume_Info.file_size = 1;
+    // A sequential pick continues at 4608; a random one lands there once in 2048.
+    constexpr int32_t SEQUENTIAL_AT = 4608;
+    constexpr int DRAWS = 20000;
+    for (int16_t weight : {1, 10, 50, 99}) {
+        int sequential = 0;
+        for (int i = 0; i < DRAWS; ++i) {
+            Global_File_Pos = 5000;
+            if (random_location(nullptr, 512, weight, -1) == SEQUENTIAL_AT) ++sequential;
+        }
+        EXPECT_NEAR(100.0 * sequential / DRAWS, weight, 0.4) << weight;
+    }
+}
+
 TEST(ByteCounts, Formats)
 {
     struct Case { int64_t bytes; const char* text; };
