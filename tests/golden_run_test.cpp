@@ -5,6 +5,9 @@
 // QUORVANE_UPDATE_GOLDEN=1 writes the files anew instead of comparing.
 #include "tests/sim_fixture.h"
 
+#include "platform/video.h"
+
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -96,14 +99,18 @@ TEST_F(GoldenRunTest, TerminalRunWritesTheSameFilesAndScreens)
     };
     sim_on_key_wait(capture);
     sim_on_idle(capture);
-    // Every state of the Result window, which the figures are printed to.
-    std::string result_lines, last_result;
+    // Every state of the Result window, which the figures are printed to;
+    // its cells are compared straight from the cell memory, as this runs
+    // after every access.
+    std::string result_lines;
+    std::vector<uint16_t> last_result;
     sim_on_service([&] {
-        std::string now;
-        for (int row = RESULT_FIRST_ROW; row <= RESULT_LAST_ROW; ++row) now += screen_text(row, 0, 80) + "\n";
-        if (now == last_result) return;
-        last_result = now;
-        result_lines += now + "--------\n";
+        const uint16_t* first = screen_cells() + RESULT_FIRST_ROW * SCREEN_COLUMNS;
+        const uint16_t* end = screen_cells() + (RESULT_LAST_ROW + 1) * SCREEN_COLUMNS;
+        if (std::equal(first, end, last_result.begin(), last_result.end())) return;
+        last_result.assign(first, end);
+        for (int row = RESULT_FIRST_ROW; row <= RESULT_LAST_ROW; ++row) result_lines += screen_text(row, 0, 80) + "\n";
+        result_lines += "--------\n";
     });
     ASSERT_EQ(run_program({"-DD", "-S2", "-T1", "-C", "-Ucases.qvx", "--json=terminal.json", "-Lterminal.log",
                            "-RTERM"}),
