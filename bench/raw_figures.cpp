@@ -1,6 +1,6 @@
 // Raw access suite and its summary.
 #include "bench/raw_figures.h"
-#include "bench/report.h"
+#include "report/report.h"
 #include "bench/run.h"
 #include "data/messages.h"
 #include "data/window_records.h"

@@ -1,10 +1,10 @@
 // The run sequence and the orderly end of the program.
 #include "bench/run.h"
 #include "bench/batch.h"
-#include "bench/check_blocks.h"
+#include "file_io/check_blocks.h"
 #include "bench/fat_latency.h"
 #include "bench/random_access.h"
-#include "bench/report.h"
+#include "report/report.h"
 #include "bench/raw_figures.h"
 #include "bench/suites.h"
 #include "cache/deferred_write.h"
@@ -29,9 +29,9 @@
 #include "platform/drives.h"
 #include "platform/video.h"
 #include "savescr/savescr.h"
-#include "screen/results_file.h"
+#include "report/results_file.h"
 #include "screen/screens.h"
-#include "screen/json_report.h"
+#include "report/json_report.h"
 #include "screen/summary.h"
 
 #include <cerrno>

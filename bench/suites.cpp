@@ -1,6 +1,6 @@
 // Application-level and user-defined suites.
 #include "bench/suites.h"
-#include "bench/report.h"
+#include "report/report.h"
 #include "basicui/basicui.h"
 #include "bench/random_access.h"
 #include "bench/run.h"

@@ -1,7 +1,7 @@
 // Deferred-write cache detection: the step at which the write rate collapses
 // to less than half the average before it marks the end of the cache.
 #include "cache/deferred_write.h"
-#include "bench/report.h"
+#include "report/report.h"
 #include "message/output.h"
 #include "n_timer/n_timer.h"
 #include "windows/windows.h"

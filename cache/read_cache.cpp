@@ -1,6 +1,6 @@
 // Read-cache size detection.
 #include "cache/read_cache.h"
-#include "bench/report.h"
+#include "report/report.h"
 #include "basicui/basicui.h"
 #include "cache/deferred_write.h"
 #include "data/window_records.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "bench/check_blocks.h"
+#include "file_io/check_blocks.h"
 #include "platform/drive_stream.h"
 
 constexpr int DIRECT_IO_ALIGNMENT = 4096;

@@ -1,6 +1,6 @@
 // Log and test-case file selection.
 #include "file_io/log_files.h"
-#include "bench/check_blocks.h"
+#include "file_io/check_blocks.h"
 #include "bench/run.h"
 #include "input/keyboard.h"
 #include "input/long_options.h"

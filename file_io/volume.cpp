@@ -1,6 +1,6 @@
 // Volume selection and free space.
 #include "file_io/volume.h"
-#include "bench/check_blocks.h"
+#include "file_io/check_blocks.h"
 #include "bench/run.h"
 #include "data/window_records.h"
 #include "input/keyboard.h"

@@ -2,7 +2,7 @@
 #include "input/keyboard.h"
 #include "input/long_options.h"
 #include "basicui/basicui.h"
-#include "bench/check_blocks.h"
+#include "file_io/check_blocks.h"
 #include "data/window_records.h"
 #include "message/dialogs.h"
 #include "message/output.h"

@@ -1,7 +1,7 @@
 // Long options.
 #include "input/long_options.h"
-#include "bench/report.h"
-#include "screen/compare.h"
+#include "report/report.h"
+#include "compare/compare.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

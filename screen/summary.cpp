@@ -1,12 +1,12 @@
 // Summary and comparison charts.
 #include "screen/summary.h"
 #include "basicui/basicui.h"
-#include "bench/check_blocks.h"
+#include "file_io/check_blocks.h"
 #include "bench/run.h"
 #include "data/window_records.h"
 #include "file_io/volume.h"
 #include "input/keyboard.h"
-#include "screen/results_file.h"
+#include "report/results_file.h"
 #include "windows/percent.h"
 #include "windows/windows.h"
 

@@ -1,7 +1,7 @@
 // Check-block protocol: stamping, shifting, verification, empty texts.
 #include "tests/sim_fixture.h"
 
-#include "bench/check_blocks.h"
+#include "file_io/check_blocks.h"
 #include "data/window_records.h"
 #include "random/random.h"
 #include "windows/windows.h"

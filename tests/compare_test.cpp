@@ -2,8 +2,8 @@
 // of repeated runs with their spread, damaged inputs, and the SVG chart.
 #include "tests/sim_fixture.h"
 
-#include "screen/compare.h"
-#include "screen/compare_svg.h"
+#include "compare/compare.h"
+#include "compare/compare_svg.h"
 #include "screen/screens.h"
 
 #include <nlohmann/json.hpp>

@@ -3,7 +3,7 @@
 // the raw performance figures.
 #include "tests/sim_fixture.h"
 
-#include "bench/check_blocks.h"
+#include "file_io/check_blocks.h"
 #include "bench/fat_latency.h"
 #include "bench/random_access.h"
 #include "bench/raw_figures.h"

@@ -2,7 +2,7 @@
 // the simulated drive.
 #include "tests/sim_fixture.h"
 
-#include "bench/check_blocks.h"
+#include "file_io/check_blocks.h"
 #include "bench/run.h"
 #include "bench/suites.h"
 #include "bench/test_case_engine.h"

@@ -8,7 +8,7 @@
 #include "data/window_records.h"
 #include "file_io/volume.h"
 #include "platform/drives.h"
-#include "screen/results_file.h"
+#include "report/results_file.h"
 #include "screen/summary.h"
 #include "windows/percent.h"
 

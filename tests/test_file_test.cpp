@@ -2,7 +2,7 @@
 // primitive, and the run up to the test file.
 #include "tests/sim_fixture.h"
 
-#include "bench/check_blocks.h"
+#include "file_io/check_blocks.h"
 #include "bench/run.h"
 #include "cache/deferred_write.h"
 #include "data/window_records.h"

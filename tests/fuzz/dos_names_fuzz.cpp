@@ -2,7 +2,7 @@
 // composition, over any name, on a fixed drive table.
 #include "file_io/volume.h"
 #include "platform/drives.h"
-#include "screen/results_file.h"
+#include "report/results_file.h"
 #include "windows/windows.h"
 
 #include <cstdint>

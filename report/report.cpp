@@ -1,5 +1,5 @@
 // The run's figures at full precision.
-#include "bench/report.h"
+#include "report/report.h"
 #include "data/messages.h"
 #include "platform/clock.h"
 

@@ -2,11 +2,11 @@
 // their contents), puts their figures side by side with the reference
 // machine, gathers repeated runs of one drive into groups with their spread,
 // and prints a table (text, CSV or JSON) and optionally an SVG chart.
-#include "screen/compare.h"
+#include "compare/compare.h"
 #include "bench/raw_figures.h"
 #include "data/application_tests.h"
-#include "screen/compare_svg.h"
-#include "screen/results_file.h"
+#include "compare/compare_svg.h"
+#include "report/results_file.h"
 #include "screen/screens.h"
 
 #include <nlohmann/json.hpp>

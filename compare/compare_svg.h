@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "screen/compare.h"
+#include "compare/compare.h"
 
 // Grouped horizontal bars per figure on a log scale, one colour per column,
 // min-max whiskers for repeated runs, the reference machine as a line, a

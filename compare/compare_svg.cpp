@@ -1,5 +1,5 @@
 // SVG chart of a comparison, written as plain text.
-#include "screen/compare_svg.h"
+#include "compare/compare_svg.h"
 
 #include <algorithm>
 #include <cmath>

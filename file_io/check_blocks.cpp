@@ -1,5 +1,5 @@
 // Check-block stamping, shifting and verification. Words are little-endian.
-#include "bench/check_blocks.h"
+#include "file_io/check_blocks.h"
 #include "data/window_records.h"
 #include "message/output.h"
 #include "random/random.h"

@@ -1,6 +1,6 @@
 // Results data file.
-#include "screen/results_file.h"
-#include "bench/check_blocks.h"
+#include "report/results_file.h"
+#include "file_io/check_blocks.h"
 #include "file_io/log_files.h"
 #include "file_io/volume.h"
 #include "input/keyboard.h"

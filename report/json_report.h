@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "bench/report.h"
+#include "report/report.h"
 
 // The report as JSON text (docs/report.schema.json describes it).
 std::string json_report_text(const RunReport& report);
