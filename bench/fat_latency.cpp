@@ -1,5 +1,6 @@
 // FAT latency measurement.
 #include "bench/fat_latency.h"
+#include "common/units.h"
 #include "basicui/basicui.h"
 #include "bench/random_access.h"
 #include "cache/cache_fill.h"
@@ -18,7 +19,7 @@ double get_FAT_latency(int write)
 {
     set_active_window(&progress);
     init_percentage_window(RUN_BAR, 0, 3, 9, 1, 51, default_bar_fg, default_bar_bg, FRAME_BLANK, LIGHT_SHADE);
-    const int32_t quarter = static_cast<int32_t>(Volume_Info.file_size) * 1048576 / 4;
+    const int32_t quarter = static_cast<int32_t>(Volume_Info.file_size) * BYTES_PER_MEGABYTE / 4;
     set_window_location(2, 9);
     print_in_window(write ? "Checking : FAT write latency              " : "Checking : FAT read latency               ");
     int16_t read_share = write ? 0 : 100;

@@ -1,5 +1,6 @@
 // Random access measurement loop.
 #include "bench/random_access.h"
+#include "common/units.h"
 #include "basicui/basicui.h"
 #include "bench/run.h"
 #include "cache/cache_fill.h"
@@ -15,9 +16,6 @@
 #include <cstdlib>
 
 namespace {
-constexpr int32_t FIRST_COUNT = 10;
-constexpr int EXTRA_RUNS = 5;
-
 // Reports a failed access in the Result window (and for updates the log).
 void report_failure(const char* format, long location, int thread_id, long access)
 {
@@ -91,31 +89,28 @@ void prolonged_random_access_test(DriveStream* stream, int32_t start, int32_t en
                                   uint8_t* write_buffer, int32_t record_size, int16_t read_share,
                                   int16_t write_share, int16_t thread_id, double* result_time)
 {
-    int32_t count = FIRST_COUNT;
-    int runs_left = EXTRA_RUNS;
-    const float budget = Raw_Decent_Time;
-    const float budget_tenth = budget / 10.0f;
-    double t = 0.0;
-    int32_t measured_count = count;
+    int32_t measured_count = 0;
     begin_measurement();
-    for (;;) {
+    double t = repeat_to_budget(Raw_Decent_Time, &measured_count, [&](int32_t count) {
         reset_percentage(std::abs(thread_id));
+        double seconds = 0.0;
         random_access_test(stream, start, end, read_buffer, write_buffer, record_size, read_share, write_share, count,
-                           thread_id, &t);
-        measured_count = count;
-        bool done = false;
-        if (t == CANCELLED_TIME) Escape_Test = 1;
-        else if (Failed_Accesses > 0) done = true;  // failed already; more runs cannot mend it
-        else if (t < budget_tenth) count = count * 10;
-        else if (t < budget) count = static_cast<int32_t>(2.0 * budget / t * count);
-        else done = true;
-        if (done || Escape_Test) break;
-        if (runs_left == 0) break;
-        --runs_left;
-    }
+                           thread_id, &seconds);
+        return seconds;
+    });
+    if (t == CANCELLED_TIME) Escape_Test = 1;
     bool all_succeeded = end_measurement();
     if (Escape_Test) *result_time = CANCELLED_TIME;
     else *result_time = all_succeeded ? t / measured_count : FAILED_TIME;
+}
+
+int32_t next_repetition_count(double seconds, int32_t count, float budget)
+{
+    const float budget_tenth = budget / 10.0f;
+    if (Failed_Accesses > 0) return 0;  // failed already; more runs cannot mend it
+    if (seconds < budget_tenth) return count * 10;
+    if (seconds < budget) return static_cast<int32_t>(2.0 * budget / seconds * count);
+    return 0;
 }
 
 void update_phase(int16_t phase)
@@ -133,7 +128,7 @@ int get_average(DriveStream* stream, RawAccessRow* rows)
     print_in_window("Phase :");
     init_percentage_window(PHASE_BAR, 0, 5, 9, 1, 8, second_bar_fg, second_bar_bg, FRAME_BLANK, LIGHT_SHADE);
     int16_t phase = 0;
-    const int32_t file_bytes = static_cast<int32_t>(Volume_Info.file_size) * 1048576;
+    const int32_t file_bytes = static_cast<int32_t>(Volume_Info.file_size) * BYTES_PER_MEGABYTE;
     for (int k = 0; k < RAW_ROWS; ++k) {
         for (int kind = 0; kind < 2; ++kind) {
             set_active_window(&progress);

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "input/keyboard.h"
 #include "platform/drive_stream.h"
 
 constexpr double CANCELLED_TIME = -99.0;
@@ -13,6 +14,33 @@ constexpr int RAW_ROWS = 4;
 constexpr int RAW_PHASES = 8;
 constexpr int RUN_BAR = 1;
 constexpr int PHASE_BAR = 10;
+
+// The adaptive repetition: a measurement's first run makes 10 accesses, and
+// it makes at most six runs.
+constexpr int32_t FIRST_REPETITION_COUNT = 10;
+constexpr int MOST_REPETITION_RUNS = 6;
+
+// The count of the next run after one of count accesses lasted seconds: ten
+// times as many while it lasted less than a tenth of the budget, else as many
+// as twice the budget needs; 0 when it lasted the budget or an access failed.
+int32_t next_repetition_count(double seconds, int32_t count, float budget);
+
+// Runs run(count) (its seconds, or CANCELLED_TIME) with growing counts until
+// one run lasts the budget, a break comes or six runs are made. Returns the
+// last run's seconds and its count in measured_count.
+template <typename Run>
+double repeat_to_budget(float budget, int32_t* measured_count, Run run)
+{
+    int32_t count = FIRST_REPETITION_COUNT;
+    for (int runs = 1;; ++runs) {
+        double seconds = run(count);
+        *measured_count = count;
+        if (seconds == CANCELLED_TIME) return seconds;
+        int32_t next = next_repetition_count(seconds, count, budget);
+        if (next == 0 || Escape_Test || runs == MOST_REPETITION_RUNS) return seconds;
+        count = next;
+    }
+}
 
 struct RawAccessRow {
     int32_t record_size;

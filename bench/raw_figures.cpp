@@ -1,5 +1,6 @@
 // Raw access suite and its summary.
 #include "bench/raw_figures.h"
+#include "common/units.h"
 #include "report/report.h"
 #include "bench/run.h"
 #include "data/messages.h"
@@ -28,7 +29,7 @@ double calc_seek_ov(const RawAccessRow* rows, int kind, double rate)
     double smallest = 0.0;
     for (int k = 0; k < RAW_ROWS; ++k) {
         double t = kind == RAW_READ ? rows[k].read_time : rows[k].write_time;
-        double overhead = t - rows[k].record_size / rate / 1048576.0;
+        double overhead = t - rows[k].record_size / rate / BYTES_PER_MEGABYTE;
         if (k == 0 || overhead < smallest) smallest = overhead;
     }
     return smallest * 1000.0;

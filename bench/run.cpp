@@ -1,5 +1,6 @@
 // The run sequence and the orderly end of the program.
 #include "bench/run.h"
+#include "common/units.h"
 #include "bench/batch.h"
 #include "file_io/check_blocks.h"
 #include "bench/fat_latency.h"
@@ -56,7 +57,6 @@ int16_t Run_Failed = 0;
 namespace {
 constexpr int16_t DEFAULT_DURATION_MINUTES = 15;
 constexpr int16_t MAX_FILE_SIZE_MB = 1024;
-constexpr int64_t BYTES_PER_MEGABYTE = 1048576;
 constexpr float FAT_BUDGET_FACTOR = 4.0f;
 constexpr int CACHE_WARNING_FACTOR = 5;
 constexpr int16_t USER_SUITE_END_WAIT_SECONDS = 5;

@@ -1,5 +1,6 @@
 // Application-level and user-defined suites.
 #include "bench/suites.h"
+#include "common/units.h"
 #include "report/report.h"
 #include "basicui/basicui.h"
 #include "bench/random_access.h"
@@ -33,7 +34,7 @@ void blank_suite_bar()
 // whose size is 0 or larger than the file, or -1 when every entry fits.
 int unplaceable_entry(const TestCase& test_case)
 {
-    int64_t file_bytes = static_cast<int64_t>(Volume_Info.file_size) * 1048576;
+    int64_t file_bytes = static_cast<int64_t>(Volume_Info.file_size) * BYTES_PER_MEGABYTE;
     for (int k = 0; k < test_case.entry_count; ++k) {
         int32_t size = test_case.entries[k].recsize;
         if (size <= 0 || size > file_bytes) return k;

@@ -14,9 +14,6 @@
 #include <cstdlib>
 
 namespace {
-constexpr int32_t FIRST_COUNT = 10;
-constexpr int EXTRA_RUNS = 5;
-
 bool transfer(DriveStream* stream, int32_t location, int16_t direction, int32_t length, uint8_t* buffer)
 {
     AccessRequest request{stream, location, direction, length, buffer};
@@ -83,29 +80,16 @@ void do_one_case(DriveStream* stream, uint8_t* read_buffer, uint8_t* write_buffe
 void prolonged_do_one_case(DriveStream* stream, uint8_t* read_buffer, uint8_t* write_buffer, TestCase* test_case,
                            int16_t thread_id)
 {
-    int32_t count = FIRST_COUNT;
-    int runs_left = EXTRA_RUNS;
-    const float budget = Application_Decent_Time;
-    const float budget_tenth = budget / 10.0f;
-    int32_t measured_count = count;
+    int32_t measured_count = 0;
     begin_measurement();
-    for (;;) {
+    double t = repeat_to_budget(Application_Decent_Time, &measured_count, [&](int32_t count) {
         reset_percentage(std::abs(thread_id));
         do_one_case(stream, read_buffer, write_buffer, test_case, count, thread_id);
-        double t = test_case->measured_time;
-        if (t == CANCELLED_TIME) {
-            end_measurement();
-            return;
-        }
-        measured_count = count;
-        bool done = false;
-        if (Failed_Accesses > 0) done = true;  // failed already; more runs cannot mend it
-        else if (t < budget_tenth) count = count * 10;
-        else if (t < budget) count = static_cast<int32_t>(2.0 * budget / t * count);
-        else done = true;
-        if (done || Escape_Test) break;
-        if (runs_left == 0) break;
-        --runs_left;
+        return test_case->measured_time;
+    });
+    if (t == CANCELLED_TIME) {
+        end_measurement();
+        return;
     }
     if (!end_measurement()) {
         test_case->measured_time = FAILED_TIME;

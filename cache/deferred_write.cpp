@@ -1,10 +1,10 @@
 // Deferred-write cache detection: the step at which the write rate collapses
 // to less than half the average before it marks the end of the cache.
 #include "cache/deferred_write.h"
+#include "common/text.h"
 #include "report/report.h"
 #include "message/output.h"
 #include "n_timer/n_timer.h"
-#include "windows/windows.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -14,7 +14,6 @@ namespace {
 constexpr double UNCALIBRATED_RESOLUTION_SECONDS = 1.0e-6;
 constexpr double COLLAPSE_FACTOR = 0.5;
 constexpr double FAST_PATH_BYTES_PER_SECOND = 5242880.0;
-constexpr double BYTES_PER_MEGABYTE = 1048576.0;
 
 struct DetectionState {
     int64_t last_total = 0;
@@ -33,13 +32,12 @@ double shortest_step_seconds() { return time_per_loop > 0.0 ? time_per_loop : UN
 void report_cache_verdict(CacheVerdict* verdict, const char* kind, std::optional<int64_t> lower_bytes,
                           std::optional<int64_t> upper_bytes, const char* format, ...)
 {
-    char text[TEXT_BUFFER_CHARS];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    TextLine line = format_line_v(format, args);
     va_end(args);
-    print_to_both("%s\n", text);
-    *verdict = {kind, lower_bytes, upper_bytes, text};
+    print_to_both("%s\n", line.text);
+    *verdict = {kind, lower_bytes, upper_bytes, line.text};
 }
 
 void format_byte_count(int64_t bytes, char* text)

@@ -1,5 +1,6 @@
 // Read-cache size detection.
 #include "cache/read_cache.h"
+#include "common/units.h"
 #include "report/report.h"
 #include "basicui/basicui.h"
 #include "cache/deferred_write.h"
@@ -24,7 +25,7 @@ constexpr int PROBE_BAR = 0;
 
 int64_t check_read_cache()
 {
-    const int32_t file_bytes = static_cast<int32_t>(Volume_Info.file_size) * 1048576;
+    const int32_t file_bytes = static_cast<int32_t>(Volume_Info.file_size) * BYTES_PER_MEGABYTE;
     AccessRequest request{fp0, file_bytes - BLOCK_BYTES, ACCESS_READ, BLOCK_BYTES, temp_read0};
     int32_t bytes_read = 0, upper = 0, lower = 0, blocks = 0;
     int32_t block_budget = Volume_Info.file_size * 16;

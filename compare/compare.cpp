@@ -3,6 +3,7 @@
 // machine, gathers repeated runs of one drive into groups with their spread,
 // and prints a table (text, CSV or JSON) and optionally an SVG chart.
 #include "compare/compare.h"
+#include "common/units.h"
 #include "bench/raw_figures.h"
 #include "data/application_tests.h"
 #include "compare/compare_svg.h"
@@ -24,7 +25,6 @@ namespace {
 using nlohmann::json;
 
 constexpr double NOT_REPEATABLE_SPREAD = 1.2;
-constexpr double BYTES_PER_MEGABYTE = 1048576.0;
 constexpr int USAGE_STATUS = 2;
 constexpr std::size_t LABEL_CHARS = 32;
 

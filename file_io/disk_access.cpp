@@ -1,5 +1,6 @@
 // Disk access primitive and record placement.
 #include "file_io/disk_access.h"
+#include "common/units.h"
 #include "data/window_records.h"
 #include "bench/run.h"
 #include "file_io/volume.h"
@@ -13,7 +14,6 @@ int32_t Global_File_Pos = -1;
 int32_t Failed_Accesses = 0;
 
 namespace {
-constexpr int32_t MEGABYTE = 1048576;
 
 // Counts a failed access; true while it is still one to describe.
 bool count_failure()
@@ -120,7 +120,7 @@ int access_disk(AccessRequest* request, int16_t verify)
 
 int32_t random_location(DriveStream*, int32_t record_size, int16_t sequential_weight, int16_t thread_id)
 {
-    int32_t file_bytes = static_cast<int32_t>(Volume_Info.file_size) * MEGABYTE;
+    int32_t file_bytes = static_cast<int32_t>(Volume_Info.file_size) * BYTES_PER_MEGABYTE;
     // A record that leaves no slot is refused by the callers; never divide by it.
     if (record_size <= 0 || file_bytes <= 0) return 0;
     if (sequential_weight != 0 &&

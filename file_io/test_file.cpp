@@ -1,5 +1,6 @@
 // Test file creation.
 #include "file_io/test_file.h"
+#include "common/units.h"
 #include "basicui/basicui.h"
 #include "cache/deferred_write.h"
 #include "data/window_records.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr int CREATION_BAR = 0;
 constexpr int BAR_AND_DIGITS = 43;
 constexpr int MAX_REPORTED_STEP = 10;
-constexpr int32_t MEGABYTE = 1048576;
 bool test_file_made = false;  // only a test file this run made is ever removed
 
 int decimal_digits(int value)
@@ -74,9 +74,9 @@ DriveStream* create_file()
     int32_t written = 0;
     int16_t step = 0;
     bool failed = false;
-    const int32_t file_bytes = static_cast<int32_t>(v.file_size) * MEGABYTE;
+    const int32_t file_bytes = static_cast<int32_t>(v.file_size) * BYTES_PER_MEGABYTE;
     do {
-        show_percentage(CREATION_BAR, static_cast<int16_t>(100 * (written / MEGABYTE) / v.file_size));
+        show_percentage(CREATION_BAR, static_cast<int16_t>(100 * (written / BYTES_PER_MEGABYTE) / v.file_size));
         int k = step < MAX_REPORTED_STEP ? step : MAX_REPORTED_STEP;
         int32_t step_bytes = static_cast<int32_t>(current_chunk(k)) * 1024;
         int32_t mark;

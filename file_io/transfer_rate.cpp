@@ -1,5 +1,6 @@
 // Read transfer-rate probe.
 #include "file_io/transfer_rate.h"
+#include "common/units.h"
 #include "basicui/basicui.h"
 #include "cache/cache_fill.h"
 #include "data/window_records.h"
@@ -30,7 +31,7 @@ double read_transfer_rate(DriveStream* stream)
     double total_time = 0.0, rate = 0.0;
     bool done = false;
     begin_measurement();
-    const int32_t file_bytes = static_cast<int32_t>(Volume_Info.file_size) * 1048576;
+    const int32_t file_bytes = static_cast<int32_t>(Volume_Info.file_size) * BYTES_PER_MEGABYTE;
     while (pos < file_bytes && !done) {
         show_percentage(PROBE_BAR, static_cast<int16_t>(static_cast<double>(pos) / file_bytes * 100.0));
         request.offset = pos;
@@ -50,5 +51,5 @@ double read_transfer_rate(DriveStream* stream)
         print_to_both("Read transfer rate: failed, accesses failed\n");
         return FAILED_FIGURE;
     }
-    return rate / 1048576.0;
+    return rate / BYTES_PER_MEGABYTE;
 }

@@ -1,5 +1,6 @@
 // Output channels.
 #include "message/output.h"
+#include "common/text.h"
 #include "platform/console.h"
 #include "windows/percent.h"
 #include "windows/windows.h"
@@ -15,12 +16,11 @@ int16_t do_log = 0;
 
 void print_to_screen(const char* format, ...)
 {
-    char text[TEXT_BUFFER_CHARS];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    TextLine line = format_line_v(format, args);
     va_end(args);
-    console_write(text);
+    console_write(line.text);
 }
 
 namespace {
@@ -81,13 +81,12 @@ void print_to_log(const char* format, ...)
 
 void print_to_both(const char* format, ...)
 {
-    char text[TEXT_BUFFER_CHARS];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    TextLine line = format_line_v(format, args);
     va_end(args);
-    put_in_window(text);
-    print_to_log("%s", text);
+    put_in_window(line.text);
+    print_to_log("%s", line.text);
 }
 
 void output_progress(int bar, int16_t percent) { show_percentage(std::abs(bar), percent); }

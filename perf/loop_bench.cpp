@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/random_access.h"
+#include "common/units.h"
 #include "bench/test_case_engine.h"
 #include "data/application_tests.h"
 #include "data/window_records.h"
@@ -43,7 +44,7 @@ void BM_RandomAccessLoop(benchmark::State& state)
     double total = 0.0;
     for (auto _ : state) {
         double t = 0.0;
-        random_access_test(stream, 0, 64 * 1048576, temp_read0, temp_write0, record, 50, 50, ACCESSES_PER_RUN, -1, &t);
+        random_access_test(stream, 0, 64 * BYTES_PER_MEGABYTE, temp_read0, temp_write0, record, 50, 50, ACCESSES_PER_RUN, -1, &t);
         state.SetIterationTime(t);
         total += t;
     }

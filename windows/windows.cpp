@@ -1,6 +1,7 @@
 // Window drawing and formatted window output.
 #include "windows/windows.h"
 #include "basicui/basicui.h"
+#include "common/text.h"
 #include "platform/clock.h"
 #include "platform/video.h"
 
@@ -89,12 +90,11 @@ void put_in_window(const char* text)
 
 void print_in_window(const char* format, ...)
 {
-    char text[TEXT_BUFFER_CHARS];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    TextLine line = format_line_v(format, args);
     va_end(args);
-    put_in_window(text);
+    put_in_window(line.text);
 }
 
 void increment_window_row()
@@ -124,12 +124,11 @@ void scroll_active_window()
 
 void print_string(const char* format, ...)
 {
-    char text[TEXT_BUFFER_CHARS];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    TextLine line = format_line_v(format, args);
     va_end(args);
     int col = Col;
-    for (const char* p = text; *p && col < SCREEN_COLUMNS; ++p, ++col)
+    for (const char* p = line.text; *p && col < SCREEN_COLUMNS; ++p, ++col)
         set_absolute_cell(Row, col, static_cast<uint8_t>(*p), Attribute);
 }

@@ -3,7 +3,8 @@
 #pragma once
 #include <cstdint>
 
-constexpr int TEXT_BUFFER_CHARS = 80;  // 79 characters and the terminator
+#include "common/units.h"
+
 constexpr int WINDOW_GROW_PAUSE_MS = 30;
 
 struct Window {
