@@ -2,7 +2,7 @@
 #include "bench/random_access.h"
 #include "common/units.h"
 #include "basicui/basicui.h"
-#include "bench/run.h"
+#include "bench/run_state.h"
 #include "cache/cache_fill.h"
 #include "data/window_records.h"
 #include "file_io/disk_access.h"

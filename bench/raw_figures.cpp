@@ -2,7 +2,7 @@
 #include "bench/raw_figures.h"
 #include "common/units.h"
 #include "report/report.h"
-#include "bench/run.h"
+#include "bench/run_state.h"
 #include "data/messages.h"
 #include "data/window_records.h"
 #include "file_io/disk_access.h"

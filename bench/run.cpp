@@ -40,20 +40,6 @@
 #include <cstdio>
 #include <cstring>
 
-float Raw_Decent_Time = 0.0f;
-float Application_Decent_Time = 0.0f;
-double FAT_read_latency = 0.0;
-double FAT_write_latency = 0.0;
-int16_t original_volume = 0;
-int16_t Volume_ID_Passed = 0;
-char Log_File_Name[TEXT_BUFFER_CHARS] = "";
-char User_Defined_Test_File_Name[TEXT_BUFFER_CHARS] = "";
-std::FILE* testcase_file = nullptr;
-int16_t Display_Raw_Summary = 1;
-int16_t Display_Application_Summary = 1;
-int16_t Verify_Mode = 0;
-int16_t Run_Failed = 0;
-
 namespace {
 constexpr int16_t DEFAULT_DURATION_MINUTES = 15;
 constexpr int16_t MAX_FILE_SIZE_MB = 1024;
@@ -118,7 +104,9 @@ int close_down(int status)
     return status;
 }
 
-[[noreturn]] void end_on_signal(int status)
+// The end of a signal or of a failure below the run sequence: the close-down
+// without a termination message.
+[[noreturn]] void close_down_and_end(int status)
 {
     status = close_down(status);
     DisplayInputCursor();
@@ -226,8 +214,6 @@ void stop_log_file()
     }
 }
 
-void note_run_failure() { Run_Failed = 1; }
-
 void exit_program(int16_t code)
 {
     // A run that lost output or measured through failed accesses did not succeed.
@@ -243,7 +229,8 @@ void exit_program(int16_t code)
 
 int quorvane_main(int argc, char** argv)
 {
-    set_break_handler(end_on_signal);
+    set_break_handler(close_down_and_end);
+    set_run_end(close_down_and_end);
 
     n_calibrate_timer(&time_per_loop);
     original_volume = current_volume_number();

@@ -2,26 +2,8 @@
 // heading and trailer, and the run-level settings.
 #pragma once
 #include <cstdint>
-#include <cstdio>
 
-#include "windows/windows.h"
-
-// Time budgets of one raw access and one test-case measurement, in seconds.
-extern float Raw_Decent_Time;
-extern float Application_Decent_Time;
-extern double FAT_read_latency;
-extern double FAT_write_latency;
-extern int16_t original_volume;
-extern int16_t Volume_ID_Passed;
-extern char Log_File_Name[TEXT_BUFFER_CHARS];
-extern char User_Defined_Test_File_Name[TEXT_BUFFER_CHARS];
-extern std::FILE* testcase_file;
-extern int16_t Display_Raw_Summary;
-extern int16_t Display_Application_Summary;
-extern int16_t Verify_Mode;
-// Set when output was lost or a measurement's accesses failed: the run then
-// ends with status 1 where it would have ended with 0.
-extern int16_t Run_Failed;
+#include "bench/run_state.h"
 
 // The whole run; the process always ends inside exit_program.
 int quorvane_main(int argc, char** argv);
@@ -32,7 +14,6 @@ int start_log_file();
 void write_report_heading();
 // The report trailer; closes the log and clears do_log.
 void stop_log_file();
-void note_run_failure();
 // The local date and time in ctime form, with its line end.
 const char* time_stamp();
 

@@ -4,7 +4,7 @@
 #include "report/report.h"
 #include "basicui/basicui.h"
 #include "bench/random_access.h"
-#include "bench/run.h"
+#include "bench/run_state.h"
 #include "bench/test_case_engine.h"
 #include "cache/cache_fill.h"
 #include "data/application_tests.h"

@@ -1,7 +1,7 @@
 // Test-case execution engine.
 #include "bench/test_case_engine.h"
 #include "bench/random_access.h"
-#include "bench/run.h"
+#include "bench/run_state.h"
 #include "data/window_records.h"
 #include "file_io/disk_access.h"
 #include "input/keyboard.h"

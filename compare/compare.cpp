@@ -3,6 +3,7 @@
 // machine, gathers repeated runs of one drive into groups with their spread,
 // and prints a table (text, CSV or JSON) and optionally an SVG chart.
 #include "compare/compare.h"
+#include "common/files.h"
 #include "common/units.h"
 #include "bench/raw_figures.h"
 #include "data/application_tests.h"

@@ -1,7 +1,7 @@
 // Volume selection and free space.
 #include "file_io/volume.h"
 #include "file_io/check_blocks.h"
-#include "bench/run.h"
+#include "bench/run_state.h"
 #include "data/window_records.h"
 #include "input/keyboard.h"
 #include "platform/console.h"
@@ -103,7 +103,7 @@ uint64_t kilobytes_free_on_volume(int n)
     uint64_t bytes;
     if (!drive_free_bytes(n, &bytes)) {
         console_write("Error in getdfree() call\n");
-        process_exit(FREE_SPACE_UNREADABLE_STATUS);
+        end_run(FREE_SPACE_UNREADABLE_STATUS);
     }
     return bytes >> 10;
 }

@@ -1,6 +1,6 @@
 // Option probes, the parse and the monochrome colour scheme.
 #include "input/options.h"
-#include "bench/run.h"
+#include "bench/run_state.h"
 #include "basicui/basicui.h"
 #include "data/window_records.h"
 #include "input/keyboard.h"

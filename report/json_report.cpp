@@ -1,10 +1,10 @@
 // The JSON report, written with nlohmann-json.
 #include "report/json_report.h"
+#include "common/files.h"
 #include "bench/raw_figures.h"
 #include "data/application_tests.h"
 #include "input/long_options.h"
 #include "platform/console.h"
-#include "report/results_file.h"
 
 #include <nlohmann/json.hpp>
 

@@ -21,10 +21,5 @@ void save_results(const RawResults* raw, const ApplicationTest* tests, char* nam
 // composed name would not fit 79 characters (composed is then empty).
 bool compose_results_name(const char* name, char* composed);
 
-// Writes the bytes as the whole of the host file: to a temporary name beside
-// it, then renamed, so that the name never holds a cut file. Null on success,
-// else the reason. Only a regular file (or a new one) is replaced.
-const char* write_whole_file(const char* host_name, const uint8_t* bytes, std::size_t length);
-
 // The text cut in the middle ("head...tail") to at most most characters.
 void shorten_middle(const char* text, std::size_t most, char* out);

@@ -2,7 +2,7 @@
 #include "screen/summary.h"
 #include "basicui/basicui.h"
 #include "file_io/check_blocks.h"
-#include "bench/run.h"
+#include "bench/run_state.h"
 #include "data/window_records.h"
 #include "file_io/volume.h"
 #include "input/keyboard.h"

@@ -6,6 +6,7 @@
 # CONTROL is a text file read before every operation; each line names a fault:
 #   fail_open NAME   opening the existing file NAME (not creating it) fails with EIO
 #   eio NAME         every read and write of NAME fails with EIO
+#   statfs_eio       reading the drive's free space fails with EIO
 import errno
 import os
 import sys
@@ -42,6 +43,8 @@ class FaultFS(Operations):
         return [".", ".."] + os.listdir(self._path(path))
 
     def statfs(self, path):
+        if any(f[0] == "statfs_eio" for f in self._faults()):
+            raise FuseOSError(errno.EIO)
         st = os.statvfs(self._path(path))
         keys = ("f_bavail", "f_bfree", "f_blocks", "f_bsize", "f_favail", "f_ffree", "f_files", "f_flag",
                 "f_frsize", "f_namemax")

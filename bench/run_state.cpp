@@ -1,0 +1,31 @@
+// The run's shared settings and state.
+#include "bench/run_state.h"
+#include "platform/console.h"
+
+float Raw_Decent_Time = 0.0f;
+float Application_Decent_Time = 0.0f;
+double FAT_read_latency = 0.0;
+double FAT_write_latency = 0.0;
+int16_t original_volume = 0;
+int16_t Volume_ID_Passed = 0;
+char Log_File_Name[TEXT_BUFFER_CHARS] = "";
+char User_Defined_Test_File_Name[TEXT_BUFFER_CHARS] = "";
+std::FILE* testcase_file = nullptr;
+int16_t Display_Raw_Summary = 1;
+int16_t Display_Application_Summary = 1;
+int16_t Verify_Mode = 0;
+int16_t Run_Failed = 0;
+
+namespace {
+RunEnd run_end = nullptr;
+}
+
+void note_run_failure() { Run_Failed = 1; }
+
+void set_run_end(RunEnd end) { run_end = end; }
+
+void end_run(int status)
+{
+    if (run_end) run_end(status);
+    process_exit(status);
+}

@@ -1,0 +1,36 @@
+// The run's settings and state that the measuring code shares with the run
+// sequence, and the note that the run failed. The measuring code includes
+// this, never the run itself.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+#include "common/units.h"
+
+// Time budgets of one raw access and one test-case measurement, in seconds.
+extern float Raw_Decent_Time;
+extern float Application_Decent_Time;
+extern double FAT_read_latency;
+extern double FAT_write_latency;
+extern int16_t original_volume;
+extern int16_t Volume_ID_Passed;
+extern char Log_File_Name[TEXT_BUFFER_CHARS];
+extern char User_Defined_Test_File_Name[TEXT_BUFFER_CHARS];
+extern std::FILE* testcase_file;
+extern int16_t Display_Raw_Summary;
+extern int16_t Display_Application_Summary;
+extern int16_t Verify_Mode;
+// Set when output was lost or a measurement's accesses failed: the run then
+// ends with status 1 where it would have ended with 0.
+extern int16_t Run_Failed;
+
+void note_run_failure();
+
+// The run's close-down for a failure below the run sequence: the run installs
+// it at its start; ending through it writes the log trailer and the JSON
+// report as every other end does.
+using RunEnd = void (*)(int status);
+void set_run_end(RunEnd end);
+// Ends the run with the status, through the installed close-down (without
+// one, the process simply ends).
+[[noreturn]] void end_run(int status);
