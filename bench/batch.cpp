@@ -1,6 +1,6 @@
 // Progress lines of a batch run.
 #include "bench/batch.h"
-#include "input/long_options.h"
+#include "bench/run_state.h"
 #include "windows/percent.h"
 
 #include <cstdio>

@@ -14,6 +14,8 @@ std::FILE* testcase_file = nullptr;
 int16_t Display_Raw_Summary = 1;
 int16_t Display_Application_Summary = 1;
 int16_t Verify_Mode = 0;
+int16_t Batch_Mode = 0;
+char Json_Report_Name[HOST_PATH_CHARS] = "";
 int16_t Run_Failed = 0;
 
 namespace {

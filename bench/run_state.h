@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "common/units.h"
+#include "platform/drives.h"
 
 // Time budgets of one raw access and one test-case measurement, in seconds.
 extern float Raw_Decent_Time;
@@ -20,6 +21,11 @@ extern std::FILE* testcase_file;
 extern int16_t Display_Raw_Summary;
 extern int16_t Display_Application_Summary;
 extern int16_t Verify_Mode;
+// 1 for a run without a terminal (--batch).
+extern int16_t Batch_Mode;
+// Where the JSON report goes at the end of the run: a host path, "-" for
+// standard output, empty for none.
+extern char Json_Report_Name[HOST_PATH_CHARS];
 // Set when output was lost or a measurement's accesses failed: the run then
 // ends with status 1 where it would have ended with 0.
 extern int16_t Run_Failed;

@@ -3,7 +3,6 @@
 #include "file_io/check_blocks.h"
 #include "bench/run_state.h"
 #include "input/keyboard.h"
-#include "input/long_options.h"
 #include "message/dialogs.h"
 #include "message/output.h"
 #include "platform/drives.h"

@@ -1,6 +1,6 @@
 // Keyboard input and prompts.
 #include "input/keyboard.h"
-#include "input/long_options.h"
+#include "bench/run_state.h"
 #include "basicui/basicui.h"
 #include "file_io/check_blocks.h"
 #include "data/window_records.h"

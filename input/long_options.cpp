@@ -11,8 +11,6 @@
 #include <cstring>
 #include <string>
 
-int16_t Batch_Mode = 0;
-char Json_Report_Name[HOST_PATH_CHARS] = "";
 
 namespace {
 constexpr int USAGE_STATUS = 2;

@@ -4,13 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/drives.h"
-
-// 1 for a run without a terminal (--batch).
-extern int16_t Batch_Mode;
-// Where the JSON report goes at the end of the run: a host path, "-" for
-// standard output, empty for none.
-extern char Json_Report_Name[HOST_PATH_CHARS];
+#include "bench/run_state.h"
 
 // Takes the long options off argc/argv. --help and --version print to
 // standard output, --compare runs the comparison; each then ends with its

@@ -3,7 +3,7 @@
 #include "common/files.h"
 #include "bench/raw_figures.h"
 #include "data/application_tests.h"
-#include "input/long_options.h"
+#include "bench/run_state.h"
 #include "platform/console.h"
 
 #include <nlohmann/json.hpp>

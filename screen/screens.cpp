@@ -2,7 +2,7 @@
 #include "screen/screens.h"
 #include "basicui/basicui.h"
 #include "bench/raw_figures.h"
-#include "bench/run.h"
+#include "bench/run_state.h"
 #include "data/application_tests.h"
 #include "data/window_records.h"
 #include "input/keyboard.h"
@@ -75,7 +75,7 @@ void do_screen_setup(int16_t help_requested)
     if (help_requested) {
         display_help_screen();
         DisplayInputCursor();
-        exit_program(0);
+        end_run(0);
     }
     greetings();
     draw_window(progress);
