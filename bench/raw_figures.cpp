@@ -35,9 +35,9 @@ double calc_seek_ov(const RawAccessRow* rows, int kind, double rate)
     return smallest * 1000.0;
 }
 
-void output_average(const RawAccessRow* rows, double read_rate, double write_rate)
+namespace {
+void print_summary_heading(const RawAccessRow* rows)
 {
-    bool plausible = true;
     set_active_window(&result);
     print_in_window("Raw Performance Summary (in milliseconds)\n");
     print_in_window("Type  ");
@@ -48,69 +48,86 @@ void output_average(const RawAccessRow* rows, double read_rate, double write_rat
     print_in_window("======  ======  ======  ======  ======   ===============   =============");
     print_to_log("    Access  Ovrhd     Transfer\n");
     print_to_log("======  ======  ======  ======  ======   ===============   =============\n");
+}
 
+// The mean times of one kind, each into its row of the report; false when
+// one of them failed.
+bool output_times(const RawAccessRow* rows, int kind)
+{
+    bool all_measured = true;
+    for (int k = 0; k < RAW_ROWS; ++k) {
+        double t = kind == RAW_READ ? rows[k].read_time : rows[k].write_time;
+        RawRowReport& row = Run_Report.raw[static_cast<std::size_t>(k)];
+        if (t == FAILED_TIME) {
+            all_measured = false;
+            print_to_both("%6s  ", FAILED_TEXT);
+        } else {
+            report_figure(kind == RAW_READ ? &row.read_seconds : &row.write_seconds, t, MILLISECONDS_PER_SECOND,
+                          "%6.1f  ");
+        }
+    }
+    return all_measured;
+}
+
+// The access overhead of one kind into the figure and the report, and its
+// text; false when the figures built on it are not plausible.
+bool take_overhead(const RawAccessRow* rows, int kind, double rate, bool measured, RawOverheadReport* overhead,
+                   char* text, std::size_t text_size)
+{
+    std::optional<double>& overhead_seconds = kind == RAW_READ ? overhead->read_seconds : overhead->write_seconds;
+    RawFigure& figure = our_computer_raw.figure[kind];
+    double fat_ms = (kind == RAW_READ ? FAT_read_latency : FAT_write_latency) * MILLISECONDS_PER_SECOND;
+    std::snprintf(text, text_size, "%s", NOT_AVAILABLE_OVERHEAD);
+    // Without a positive rate no transfer time can be taken off: the
+    // overhead is unknown, and so are the figures built on it. Failed
+    // accesses leave no figure at all.
+    if (!measured || std::isnan(rate)) {
+        figure.accesses_per_second = FAILED_FIGURE;
+        return false;
+    }
+    if (!(rate > 0.0)) {
+        figure.accesses_per_second = 0.0;
+        return false;
+    }
+    double ov = calc_seek_ov(rows, kind, rate);
+    bool plausible = !(rate < LOWEST_PLAUSIBLE_RATE || ov <= 0.0 || 1.0 / ov * 1000.0 < LOWEST_PLAUSIBLE_ACCESSES);
+    ov -= fat_ms;
+    // An overhead of exactly 0 gives no access rate rather than an infinite one.
+    figure.accesses_per_second = ov != 0.0 ? 1.0 / ov * 1000.0 : 0.0;
+    if (ov > 0.0) {
+        // Only an overhead the summary shows gives an access rate.
+        overhead_seconds = ov / MILLISECONDS_PER_SECOND;
+        std::snprintf(text, text_size, "%6.2f %6.2f", *overhead_seconds * MILLISECONDS_PER_SECOND, fat_ms);
+        (kind == RAW_READ ? overhead->read_accesses_per_second : overhead->write_accesses_per_second) =
+            figure.accesses_per_second;
+    }
+    return plausible;
+}
+}  // namespace
+
+void output_average(const RawAccessRow* rows, double read_rate, double write_rate)
+{
+    print_summary_heading(rows);
     RunReport& report = Run_Report;
     report.raw.clear();
-    for (int k = 0; k < RAW_ROWS; ++k) {
-        RawRowReport row{rows[k].record_size, {}, {}};
-        if (rows[k].read_time != FAILED_TIME) row.read_seconds = rows[k].read_time;
-        if (rows[k].write_time != FAILED_TIME) row.write_seconds = rows[k].write_time;
-        report.raw.push_back(row);
-    }
+    for (int k = 0; k < RAW_ROWS; ++k) report.raw.push_back({rows[k].record_size, {}, {}});
     RawOverheadReport overhead;
+    bool plausible = true;
     for (int kind = RAW_READ; kind <= RAW_WRITE; ++kind) {
-        std::optional<double>& overhead_seconds = kind == RAW_READ ? overhead.read_seconds : overhead.write_seconds;
         print_in_window("\n%-6s  ", access_name[kind]);
         print_to_log("%-6s  ", access_name[kind]);
-        bool kind_failed = false;
-        for (int k = 0; k < RAW_ROWS; ++k) {
-            double t = kind == RAW_READ ? rows[k].read_time : rows[k].write_time;
-            if (t == FAILED_TIME) {
-                kind_failed = true;
-                print_to_both("%6s  ", FAILED_TEXT);
-            } else {
-                print_to_both("%6.1f  ", t * 1000.0);
-            }
-        }
+        bool measured = output_times(rows, kind);
         double rate = kind == RAW_READ ? read_rate : write_rate;
-        double fat_ms = (kind == RAW_READ ? FAT_read_latency : FAT_write_latency) * 1000.0;
         char overhead_text[32];
         char transfer_text[32];
-        RawFigure& figure = our_computer_raw.figure[kind];
-        // Without a positive rate no transfer time can be taken off: the
-        // overhead is unknown, and so are the figures built on it. Failed
-        // accesses leave no figure at all.
-        if (kind_failed || std::isnan(rate)) {
+        if (!take_overhead(rows, kind, rate, measured, &overhead, overhead_text, sizeof overhead_text))
             plausible = false;
-            std::snprintf(overhead_text, sizeof overhead_text, "%s", NOT_AVAILABLE_OVERHEAD);
-            figure.accesses_per_second = FAILED_FIGURE;
-        } else if (rate > 0.0) {
-            double ov = calc_seek_ov(rows, kind, rate);
-            if (rate < LOWEST_PLAUSIBLE_RATE || ov <= 0.0 || 1.0 / ov * 1000.0 < LOWEST_PLAUSIBLE_ACCESSES)
-                plausible = false;
-            ov -= fat_ms;
-            if (ov < 0.0) std::snprintf(overhead_text, sizeof overhead_text, "%s", NOT_AVAILABLE_OVERHEAD);
-            else std::snprintf(overhead_text, sizeof overhead_text, "%6.2f %6.2f", ov, fat_ms);
-            if (ov > 0.0) overhead_seconds = ov / 1000.0;
-            // An overhead of exactly 0 gives no access rate rather than an infinite one.
-            figure.accesses_per_second = ov != 0.0 ? 1.0 / ov * 1000.0 : 0.0;
-            if (ov == 0.0) std::snprintf(overhead_text, sizeof overhead_text, "%s", NOT_AVAILABLE_OVERHEAD);
-        } else {
-            plausible = false;
-            std::snprintf(overhead_text, sizeof overhead_text, "%s", NOT_AVAILABLE_OVERHEAD);
-            figure.accesses_per_second = 0.0;
-        }
-        figure.megabytes_per_second = rate;
+        our_computer_raw.figure[kind].megabytes_per_second = rate;
         if (std::isnan(rate)) std::snprintf(transfer_text, sizeof transfer_text, "%s", FAILED_TEXT);
         else if (rate <= 0.0) std::snprintf(transfer_text, sizeof transfer_text, "%s", NOT_AVAILABLE_RATE);
         else std::snprintf(transfer_text, sizeof transfer_text, "%6.2f MB/sec", rate);
         print_in_window("  %6s    %6s", overhead_text, transfer_text);
         print_to_log("  %6s    %6s\n", overhead_text, transfer_text);
-        // Only an overhead the summary shows gives an access rate.
-        if (overhead_seconds) {
-            (kind == RAW_READ ? overhead.read_accesses_per_second : overhead.write_accesses_per_second) =
-                figure.accesses_per_second;
-        }
     }
     overhead.plausible = plausible;
     report.raw_overhead = overhead;

@@ -7,6 +7,7 @@
 #include "bench/random_access.h"
 #include "report/report.h"
 #include "bench/raw_figures.h"
+#include "data/application_tests.h"
 #include "bench/suites.h"
 #include "cache/deferred_write.h"
 #include "cache/read_cache.h"
@@ -74,8 +75,8 @@ double measure_FAT_latency(int write, const char* line)
         print_to_both(write ? "FAT write latency : failed, accesses failed\n" : "FAT read latency  : failed, accesses failed\n");
         return 0.0;
     }
-    print_to_both(line, latency * 1000.0);
-    (write ? Run_Report.fat_write_latency_seconds : Run_Report.fat_read_latency_seconds) = latency;
+    report_figure(write ? &Run_Report.fat_write_latency_seconds : &Run_Report.fat_read_latency_seconds, latency,
+                  MILLISECONDS_PER_SECOND, line);
     return latency;
 }
 
@@ -260,6 +261,8 @@ int quorvane_main(int argc, char** argv)
     std::snprintf(User_Defined_Test_File_Name, sizeof User_Defined_Test_File_Name, "%s", test_case_name);
 
     Run_Report.duration_minutes = v.duration;
+    for (int32_t bytes : RAW_RECORD_SIZES) Run_Report.raw.push_back({bytes, {}, {}});
+    for (const ApplicationTest& test : application_tests) Run_Report.applications.push_back({test.test_case.name, {}, {}});
     start_log_file();
     testcase_file = open_tc_file();
 

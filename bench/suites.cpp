@@ -30,6 +30,14 @@ void blank_suite_bar()
     init_percentage_window(SUITE_BAR, 0, 2, 5, 1, 60, progress.bg, progress.bg, FRAME_BLANK, LIGHT_SHADE);
 }
 
+// The mix's place in the run's report.
+ApplicationReport& application_report(int k)
+{
+    std::size_t i = static_cast<std::size_t>(k);
+    if (Run_Report.applications.size() <= i) Run_Report.applications.resize(i + 1);
+    return Run_Report.applications[i];
+}
+
 // A record that leaves no slot in the test file cannot be placed: the entry
 // whose size is 0 or larger than the file, or -1 when every entry fits.
 int unplaceable_entry(const TestCase& test_case)
@@ -100,11 +108,11 @@ int do_application_tests()
             Escape_Test = 1;
             break;
         }
-        ApplicationReport entry{working.name, {}, {}};
+        ApplicationReport& entry = application_report(k);
+        entry = ApplicationReport{working.name, {}, {}};
         if (working.measured_time == FAILED_TIME) {
             test.io_per_second = FAILED_FIGURE;
             print_to_both("failed, %ld accesses failed\n", static_cast<long>(Failed_Accesses));
-            Run_Report.applications.push_back(entry);
             continue;
         }
         // The FAT time expected for the mix can exceed what was measured;
@@ -112,15 +120,11 @@ int do_application_tests()
         if (working.measured_time <= 0.0) {
             test.io_per_second = 0.0;
             print_to_both(" N/A I/O per sec. (FAT overhead > time)\n");
-            Run_Report.applications.push_back(entry);
             continue;
         }
         float relative = static_cast<float>(test.io_per_second / PS2_application_results[k].io_per_second);
-        print_to_both("%4.1f I/O operations per sec. (relative %4.2f)\n", test.io_per_second,
-                      static_cast<double>(relative));
-        entry.io_per_second = test.io_per_second;
-        entry.relative = static_cast<double>(relative);
-        Run_Report.applications.push_back(entry);
+        report_figure(&entry.io_per_second, test.io_per_second, 1.0, "%4.1f I/O operations per sec. ");
+        report_figure(&entry.relative, static_cast<double>(relative), 1.0, "(relative %4.2f)\n");
     }
     return Escape_Test ? 0 : 1;
 }
@@ -162,7 +166,8 @@ int do_test_cases()
                 Escape_Test = 1;
                 break;
             }
-            UserCaseReport entry{test_case.name, std::nullopt, false, ""};
+            UserCaseReport& entry = Run_Report.user_cases.emplace_back(
+                UserCaseReport{test_case.name, std::nullopt, false, ""});
             if (test_case.measured_time == FAILED_TIME) {
                 print_in_window("failed, %ld accesses failed\n", static_cast<long>(Failed_Accesses));
                 print_to_log("     failed, %ld accesses failed\n", static_cast<long>(Failed_Accesses));
@@ -172,11 +177,9 @@ int do_test_cases()
                 print_to_log("     N/A I/O operations per second (FAT overhead exceeds the measured time)\n");
                 entry.reason = "FAT overhead exceeds the measured time";
             } else {
-                print_in_window("%4.2f I/O operations per second\n", 1.0 / test_case.measured_time);
-                print_to_log("     %4.2f I/O operations per second\n", 1.0 / test_case.measured_time);
-                entry.io_per_second = 1.0 / test_case.measured_time;
+                report_figure(&entry.io_per_second, 1.0 / test_case.measured_time, 1.0,
+                              "%4.2f I/O operations per second\n", "     %4.2f I/O operations per second\n");
             }
-            Run_Report.user_cases.push_back(entry);
             blank_suite_bar();
         }
         status = read_test_case(testcase_file, &test_case);

@@ -29,17 +29,6 @@ DetectionState state;
 double shortest_step_seconds() { return time_per_loop > 0.0 ? time_per_loop : UNCALIBRATED_RESOLUTION_SECONDS; }
 }  // namespace
 
-void report_cache_verdict(CacheVerdict* verdict, const char* kind, std::optional<int64_t> lower_bytes,
-                          std::optional<int64_t> upper_bytes, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    TextLine line = format_line_v(format, args);
-    va_end(args);
-    print_to_both("%s\n", line.text);
-    *verdict = {kind, lower_bytes, upper_bytes, line.text};
-}
-
 void format_byte_count(int64_t bytes, char* text)
 {
     if (bytes < 2048) std::snprintf(text, BYTE_COUNT_TEXT_CHARS, "%lld bytes", static_cast<long long>(bytes));

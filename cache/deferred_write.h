@@ -14,12 +14,5 @@ constexpr int BYTE_COUNT_TEXT_CHARS = 32;
 // bytes (0 when none was detected).
 int64_t check_deferred_write_cache(int16_t mode, int64_t total_bytes, double step_seconds, double* rate);
 
-// Writes a cache verdict (the text after its line's label, formatted once)
-// with a line end to the Result window and the log, and keeps it as printed
-// in the run's report with its kind and bounds.
-void report_cache_verdict(CacheVerdict* verdict, const char* kind, std::optional<int64_t> lower_bytes,
-                          std::optional<int64_t> upper_bytes, const char* format, ...)
-    __attribute__((format(printf, 5, 6)));
-
 // "%ld bytes" below 2048, "%1.1f KB" below 2 MB, else "%1.1f MB".
 void format_byte_count(int64_t bytes, char* text);

@@ -122,6 +122,13 @@ bool read_json_report(const std::string& text, CompareInput* run, std::string* r
             *reason = std::string("a JSON report without \"") + field + "\"";
             return false;
         }
+    // A report without a schema version is of version 1; every version so
+    // far holds the figures read here.
+    if (j.contains("schema_version") &&
+        (!j["schema_version"].is_number_integer() || j["schema_version"].get<int64_t>() < 1)) {
+        *reason = "damaged: \"schema_version\" is not a version number";
+        return false;
+    }
     // The drive is its device and filesystem: runs in two directories of one
     // drive are repeated runs of that drive.
     const json& drive = j["drive"];

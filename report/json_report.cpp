@@ -1,8 +1,6 @@
 // The JSON report, written with nlohmann-json.
 #include "report/json_report.h"
 #include "common/files.h"
-#include "bench/raw_figures.h"
-#include "data/application_tests.h"
 #include "bench/run_state.h"
 #include "platform/console.h"
 
@@ -34,10 +32,8 @@ json cache_json(const CacheVerdict& c)
 
 std::string json_report_text(const RunReport& r)
 {
-    // Every row and every mix is there; one that did not run has nulls.
     json raw = json::array();
-    for (std::size_t k = 0; k < RAW_ROWS; ++k) {
-        RawRowReport row = k < r.raw.size() ? r.raw[k] : RawRowReport{RAW_RECORD_SIZES[k], {}, {}};
+    for (const RawRowReport& row : r.raw) {
         raw.push_back({{"record_bytes", row.record_bytes},
                        {"read_seconds", or_null(row.read_seconds)},
                        {"write_seconds", or_null(row.write_seconds)}});
@@ -52,10 +48,7 @@ std::string json_report_text(const RunReport& r)
                     {"plausible", o.plausible}};
     }
     json applications = json::array();
-    for (int k = 0; k < APPLICATION_TEST_COUNT; ++k) {
-        std::size_t i = static_cast<std::size_t>(k);
-        ApplicationReport a = i < r.applications.size() ? r.applications[i]
-                                                        : ApplicationReport{application_tests[k].test_case.name, {}, {}};
+    for (const ApplicationReport& a : r.applications) {
         applications.push_back(
             {{"name", a.name}, {"io_per_second", or_null(a.io_per_second)}, {"relative", or_null(a.relative)}});
     }
@@ -66,6 +59,7 @@ std::string json_report_text(const RunReport& r)
                         {"cancelled", u.cancelled},
                         {"reason", u.reason}});
     json report = {
+        {"schema_version", REPORT_SCHEMA_VERSION},
         {"version", QUORVANE_VERSION},
         {"started", r.started},
         {"options", r.options},

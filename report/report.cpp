@@ -1,7 +1,12 @@
 // The run's figures at full precision.
 #include "report/report.h"
+#include "common/text.h"
 #include "data/messages.h"
+#include "message/output.h"
 #include "platform/clock.h"
+#include "windows/windows.h"
+
+#include <cstdarg>
 
 RunReport Run_Report;
 
@@ -10,6 +15,31 @@ void start_run_report(int argc, char** argv)
     Run_Report = RunReport{};
     Run_Report.started = iso_8601_time_text();
     for (int i = 1; i < argc; ++i) Run_Report.options.emplace_back(argv[i]);
+}
+
+void report_cache_verdict(CacheVerdict* verdict, const char* kind, std::optional<int64_t> lower_bytes,
+                          std::optional<int64_t> upper_bytes, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    TextLine line = format_line_v(format, args);
+    va_end(args);
+    print_to_both("%s\n", line.text);
+    *verdict = {kind, lower_bytes, upper_bytes, line.text};
+}
+
+void report_figure(std::optional<double>* slot, double value, double shown_per_unit, const char* format)
+{
+    *slot = value;
+    print_to_both(format, **slot * shown_per_unit);
+}
+
+void report_figure(std::optional<double>* slot, double value, double shown_per_unit, const char* window_format,
+                   const char* log_format)
+{
+    *slot = value;
+    print_in_window(window_format, **slot * shown_per_unit);
+    print_to_log(log_format, **slot * shown_per_unit);
 }
 
 void report_warning(const char* text) { Run_Report.warnings.push_back(message_line(text)); }

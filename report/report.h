@@ -36,6 +36,8 @@ struct UserCaseReport {
     std::string reason;
 };
 
+// Every raw row and every mix is in the record from the start of the run;
+// one that did not run has no figures.
 struct RunReport {
     std::string started;  // ISO 8601
     std::vector<std::string> options;
@@ -59,5 +61,23 @@ extern RunReport Run_Report;
 
 // A fresh report for a new run: the start time and the options as given.
 void start_run_report(int argc, char** argv);
+// The schema version of the JSON report.
+constexpr int REPORT_SCHEMA_VERSION = 1;
+
+// One figure of the run: the value goes into its slot of the record at full
+// precision, and the text is printed from the stored value, times
+// shown_per_unit (MILLISECONDS_PER_SECOND for seconds shown in milliseconds),
+// with the format (one floating conversion) to the Result window and the log.
+void report_figure(std::optional<double>* slot, double value, double shown_per_unit, const char* format);
+// The same with a text of its own for the window and for the log.
+void report_figure(std::optional<double>* slot, double value, double shown_per_unit, const char* window_format,
+                   const char* log_format);
+// Writes a cache verdict (the text after its line's label, formatted once)
+// with a line end to the Result window and the log, and keeps it as printed
+// in the run's report with its kind and bounds.
+void report_cache_verdict(CacheVerdict* verdict, const char* kind, std::optional<int64_t> lower_bytes,
+                          std::optional<int64_t> upper_bytes, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
+
 // Notes a warning shown to the user (numbered message text, without its line end).
 void report_warning(const char* text);

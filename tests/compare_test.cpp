@@ -163,6 +163,8 @@ TEST_F(CompareTest, DamagedInputsAreNamedAndLeftOut)
     negative.replace(71, 8, bits);
     json missing = report(1.0);
     missing.erase("applications");
+    json bad_version = report(1.0);
+    bad_version["schema_version"] = "1";
     struct Case { std::string bytes; const char* reason; };
     const Case cases[] = {
         {"", "too short"},
@@ -174,6 +176,7 @@ TEST_F(CompareTest, DamagedInputsAreNamedAndLeftOut)
         {negative, "not a number or negative"},
         {missing.dump(), "without \"applications\""},
         {"{\"version\": ", "not valid JSON"},
+        {bad_version.dump(), "\"schema_version\" is not a version number"},
     };
     std::vector<std::string> names;
     for (std::size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
@@ -184,6 +187,14 @@ TEST_F(CompareTest, DamagedInputsAreNamedAndLeftOut)
         EXPECT_FALSE(read_compare_input(name, &run, &reason)) << i;
         EXPECT_NE(reason.find(cases[i].reason), std::string::npos) << i << ": " << reason;
     }
+    // The version as the program writes it, and none at all, read alike.
+    json versioned = report(1.0);
+    versioned["schema_version"] = 1;
+    CompareInput with_version, without_version;
+    std::string reason;
+    EXPECT_TRUE(read_compare_input(file("v1.json", versioned.dump()), &with_version, &reason)) << reason;
+    EXPECT_TRUE(read_compare_input(file("v0.json", report(1.0).dump()), &without_version, &reason)) << reason;
+    EXPECT_EQ(with_version.values, without_version.values);
     // All bad: status 2 and no chart written.
     std::vector<std::string> args = names;
     args.push_back("--svg=" + path("chart.svg"));
