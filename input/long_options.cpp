@@ -2,6 +2,7 @@
 #include "input/long_options.h"
 #include "report/report.h"
 #include "compare/compare.h"
+#include "input/option_table.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,36 +12,8 @@
 #include <cstring>
 #include <string>
 
-
 namespace {
 constexpr int USAGE_STATUS = 2;
-
-const char USAGE[] =
-    "Usage: quorvane [OPTION]...\n"
-    "       quorvane --compare [--group=A,B] [--format=text|csv|json] [--svg=FILE] FILE...\n"
-    "A disk benchmark: caches, transfer rates, FAT latency, random access and\n"
-    "application mixes of one drive, against an IBM PS/2 model 95.\n"
-    "\n"
-    "  -Dx            drive to test: a letter, or a host directory (/... or ./...)\n"
-    "  -Sn            test file size in MB (at most 1024)\n"
-    "  -Tn            test duration in minutes (default 15)\n"
-    "  -Lname         log (report) file\n"
-    "  -Uname         user test-case file (default testcase.qvx)\n"
-    "  -Rname         results data file (119 bytes), written at the end\n"
-    "  -Fn            force the cache fill file to at least n MB\n"
-    "  -V             verify the check blocks of every raw read\n"
-    "  -M             monochrome screen\n"
-    "  -C             no comment lines for the report\n"
-    "  -?             the quick-help screen\n"
-    "  --batch        run without a terminal (needs -D); the report goes to standard output\n"
-    "  --json=FILE    write the JSON report to FILE at the end (- for standard output)\n"
-    "  --compare      put results files and JSON reports side by side (see the man page)\n"
-    "  --help         this text\n"
-    "  --version      the version\n"
-    "\n"
-    "More in the README (README.md) and in quorvane(1).\n";
-
-bool starts_with(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
 // The value of the last -D, or null.
 const char* drive_value(int argc, char** argv)
@@ -75,7 +48,9 @@ bool json_target_writable(const char* name, std::string* reason)
 
 int take_long_options(int* argc, char** argv)
 {
-    if (*argc > 1 && std::strcmp(argv[1], "--compare") == 0) return compare_main(*argc - 2, argv + 2);
+    const char* compare_value = nullptr;
+    const OptionSpec* first = *argc > 1 ? long_option(argv[1], &compare_value) : nullptr;
+    if (first && first->long_id == LongOption::COMPARE) return compare_main(*argc - 2, argv + 2);
     start_run_report(*argc, argv);
     Batch_Mode = 0;
     Json_Report_Name[0] = '\0';
@@ -83,25 +58,30 @@ int take_long_options(int* argc, char** argv)
     int kept = 1;
     for (int i = 1; i < *argc; ++i) {
         const char* a = argv[i];
-        if (std::strcmp(a, "--help") == 0) {
-            std::fputs(USAGE, stdout);
+        const char* value = nullptr;
+        const OptionSpec* option = long_option(a, &value);
+        LongOption id = option ? option->long_id : LongOption::NONE;
+        if (id == LongOption::HELP) {
+            print_usage(stdout);
             return 0;
         }
-        if (std::strcmp(a, "--version") == 0) {
+        if (id == LongOption::VERSION) {
             std::printf("Quorvane %s\n", QUORVANE_VERSION);
             return 0;
         }
-        if (std::strcmp(a, "--batch") == 0) {
+        if (id == LongOption::BATCH) {
             Batch_Mode = 1;
-        } else if (starts_with(a, "--json=") && a[7] != '\0') {
+        } else if (id == LongOption::JSON && value[0] != '\0') {
             // A cut name would name another file: a name too long is refused.
-            if (std::strlen(a + 7) >= sizeof Json_Report_Name) {
+            if (std::strlen(value) >= sizeof Json_Report_Name) {
                 std::fprintf(stderr, "quorvane: the name of the JSON report is too long\n");
                 return USAGE_STATUS;
             }
-            std::snprintf(Json_Report_Name, sizeof Json_Report_Name, "%s", a + 7);
+            std::snprintf(Json_Report_Name, sizeof Json_Report_Name, "%s", value);
         } else {
-            if (starts_with(a, "--") && !unknown) unknown = a;
+            // --compare comes first or not at all; like every other long
+            // option it is unknown anywhere else.
+            if (std::strncmp(a, "--", 2) == 0 && !unknown) unknown = a;
             argv[kept++] = argv[i];
             continue;
         }

@@ -4,6 +4,7 @@
 #include "basicui/basicui.h"
 #include "data/window_records.h"
 #include "input/keyboard.h"
+#include "input/option_table.h"
 #include "message/dialogs.h"
 #include "platform/video.h"
 #include "screen/screens.h"
@@ -14,8 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-
-
 
 namespace {
 constexpr int MAX_VALUE_CHARS = TEXT_BUFFER_CHARS - 1;
@@ -65,6 +64,14 @@ int parse_arguments(int count, char** vector, int16_t* size, int16_t* minutes, c
 {
     drive[0] = log_name[0] = test_case_name[0] = results_name[0] = '\0';
     *size = *minutes = *forced_cache_size = 0;
+    // Where the values of the options go.
+    const struct {
+        char letter;
+        char* text;
+        int16_t* number;
+    } targets[] = {{'D', drive, nullptr},          {'L', log_name, nullptr}, {'U', test_case_name, nullptr},
+                   {'R', results_name, nullptr},   {'S', nullptr, size},     {'T', nullptr, minutes},
+                   {'F', nullptr, forced_cache_size}};
     for (int i = 1; i < count; ++i) {
         char* argument = vector[i];
         char typed[TEXT_BUFFER_CHARS];
@@ -75,35 +82,30 @@ int parse_arguments(int count, char** vector, int16_t* size, int16_t* minutes, c
         const char* value = argument;
         // Values are kept in 80-character buffers: a longer one is refused, not cut.
         if (std::strlen(value) > MAX_VALUE_CHARS) return reject(" Error : Value too long in %.60s\n", typed);
-        switch (letter) {
-        case 'D': std::strcpy(drive, value); break;
-        case 'L': std::strcpy(log_name, value); break;
-        case 'U': std::strcpy(test_case_name, value); break;
-        case 'R': std::strcpy(results_name, value); break;
-        case 'S':
-        case 'T':
-        case 'F': {
+        const OptionSpec* option = letter_option(letter);
+        if (!option) {
+            char shown[TEXT_BUFFER_CHARS + 1];
+            std::snprintf(shown, sizeof shown, "%c%s", letter, value);
+            return reject(" Error : Unknown argument -%s\n", shown);
+        }
+        if (option->value == OptionValue::NONE) {
+            // A switch passes over anything attached to it.
+            if (letter == 'V') Verify_Mode = 1;
+            continue;
+        }
+        int16_t stored = 0;
+        if (option->value == OptionValue::NUMBER) {
             errno = 0;
             long number = std::strtol(value, nullptr, 10);
             if (!is_integer(value)) return reject(" Error : %s is not an integer\n", value);
             // A number beyond 16 bits is refused rather than wrapped.
             if (errno == ERANGE || number > MAX_OPTION_NUMBER) return reject(" Error : %s is too large\n", value);
-            auto stored = static_cast<int16_t>(number);
-            if (letter == 'S') *size = stored;
-            else if (letter == 'T') *minutes = stored;
-            else *forced_cache_size = stored;
-            break;
+            stored = static_cast<int16_t>(number);
         }
-        case 'V': Verify_Mode = 1; break;
-        case '?':
-        case 'C':
-        case 'H':
-        case 'M': break;
-        default: {
-            char shown[TEXT_BUFFER_CHARS + 1];
-            std::snprintf(shown, sizeof shown, "%c%s", letter, value);
-            return reject(" Error : Unknown argument -%s\n", shown);
-        }
+        for (const auto& target : targets) {
+            if (target.letter != letter) continue;
+            if (target.text) std::strcpy(target.text, value);
+            else *target.number = stored;
         }
     }
     return 1;

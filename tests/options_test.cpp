@@ -4,6 +4,7 @@
 #include "basicui/basicui.h"
 #include "bench/run.h"
 #include "data/window_records.h"
+#include "input/option_table.h"
 #include "input/options.h"
 #include "platform/video.h"
 #include "windows/windows.h"
@@ -193,4 +194,32 @@ TEST_F(SimTest, MonochromeSchemeChangesEveryColour)
     EXPECT_EQ(left_bar_color, 0);
     EXPECT_EQ(right_bar_color, 15);
     EXPECT_EQ(second_bar_bg, 0);
+}
+
+TEST(OptionTable, HelpTextIsAsBefore)
+{
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run_program({"--help"}), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              read_text_file(std::string(QUORVANE_SOURCE_DIR) + "/tests/golden/help.txt"));
+}
+
+TEST(OptionTable, LongOptionsTakeAValueExactlyWhenTheyHaveOne)
+{
+    struct Case {
+        const char* argument;
+        bool known;
+        const char* value;
+    };
+    const Case cases[] = {{"--batch", true, nullptr},  {"--batch=1", false, nullptr}, {"--json=r.json", true, "r.json"},
+                          {"--json", false, nullptr},  {"--json=", true, ""},         {"--jsonx=r", false, nullptr},
+                          {"--help", true, nullptr},   {"--he", false, nullptr},      {"-V", false, nullptr},
+                          {"--compare", true, nullptr}};
+    for (const Case& c : cases) {
+        const char* value = "untouched";
+        const OptionSpec* o = long_option(c.argument, &value);
+        EXPECT_EQ(o != nullptr, c.known) << c.argument;
+        if (c.value) EXPECT_STREQ(value, c.value) << c.argument;
+        else EXPECT_EQ(value, nullptr) << c.argument;
+    }
 }

@@ -1,0 +1,74 @@
+// The table of options and the usage text made from it.
+#include "input/option_table.h"
+
+#include <array>
+#include <cstring>
+
+namespace {
+constexpr std::array<OptionSpec, 17> OPTIONS = {{
+    {'D', LongOption::NONE, nullptr, OptionValue::TEXT, "-Dx",
+     "drive to test: a letter, or a host directory (/... or ./...)"},
+    {'S', LongOption::NONE, nullptr, OptionValue::NUMBER, "-Sn", "test file size in MB (at most 1024)"},
+    {'T', LongOption::NONE, nullptr, OptionValue::NUMBER, "-Tn", "test duration in minutes (default 15)"},
+    {'L', LongOption::NONE, nullptr, OptionValue::TEXT, "-Lname", "log (report) file"},
+    {'U', LongOption::NONE, nullptr, OptionValue::TEXT, "-Uname", "user test-case file (default testcase.qvx)"},
+    {'R', LongOption::NONE, nullptr, OptionValue::TEXT, "-Rname", "results data file (119 bytes), written at the end"},
+    {'F', LongOption::NONE, nullptr, OptionValue::NUMBER, "-Fn", "force the cache fill file to at least n MB"},
+    {'V', LongOption::NONE, nullptr, OptionValue::NONE, "-V", "verify the check blocks of every raw read"},
+    {'M', LongOption::NONE, nullptr, OptionValue::NONE, "-M", "monochrome screen"},
+    {'C', LongOption::NONE, nullptr, OptionValue::NONE, "-C", "no comment lines for the report"},
+    {'?', LongOption::NONE, nullptr, OptionValue::NONE, "-?", "the quick-help screen"},
+    {'H', LongOption::NONE, nullptr, OptionValue::NONE, nullptr, nullptr},  // taken and passed over, as always
+    {'\0', LongOption::BATCH, "batch", OptionValue::NONE, "--batch",
+     "run without a terminal (needs -D); the report goes to standard output"},
+    {'\0', LongOption::JSON, "json", OptionValue::TEXT, "--json=FILE",
+     "write the JSON report to FILE at the end (- for standard output)"},
+    {'\0', LongOption::COMPARE, "compare", OptionValue::NONE, "--compare",
+     "put results files and JSON reports side by side (see the man page)"},
+    {'\0', LongOption::HELP, "help", OptionValue::NONE, "--help", "this text"},
+    {'\0', LongOption::VERSION, "version", OptionValue::NONE, "--version", "the version"},
+}};
+
+constexpr const char* USAGE_HEAD =
+    "Usage: quorvane [OPTION]...\n"
+    "       quorvane --compare [--group=A,B] [--format=text|csv|json] [--svg=FILE] FILE...\n"
+    "A disk benchmark: caches, transfer rates, FAT latency, random access and\n"
+    "application mixes of one drive, against an IBM PS/2 model 95.\n"
+    "\n";
+constexpr const char* USAGE_TAIL =
+    "\n"
+    "More in the README (README.md) and in quorvane(1).\n";
+constexpr int SHOWN_COLUMN_CHARS = 15;
+}  // namespace
+
+const OptionSpec* letter_option(char letter)
+{
+    for (const OptionSpec& o : OPTIONS)
+        if (o.letter != '\0' && o.letter == letter) return &o;
+    return nullptr;
+}
+
+const OptionSpec* long_option(const char* argument, const char** value)
+{
+    *value = nullptr;
+    if (std::strncmp(argument, "--", 2) != 0) return nullptr;
+    const char* name = argument + 2;
+    const char* equals = std::strchr(name, '=');
+    std::size_t length = equals ? static_cast<std::size_t>(equals - name) : std::strlen(name);
+    for (const OptionSpec& o : OPTIONS) {
+        if (!o.long_name || std::strlen(o.long_name) != length || std::strncmp(o.long_name, name, length) != 0) continue;
+        // A value is given exactly when the option takes one.
+        if ((o.value == OptionValue::NONE) != (equals == nullptr)) return nullptr;
+        if (equals) *value = equals + 1;
+        return &o;
+    }
+    return nullptr;
+}
+
+void print_usage(std::FILE* out)
+{
+    std::fputs(USAGE_HEAD, out);
+    for (const OptionSpec& o : OPTIONS)
+        if (o.shown) std::fprintf(out, "  %-*s%s\n", SHOWN_COLUMN_CHARS, o.shown, o.help);
+    std::fputs(USAGE_TAIL, out);
+}
