@@ -40,20 +40,6 @@ std::string printed(const char* format, double value)
 double ms(const json& seconds) { return seconds.get<double>() * 1000.0; }
 double mb(const json& bytes_per_second) { return bytes_per_second.get<double>() / MB; }
 
-// Reads and writes, near and far accesses all cost differently, so that no
-// two figures of the report print alike.
-SimDriveModel distinct_disk()
-{
-    SimDriveModel m;
-    m.access_seconds = 0.002;
-    m.bytes_per_second = 6.0e6;
-    m.read_cache_bytes = 256 * 1024;
-    m.write_cache_bytes = 512 * 1024;
-    m.far_extra_seconds = 0.001;
-    m.direct_io_unit = 512;
-    return m;
-}
-
 bool is_application_name(const std::string& line)
 {
     for (const ApplicationTest& a : application_tests)

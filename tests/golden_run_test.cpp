@@ -28,18 +28,6 @@ constexpr const char* TEST_CASES =
     "%Too big\n"
     "100 R 0 99999999\n";
 
-SimDriveModel golden_disk()
-{
-    SimDriveModel m;
-    m.access_seconds = 0.002;
-    m.bytes_per_second = 6.0e6;
-    m.read_cache_bytes = 256 * 1024;
-    m.write_cache_bytes = 512 * 1024;
-    m.far_extra_seconds = 0.001;
-    m.direct_io_unit = 512;
-    return m;
-}
-
 // The Result window's rows on the screen, its frame included.
 constexpr int RESULT_FIRST_ROW = 15;
 constexpr int RESULT_LAST_ROW = 22;
@@ -69,26 +57,30 @@ void expect_same_as_golden(const std::string& name, const std::string& actual)
 
 class GoldenRunTest : public RunTest {
 protected:
-    void write_test_cases() { std::ofstream(path("cases.qvx")) << TEST_CASES; }
+    void SetUp() override
+    {
+        RunTest::SetUp();
+        use_drive(distinct_disk());
+        std::ofstream(path("cases.qvx")) << TEST_CASES;
+    }
+    // The run with the options (which name its files), then its files compared.
+    void run_and_compare(const std::vector<std::string>& options, const std::string& name, const std::string& results)
+    {
+        ASSERT_EQ(run_program(options), 0);
+        for (const std::string& file : {name + ".log", name + ".json", results + ".DAT"})
+            expect_same_as_golden(file, read_text_file(path(file)));
+    }
 };
 }  // namespace
 
 TEST_F(GoldenRunTest, BatchRunWritesTheSameFiles)
 {
-    use_drive(golden_disk());
-    write_test_cases();
-    ASSERT_EQ(run_program({"--batch", "-DD", "-S2", "-T1", "-Ucases.qvx", "--json=batch.json", "-Lbatch.log",
-                           "-RBATCH"}),
-              0);
-    expect_same_as_golden("batch.log", read_text_file(path("batch.log")));
-    expect_same_as_golden("batch.json", read_text_file(path("batch.json")));
-    expect_same_as_golden("BATCH.DAT", read_text_file(path("BATCH.DAT")));
+    run_and_compare({"--batch", "-DD", "-S2", "-T1", "-Ucases.qvx", "--json=batch.json", "-Lbatch.log", "-RBATCH"},
+                    "batch", "BATCH");
 }
 
 TEST_F(GoldenRunTest, TerminalRunWritesTheSameFilesAndScreens)
 {
-    use_drive(golden_disk());
-    write_test_cases();
     // Every screen the run waits on (a key or an idle pause), once each.
     std::string screens, last;
     auto capture = [&] {
@@ -112,12 +104,8 @@ TEST_F(GoldenRunTest, TerminalRunWritesTheSameFilesAndScreens)
         for (int row = RESULT_FIRST_ROW; row <= RESULT_LAST_ROW; ++row) result_lines += screen_text(row, 0, 80) + "\n";
         result_lines += "--------\n";
     });
-    ASSERT_EQ(run_program({"-DD", "-S2", "-T1", "-C", "-Ucases.qvx", "--json=terminal.json", "-Lterminal.log",
-                           "-RTERM"}),
-              0);
-    expect_same_as_golden("terminal.log", read_text_file(path("terminal.log")));
-    expect_same_as_golden("terminal.json", read_text_file(path("terminal.json")));
-    expect_same_as_golden("TERM.DAT", read_text_file(path("TERM.DAT")));
+    run_and_compare({"-DD", "-S2", "-T1", "-C", "-Ucases.qvx", "--json=terminal.json", "-Lterminal.log", "-RTERM"},
+                    "terminal", "TERM");
     expect_same_as_golden("terminal.screens", screens);
     expect_same_as_golden("terminal.result_window", result_lines);
 }

@@ -152,6 +152,18 @@ std::string DriveTest::log_text()
     return s;
 }
 
+SimDriveModel distinct_disk()
+{
+    SimDriveModel m;
+    m.access_seconds = 0.002;
+    m.bytes_per_second = 6.0e6;
+    m.read_cache_bytes = 256 * 1024;
+    m.write_cache_bytes = 512 * 1024;
+    m.far_extra_seconds = 0.001;
+    m.direct_io_unit = 512;
+    return m;
+}
+
 int run_program(std::vector<std::string> args)
 {
     args.insert(args.begin(), "quorvane");

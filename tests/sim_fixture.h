@@ -47,6 +47,10 @@ protected:
     std::string log_text();
 };
 
+// A simulated drive on which reads and writes, near and far accesses and the
+// caches all cost differently, so that no two figures of a run print alike.
+SimDriveModel distinct_disk();
+
 // Runs the program's entry on the simulated machine; returns its exit status.
 int run_program(std::vector<std::string> args);
 
