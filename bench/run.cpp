@@ -169,6 +169,93 @@ void write_host_line()
     print_to_log("\tHost directory : %s (%s on %s, %s%s)\n", drive_host_directory(n), mount->fs_type, mount->device,
                  mode, unit_text);
 }
+// Every raw row and every mix has its place in the report from the start.
+void prepare_report_rows()
+{
+    for (int32_t bytes : RAW_RECORD_SIZES) Run_Report.raw.push_back({bytes, {}, {}});
+    for (const ApplicationTest& test : application_tests) Run_Report.applications.push_back({test.test_case.name, {}, {}});
+}
+
+// Creates the test file and reopens it as fp0; a failure or a break ends the run.
+void open_test_file()
+{
+    set_active_window(&progress);
+    Escape_Test = 0;
+    batch_phase("creating the test file");
+    fp0 = create_file();
+    if (Escape_Test) exit_program(102);
+    if (!fp0) {
+        print_to_both("Could not create testfile!\n");
+        exit_program(304);
+    }
+    close_file(fp0);
+    fp0 = reopen_file();
+    if (!fp0) exit_program(305);
+}
+
+// The cache fill file is as large as the larger cache (or as forced); the
+// run ends when it and the test file do not fit, and warns when the caches
+// are large against the test file.
+void size_cache_fill_file(int64_t deferred_write_cache, int64_t read_cache, int16_t forced_cache_mb)
+{
+    const TestConfig& v = Volume_Info;
+    Cache_File_Size = read_cache > deferred_write_cache ? read_cache : deferred_write_cache;
+    int64_t forced = static_cast<int64_t>(forced_cache_mb) * BYTES_PER_MEGABYTE;
+    if (forced > Cache_File_Size) {
+        Cache_File_Size = forced;
+        char size_text[BYTE_COUNT_TEXT_CHARS];
+        format_byte_count(forced, size_text);
+        print_to_both("Forcing cache size to be %s\n", size_text);
+    }
+    if (v.file_size + Cache_File_Size / BYTES_PER_MEGABYTE > v.free_megabytes) exit_program(308);
+    int64_t cache_mb = Cache_File_Size / BYTES_PER_MEGABYTE;
+    if (read_cache / BYTES_PER_MEGABYTE > cache_mb) cache_mb = read_cache / BYTES_PER_MEGABYTE;
+    if (CACHE_WARNING_FACTOR * cache_mb > v.file_size) {
+        set_active_window(&result);
+        display_message(1);
+        display_message(2);
+        report_warning(message_text(1));
+        report_warning(message_text(2));
+    }
+}
+
+// The raw, application and user-defined suites, each cancelled on its own.
+void run_suites(double read_rate, double write_rate)
+{
+    batch_phase("raw access suite");
+    Run_Report.raw_suite = "cancelled";
+    if (do_raw_access(read_rate, write_rate)) {
+        Run_Report.raw_suite = "complete";
+    } else {
+        Display_Raw_Summary = 0;
+        suite_cancelled("RAW ACCESS TEST CANCELLED - USER BREAK\n");
+    }
+
+    Escape_Test = 0;
+    batch_phase("application suite");
+    Run_Report.applications_suite = "cancelled";
+    if (do_app_tests()) {
+        Run_Report.applications_suite = "complete";
+    } else {
+        Display_Application_Summary = 0;
+        suite_cancelled("APPLICATION LEVEL TESTS CANCELLED - USER BREAK\n");
+    }
+
+    Escape_Test = 0;
+    if (testcase_file) {
+        batch_phase("user-defined suite");
+        do_test_cases();
+        set_active_window(&result);
+        Run_Report.user_suite = Escape_Test ? "cancelled" : "complete";
+        if (Escape_Test) {
+            print_to_both("USER DEFINED TESTS CANCELLED - USER BREAK\n");
+            display_message(101);
+        } else {
+            print_in_window("              End of user-defined tests. Press Return");
+            wait_delay(USER_SUITE_END_WAIT_SECONDS);
+        }
+    }
+}
 }  // namespace
 
 const char* time_stamp() { return calendar_time_text(); }
@@ -261,8 +348,7 @@ int quorvane_main(int argc, char** argv)
     std::snprintf(User_Defined_Test_File_Name, sizeof User_Defined_Test_File_Name, "%s", test_case_name);
 
     Run_Report.duration_minutes = v.duration;
-    for (int32_t bytes : RAW_RECORD_SIZES) Run_Report.raw.push_back({bytes, {}, {}});
-    for (const ApplicationTest& test : application_tests) Run_Report.applications.push_back({test.test_case.name, {}, {}});
+    prepare_report_rows();
     start_log_file();
     testcase_file = open_tc_file();
 
@@ -280,18 +366,7 @@ int quorvane_main(int argc, char** argv)
     start_report_capture();
     print_to_log("[Start of report]\n");
 
-    set_active_window(&progress);
-    Escape_Test = 0;
-    batch_phase("creating the test file");
-    fp0 = create_file();
-    if (Escape_Test) exit_program(102);
-    if (!fp0) {
-        print_to_both("Could not create testfile!\n");
-        exit_program(304);
-    }
-    close_file(fp0);
-    fp0 = reopen_file();
-    if (!fp0) exit_program(305);
+    open_test_file();
 
     set_active_window(&progress);
     clear_window();
@@ -306,24 +381,7 @@ int quorvane_main(int argc, char** argv)
     int64_t read_cache = check_read_cache();
     if (Escape_Test) exit_program(102);
 
-    Cache_File_Size = read_cache > deferred_write_cache ? read_cache : deferred_write_cache;
-    int64_t forced = static_cast<int64_t>(forced_cache_mb) * BYTES_PER_MEGABYTE;
-    if (forced > Cache_File_Size) {
-        Cache_File_Size = forced;
-        char size_text[BYTE_COUNT_TEXT_CHARS];
-        format_byte_count(forced, size_text);
-        print_to_both("Forcing cache size to be %s\n", size_text);
-    }
-    if (v.file_size + Cache_File_Size / BYTES_PER_MEGABYTE > v.free_megabytes) exit_program(308);
-    int64_t cache_mb = Cache_File_Size / BYTES_PER_MEGABYTE;
-    if (read_cache / BYTES_PER_MEGABYTE > cache_mb) cache_mb = read_cache / BYTES_PER_MEGABYTE;
-    if (CACHE_WARNING_FACTOR * cache_mb > v.file_size) {
-        set_active_window(&result);
-        display_message(1);
-        display_message(2);
-        report_warning(message_text(1));
-        report_warning(message_text(2));
-    }
+    size_cache_fill_file(deferred_write_cache, read_cache, forced_cache_mb);
     insert_check_block(0, temp_write0);
 
     batch_phase("read transfer rate");
@@ -343,39 +401,7 @@ int quorvane_main(int argc, char** argv)
     FAT_write_latency = measure_FAT_latency(1, "FAT write latency = %3.0f ms.\n");
     Raw_Decent_Time = raw_budget;
 
-    batch_phase("raw access suite");
-    Run_Report.raw_suite = "cancelled";
-    if (do_raw_access(read_rate, write_rate)) {
-        Run_Report.raw_suite = "complete";
-    } else {
-        Display_Raw_Summary = 0;
-        suite_cancelled("RAW ACCESS TEST CANCELLED - USER BREAK\n");
-    }
-
-    Escape_Test = 0;
-    batch_phase("application suite");
-    Run_Report.applications_suite = "cancelled";
-    if (do_app_tests()) {
-        Run_Report.applications_suite = "complete";
-    } else {
-        Display_Application_Summary = 0;
-        suite_cancelled("APPLICATION LEVEL TESTS CANCELLED - USER BREAK\n");
-    }
-
-    Escape_Test = 0;
-    if (testcase_file) {
-        batch_phase("user-defined suite");
-        do_test_cases();
-        set_active_window(&result);
-        Run_Report.user_suite = Escape_Test ? "cancelled" : "complete";
-        if (Escape_Test) {
-            print_to_both("USER DEFINED TESTS CANCELLED - USER BREAK\n");
-            display_message(101);
-        } else {
-            print_in_window("              End of user-defined tests. Press Return");
-            wait_delay(USER_SUITE_END_WAIT_SECONDS);
-        }
-    }
+    run_suites(read_rate, write_rate);
 
     // The trailer and the results are written with the fill file gone, so
     // that they never meet a drive it fills.
