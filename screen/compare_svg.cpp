@@ -41,6 +41,14 @@ std::string num(double v)
     return text;
 }
 
+// A tick's value with no needless digits: 0, 0.04, 250000, 1e+39.
+std::string tick_text(double v)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%.10g", v);
+    return text;
+}
+
 // The axis end: 1, 2, 2.5 or 5 times a power of ten, at least the largest figure.
 double axis_end(double largest)
 {
@@ -161,7 +169,7 @@ std::string comparison_svg(const Comparison& c, std::size_t first_column, std::s
             svg << "<line x1=\"" << num(x_of(v)) << "\" y1=\"" << top - 4 << "\" x2=\"" << num(x_of(v)) << "\" y2=\""
                 << bottom << "\" stroke=\"" << (t ? "#dddddd" : "#555555") << "\"/>\n"
                 << "<text class=\"tick\" x=\"" << num(x_of(v)) << "\" y=\"" << bottom + 14
-                << "\" text-anchor=\"middle\">" << compare_number(v) << "</text>\n";
+                << "\" text-anchor=\"middle\">" << tick_text(v) << "</text>\n";
         }
         for (std::size_t i = 0; i < rows.size(); ++i) {
             std::size_t r = rows[i];
