@@ -29,7 +29,7 @@ inline void fuzz_compare_input(const std::string& bytes)
     run.path = run.name = "fuzz";
     std::string reason;
     bool read = read_compare_bytes(bytes, &run, &reason);
-    if (read == reason.empty() && !read) __builtin_trap();
+    if (!read && reason.empty()) __builtin_trap();  // a file left out is always said why
     if (!read) return;
     std::vector<CompareInput> runs = {run, run};
     runs[1].path = "fuzz2";
