@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <sstream>
 
@@ -535,7 +536,8 @@ std::string comparison_json(const Comparison& c)
                2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
-int compare_main(int argc, char** argv)
+namespace {
+int compare_files(int argc, char** argv)
 {
     std::string format = "text", svg;
     std::vector<std::vector<std::string>> group_names;
@@ -637,4 +639,18 @@ int compare_main(int argc, char** argv)
         }
     }
     return status;
+}
+}  // namespace
+
+int compare_main(int argc, char** argv)
+{
+    // Nothing from the files can end the program unannounced: even running
+    // out of memory is said, with status 1.
+    try {
+        return compare_files(argc, argv);
+    } catch (const std::exception& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "quorvane: --compare stopped: %s\n", e.what());
+        return OUTPUT_FAILED_STATUS;
+    }
 }

@@ -110,7 +110,10 @@ std::string comparison_svg(const Comparison& c, std::size_t first_column, std::s
         panel_rows.push_back(rows);
     }
     const int row_height = static_cast<int>(columns) * (BAR_HEIGHT + BAR_GAP) + ROW_GAP;
-    const int legend_top = 92;
+    std::string left_out_line;
+    for (const LeftOutRun& l : c.left_out)
+        left_out_line += (left_out_line.empty() ? "Left out of the medians: " : "; ") + l.name + ", " + l.reason;
+    const int legend_top = left_out_line.empty() ? 92 : 110;
     int y = legend_top + static_cast<int>(columns + 2) * LEGEND_ROW + 20;
     int height = y;
     for (const auto& rows : panel_rows)
@@ -128,6 +131,9 @@ std::string comparison_svg(const Comparison& c, std::size_t first_column, std::s
         << "<text class=\"drives\" x=\"20\" y=\"50\" font-size=\"12\">" << xml_text(cut(drive_line, LINE_CHARS))
         << "</text>\n"
         << "<text class=\"dates\" x=\"20\" y=\"68\" font-size=\"12\">" << xml_text(date_line) << "</text>\n";
+    if (!left_out_line.empty())
+        svg << "<text class=\"left-out\" x=\"20\" y=\"86\" font-size=\"12\">" << xml_text(cut(left_out_line, LINE_CHARS))
+            << "</text>\n";
     // Legend: one swatch per column, then the reference line.
     int ly = legend_top;
     for (std::size_t k = first_column; k < end_column; ++k, ly += LEGEND_ROW) {

@@ -124,7 +124,8 @@ def number(v):  # as the table prints a figure
     return f % v
 assert table["columns"] == ["ext4 on /dev/sdb (3 runs)", "res (\x1b[2J\ufffdt\u00e9,\"x\")"], table["columns"]
 assert table["left_out"] == [{"file": "killed (ext4 on /dev/sdb)", "reason": "ended with status 130"}], table["left_out"]
-texts = {e.get("class"): e.text for e in svg.iter(NS + "text") if e.get("class") in ("drives", "dates")}
+texts = {e.get("class"): e.text for e in svg.iter(NS + "text") if e.get("class") in ("drives", "dates", "left-out")}
+assert texts["left-out"] == "Left out of the medians: killed (ext4 on /dev/sdb), ended with status 130", texts
 assert texts["drives"] == "Drives: ext4 on /dev/sdb; results data files", texts
 assert texts["dates"] == "Runs from 2026-12-21 to 2026-12-23; results data files carry no date", texts
 panels = svg.findall(NS + "g")
