@@ -627,6 +627,9 @@ int compare_files(int argc, char** argv)
     }
     if (!svg.empty()) {
         std::size_t parts = (c.columns.size() + MOST_CHART_COLUMNS - 1) / MOST_CHART_COLUMNS;
+        if (parts > 1)
+            std::fprintf(stderr, "quorvane: %zu columns, at most %zu in one chart: %s to %s\n", c.columns.size(),
+                         MOST_CHART_COLUMNS, visible_text(svg).c_str(), visible_text(chart_name(svg, parts)).c_str());
         for (std::size_t part = 1; part <= parts; ++part) {
             std::string picture = comparison_svg(c, (part - 1) * MOST_CHART_COLUMNS, part, parts);
             std::string name = chart_name(svg, part);
