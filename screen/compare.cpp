@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -170,7 +169,7 @@ bool description_differs(const CompareInput& r)
         for (char& ch : t) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         return t;
     };
-    std::string d = lower(r.description), name = lower(r.name), path = lower(r.path);
+    std::string d = lower(r.description), name = lower(r.name);
     std::size_t cut = d.find_last_of("/\\:");
     std::string d_name = cut == std::string::npos ? d : d.substr(cut + 1);
     std::size_t dot = d_name.rfind('.');

@@ -1,15 +1,16 @@
 // Reading the inputs of a comparison: results data files and JSON reports,
 // told apart by their contents, from regular files of bounded size only.
+#include "screen/compare.h"
 #include "bench/raw_figures.h"
 #include "data/application_tests.h"
 #include "screen/byte_text.h"
-#include "screen/compare.h"
 #include "screen/results_file.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
