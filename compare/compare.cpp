@@ -1,12 +1,13 @@
-// Comparing runs: reads results data files and JSON reports (told apart by
-// their contents), puts their figures side by side with the reference
-// machine, gathers repeated runs of one drive into groups with their spread,
-// and prints a table (text, CSV or JSON) and optionally an SVG chart.
+// Comparing runs: puts the figures of results data files and JSON reports
+// side by side with the reference machine, gathers alike runs of one drive
+// into columns with their spread, leaves failed runs out of every median,
+// and prints a table (text, CSV or JSON) and optionally SVG charts.
 #include "compare/compare.h"
 #include "common/files.h"
 #include "common/units.h"
 #include "bench/raw_figures.h"
 #include "data/application_tests.h"
+#include "common/byte_text.h"
 #include "compare/compare_svg.h"
 #include "report/results_file.h"
 #include "screen/screens.h"
@@ -14,11 +15,13 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <exception>
 #include <map>
 #include <sstream>
 
@@ -27,202 +30,73 @@ using nlohmann::json;
 
 constexpr double NOT_REPEATABLE_SPREAD = 1.2;
 constexpr int USAGE_STATUS = 2;
-constexpr std::size_t LABEL_CHARS = 32;
+constexpr int OUTPUT_FAILED_STATUS = 1;
+constexpr std::size_t LABEL_CHARS = 60;
 
 // The figures every input has, in table order, with their units.
 struct BaseRow {
     const char* key;
     const char* label;
     const char* unit;
+    FigureKind kind;
 };
 constexpr BaseRow BASE_ROWS[] = {
-    {"raw_read_accesses", "Raw read", "accesses/s"},   {"raw_write_accesses", "Raw write", "accesses/s"},
-    {"raw_read_rate", "Raw read", "MB/s"},             {"raw_write_rate", "Raw write", "MB/s"},
-    {"app_0", "CAD / CAM", "I/O per s"},               {"app_1", "Transact.", "I/O per s"},
-    {"app_2", "Multimedia", "I/O per s"},              {"app_3", "DB Query", "I/O per s"},
-    {"app_4", "Logging", "I/O per s"},                 {"app_5", "Archiving", "I/O per s"},
+    {"raw_read_accesses", "Raw read", "accesses/s", FigureKind::PER_SECOND},
+    {"raw_write_accesses", "Raw write", "accesses/s", FigureKind::PER_SECOND},
+    {"raw_read_rate", "Raw read", "MB/s", FigureKind::MEGABYTES_PER_SECOND},
+    {"raw_write_rate", "Raw write", "MB/s", FigureKind::MEGABYTES_PER_SECOND},
+    {"app_0", "CAD / CAM", "I/O per s", FigureKind::PER_SECOND},
+    {"app_1", "Transact.", "I/O per s", FigureKind::PER_SECOND},
+    {"app_2", "Multimedia", "I/O per s", FigureKind::PER_SECOND},
+    {"app_3", "DB Query", "I/O per s", FigureKind::PER_SECOND},
+    {"app_4", "Logging", "I/O per s", FigureKind::PER_SECOND},
+    {"app_5", "Archiving", "I/O per s", FigureKind::PER_SECOND},
 };
 
-bool finite_figure(double v) { return std::isfinite(v) && v >= 0.0; }
-
-double little_endian_double(const uint8_t* p)
+// Characters of valid UTF-8 text (not its bytes), for lining up columns.
+std::size_t characters(const std::string& text)
 {
-    uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i) bits = bits << 8 | p[i];
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char ch) { return (static_cast<uint8_t>(ch) & 0xC0) != 0x80; }));
 }
 
-bool read_results_file(const std::string& bytes, CompareInput* run, std::string* reason)
+// Valid UTF-8 text cut in the middle ("head...tail") to at most most characters.
+std::string shorten(const std::string& text, std::size_t most)
 {
-    if (bytes.size() != RESULTS_FILE_BYTES) {
-        *reason = "a results data file holds 119 bytes, this one " + std::to_string(bytes.size());
-        return false;
-    }
-    const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
-    char description[RESULTS_DESCRIPTION_BYTES + 1] = {};
-    std::memcpy(description, b + 3, RESULTS_DESCRIPTION_BYTES);
-    run->description = description;
-    const uint8_t* at = b + 3 + RESULTS_DESCRIPTION_BYTES;
-    double raw[3][2];
-    for (auto& figure : raw) {
-        figure[0] = little_endian_double(at);
-        figure[1] = little_endian_double(at + 8);
-        at += 16;
-    }
-    double apps[APPLICATION_TEST_COUNT];
-    for (double& a : apps) {
-        a = little_endian_double(at);
-        at += 8;
-    }
-    for (const auto& figure : raw)
-        for (double v : figure)
-            if (!finite_figure(v)) {
-                *reason = "damaged: a figure is not a number or negative";
-                return false;
-            }
-    for (double v : apps)
-        if (!finite_figure(v)) {
-            *reason = "damaged: a figure is not a number or negative";
-            return false;
-        }
-    run->values["raw_read_accesses"] = raw[RAW_READ][0];
-    run->values["raw_write_accesses"] = raw[RAW_WRITE][0];
-    run->values["raw_read_rate"] = raw[RAW_READ][1];
-    run->values["raw_write_rate"] = raw[RAW_WRITE][1];
-    for (int k = 0; k < APPLICATION_TEST_COUNT; ++k) run->values["app_" + std::to_string(k)] = apps[k];
-    return true;
-}
-
-// A number of the report, or nothing for null; false when it is neither.
-bool json_figure(const json& j, const char* key, std::optional<double>* out)
-{
-    *out = std::nullopt;
-    if (!j.is_object() || !j.contains(key)) return false;
-    const json& v = j.at(key);
-    if (v.is_null()) return true;
-    if (!v.is_number()) return false;
-    double d = v.get<double>();
-    if (!finite_figure(d)) return false;
-    *out = d;
-    return true;
-}
-
-bool read_json_report(const std::string& text, CompareInput* run, std::string* reason)
-{
-    json j = json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        *reason = "damaged: not valid JSON";
-        return false;
-    }
-    for (const char* field : {"version", "drive", "raw", "raw_overhead", "applications", "read_rate_bytes_per_second",
-                              "write_rate_bytes_per_second", "fat_read_latency_seconds", "fat_write_latency_seconds"})
-        if (!j.contains(field)) {
-            *reason = std::string("a JSON report without \"") + field + "\"";
-            return false;
-        }
-    // A report without a schema version is of version 1; every version so
-    // far holds the figures read here.
-    if (j.contains("schema_version") &&
-        (!j["schema_version"].is_number_integer() || j["schema_version"].get<int64_t>() < 1)) {
-        *reason = "damaged: \"schema_version\" is not a version number";
-        return false;
-    }
-    // The drive is its device and filesystem: runs in two directories of one
-    // drive are repeated runs of that drive.
-    const json& drive = j["drive"];
-    if (!drive.is_object() || !drive.contains("device") || !drive["device"].is_string() ||
-        !drive.contains("filesystem") || !drive["filesystem"].is_string()) {
-        *reason = "a JSON report without \"drive\".\"device\" and \"filesystem\"";
-        return false;
-    }
-    run->drive = drive["filesystem"].get<std::string>() + " on " + drive["device"].get<std::string>();
-    std::optional<double> v;
-    auto take = [&](const json& from, const char* key, const std::string& as, double scale) {
-        if (!json_figure(from, key, &v)) {
-            *reason = std::string("damaged: \"") + key + "\" is not a figure";
-            return false;
-        }
-        if (v) run->values[as] = *v * scale;
-        return true;
+    std::size_t length = characters(text);
+    if (length <= most) return text;
+    std::size_t head = (most - 3) / 2, tail = most - 3 - head;
+    auto byte_of = [&](std::size_t character) {
+        std::size_t at = 0;
+        for (std::size_t seen = 0; at < text.size(); ++at)
+            if ((static_cast<uint8_t>(text[at]) & 0xC0) != 0x80 && seen++ == character) break;
+        return at;
     };
-    const json& overhead = j["raw_overhead"];
-    if (!overhead.is_null()) {
-        if (!take(overhead, "read_accesses_per_second", "raw_read_accesses", 1.0) ||
-            !take(overhead, "write_accesses_per_second", "raw_write_accesses", 1.0))
-            return false;
-    }
-    if (!take(j, "read_rate_bytes_per_second", "raw_read_rate", 1.0 / BYTES_PER_MEGABYTE) ||
-        !take(j, "write_rate_bytes_per_second", "raw_write_rate", 1.0 / BYTES_PER_MEGABYTE) ||
-        !take(j, "fat_read_latency_seconds", "fat_read", 1000.0) ||
-        !take(j, "fat_write_latency_seconds", "fat_write", 1000.0))
-        return false;
-    if (!j["applications"].is_array() || !j["raw"].is_array()) {
-        *reason = "damaged: \"applications\" or \"raw\" is not a list";
-        return false;
-    }
-    int k = 0;
-    for (const json& a : j["applications"]) {
-        if (k >= APPLICATION_TEST_COUNT) break;
-        if (!take(a, "io_per_second", "app_" + std::to_string(k), 1.0)) return false;
-        ++k;
-    }
-    for (const json& row : j["raw"]) {
-        if (!row.is_object() || !row.contains("record_bytes") || !row["record_bytes"].is_number_integer()) {
-            *reason = "damaged: a raw row without its record size";
-            return false;
-        }
-        std::string size = std::to_string(row["record_bytes"].get<long long>());
-        if (!take(row, "read_seconds", "time_read_" + size, 1000.0) ||
-            !take(row, "write_seconds", "time_write_" + size, 1000.0))
-            return false;
-    }
-    for (const char* cache : {"deferred_write_cache", "read_cache"}) {
-        if (j.contains(cache) && j[cache].is_object() && j[cache].contains("text") && j[cache]["text"].is_string())
-            run->texts[cache] = j[cache]["text"].get<std::string>();
-    }
-    if (j.contains("user_cases") && j["user_cases"].is_array()) {
-        for (const json& u : j["user_cases"]) {
-            if (!u.is_object() || !u.contains("name") || !u["name"].is_string()) continue;
-            std::string key = "user:" + u["name"].get<std::string>();
-            if (!take(u, "io_per_second", key, 1.0)) return false;
-            run->user_cases.push_back(u["name"].get<std::string>());
-        }
-    }
-    run->json_report = true;
-    return true;
-}
-
-
-std::string file_name(const std::string& path)
-{
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return text.substr(0, byte_of(head)) + "..." + text.substr(byte_of(length - tail));
 }
 
 // The rows of this comparison: the base figures, then those only JSON reports have.
 std::vector<CompareRow> rows_for(const std::vector<CompareInput>& runs)
 {
     std::vector<CompareRow> rows;
-    for (const BaseRow& b : BASE_ROWS) rows.push_back({b.key, b.label, b.unit, false});
+    for (const BaseRow& b : BASE_ROWS) rows.push_back({b.key, b.label, b.unit, b.kind});
     bool any_json = std::any_of(runs.begin(), runs.end(), [](const CompareInput& r) { return r.json_report; });
     if (!any_json) return rows;
     for (const char* kind : {"read", "write"})
         for (int32_t bytes : RAW_RECORD_SIZES) {
             std::string size = std::to_string(bytes);
             rows.push_back({std::string("time_") + kind + "_" + size, std::string("Raw ") + kind + " " + size + " B",
-                            "ms", false});
+                            "ms", FigureKind::TIME_MS});
         }
-    rows.push_back({"fat_read", "FAT read latency", "ms", false});
-    rows.push_back({"fat_write", "FAT write latency", "ms", false});
-    rows.push_back({"deferred_write_cache", "Deferred-write cache", "", true});
-    rows.push_back({"read_cache", "Read cache", "", true});
+    rows.push_back({"fat_read", "FAT read latency", "ms", FigureKind::TIME_MS});
+    rows.push_back({"fat_write", "FAT write latency", "ms", FigureKind::TIME_MS});
+    rows.push_back({"deferred_write_cache", "Deferred-write cache", "", FigureKind::TEXT});
+    rows.push_back({"read_cache", "Read cache", "", FigureKind::TEXT});
     std::vector<std::string> cases;
     for (const CompareInput& r : runs)
         for (const std::string& c : r.user_cases)
             if (std::find(cases.begin(), cases.end(), c) == cases.end()) cases.push_back(c);
-    for (const std::string& c : cases) rows.push_back({"user:" + c, c, "I/O per s", false});
+    for (const std::string& c : cases) rows.push_back({"user:" + c, valid_utf8(c), "I/O per s", FigureKind::PER_SECOND});
     return rows;
 }
 
@@ -232,11 +106,11 @@ std::optional<double> reference_value(const std::string& key)
     if (key == "raw_write_accesses") return PS2_raw_results.figure[RAW_WRITE].accesses_per_second;
     if (key == "raw_read_rate") return PS2_raw_results.figure[RAW_READ].megabytes_per_second;
     if (key == "raw_write_rate") return PS2_raw_results.figure[RAW_WRITE].megabytes_per_second;
-    if (key.rfind("app_", 0) == 0) return PS2_application_results[std::stoi(key.substr(4))].io_per_second;
+    if (key.size() == 5 && key.rfind("app_", 0) == 0) return PS2_application_results[key[4] - '0'].io_per_second;
     return std::nullopt;
 }
 
-Stats stats_of(std::vector<double> values)
+Stats stats_of(std::vector<double> values, double floor)
 {
     Stats s;
     if (values.empty()) return s;
@@ -246,8 +120,72 @@ Stats stats_of(std::vector<double> values)
     s.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
     s.min = values.front();
     s.max = values.back();
-    if (s.min > 0.0) s.spread = s.max / s.min;
+    s.spread = std::max(s.max, floor) / std::max(s.min, floor);
     return s;
+}
+
+VerdictCell verdicts_of(const std::vector<std::string>& texts, int missing)
+{
+    std::map<std::string, int> counts;
+    for (const std::string& t : texts) ++counts[valid_utf8(t)];
+    VerdictCell v;
+    if (counts.empty()) return v;
+    if (missing > 0) counts["missing"] += missing;
+    v.verdicts.assign(counts.begin(), counts.end());
+    std::stable_sort(v.verdicts.begin(), v.verdicts.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    return v;
+}
+
+// What tells the columns of one drive apart: each setting in which they
+// differ, as text.
+std::string settings_text(const RunSettings& s, const std::vector<const RunSettings*>& others)
+{
+    auto differ = [&](auto field) {
+        return std::any_of(others.begin(), others.end(), [&](const RunSettings* o) { return !(field(*o) == field(s)); });
+    };
+    std::string text;
+    auto add = [&](const std::string& piece) { text += ", " + piece; };
+    if (differ([](const RunSettings& r) { return r.test_file_bytes; }))
+        add(!s.test_file_bytes ? std::string("size unknown")
+            : *s.test_file_bytes % static_cast<int64_t>(BYTES_PER_MEGABYTE) == 0
+                ? std::to_string(*s.test_file_bytes / static_cast<int64_t>(BYTES_PER_MEGABYTE)) + " MB"
+                : compare_number(static_cast<double>(*s.test_file_bytes) / BYTES_PER_MEGABYTE) + " MB");
+    if (differ([](const RunSettings& r) { return r.duration_minutes; })) add(std::to_string(s.duration_minutes) + " min");
+    if (differ([](const RunSettings& r) { return r.verify; })) add(s.verify ? "verified" : "not verified");
+    if (differ([](const RunSettings& r) { return r.forced_cache_megabytes; }))
+        add(s.forced_cache_megabytes ? "cache forced to " + std::to_string(s.forced_cache_megabytes) + " MB"
+                                     : std::string("cache not forced"));
+    if (differ([](const RunSettings& r) { return r.schema_version; }))
+        add("report schema " + std::to_string(s.schema_version));
+    return text;
+}
+
+// A results file's description unless it only repeats the file name (as
+// the one the program writes from the -R name does).
+bool description_differs(const CompareInput& r)
+{
+    if (r.description.empty()) return false;
+    auto lower = [](std::string t) {
+        for (char& ch : t) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        return t;
+    };
+    std::string d = lower(r.description), name = lower(r.name);
+    std::size_t cut = d.find_last_of("/\\:");
+    std::string d_name = cut == std::string::npos ? d : d.substr(cut + 1);
+    std::size_t dot = d_name.rfind('.');
+    if (dot != std::string::npos && dot > 0) d_name.resize(dot);
+    if (d_name == name) return false;
+    // A description of 20 bytes is the name cut: the file's name goes on from it.
+    return !(r.description.size() == RESULTS_DESCRIPTION_BYTES && !d_name.empty() && name.rfind(d_name, 0) == 0);
+}
+
+std::string date_of(const std::string& started)
+{
+    if (started.size() < 10) return "";
+    for (int i = 0; i < 10; ++i)
+        if (i == 4 || i == 7 ? started[i] != '-' : !std::isdigit(static_cast<unsigned char>(started[i]))) return "";
+    return started.substr(0, 10);
 }
 
 std::string cell_text(const Stats& s, std::optional<double> first)
@@ -255,17 +193,21 @@ std::string cell_text(const Stats& s, std::optional<double> first)
     if (s.count == 0) return "-";
     std::string text = compare_number(s.median);
     if (s.count > 1) {
-        text += " [" + compare_number(s.min) + "-" + compare_number(s.max) + "]";
-        text += s.spread ? " x" + compare_number(*s.spread) : " x-";
+        text += " [" + compare_number(s.min) + "-" + compare_number(s.max) + "] x" + compare_number(s.spread);
         if (!s.repeatable()) text += " !";
     }
     if (first && *first > 0.0) text += " (" + compare_number(s.median / *first) + ")";
     return text;
 }
 
-std::string csv_field(const std::string& text)
+// A CSV cell: control characters shown as text, quoted as RFC 4180 says
+// when it holds a comma, a quote or blanks at an end.
+std::string csv_field(const std::string& bytes)
 {
-    if (text.find_first_of(",\"\n") == std::string::npos) return text;
+    std::string text = visible_text(bytes);
+    bool quote = text.find_first_of(",\"\r\n") != std::string::npos ||
+                 (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+    if (!quote) return text;
     std::string quoted = "\"";
     for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     return quoted + "\"";
@@ -278,83 +220,195 @@ std::string optional_csv(const std::optional<double>& v)
     std::snprintf(text, sizeof text, "%.17g", *v);
     return text;
 }
-}  // namespace
 
-std::string compare_number(double v)
+std::optional<double> first_median(const Comparison& c, std::size_t r)
 {
-    char text[40];
-    std::snprintf(text, sizeof text, v >= 100.0 ? "%.1f" : v >= 1.0 ? "%.2f" : "%.4f", v);
+    if (c.cells[r].empty() || c.cells[r][0].count == 0) return std::nullopt;
+    return c.cells[r][0].median;
+}
+
+// Writes all of text to standard output; false with errno set when it could not.
+bool write_out(const std::string& text)
+{
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) return false;
+    return std::fflush(stdout) == 0;
+}
+
+// The name of chart part (1-based): FILE.svg, FILE-2.svg, ...
+std::string chart_name(const std::string& name, std::size_t part)
+{
+    if (part == 1) return name;
+    std::string suffix = "-" + std::to_string(part);
+    std::size_t n = name.size();
+    bool svg = n > 4 && name[n - 4] == '.' && std::tolower(static_cast<unsigned char>(name[n - 3])) == 's' &&
+               std::tolower(static_cast<unsigned char>(name[n - 2])) == 'v' &&
+               std::tolower(static_cast<unsigned char>(name[n - 1])) == 'g';
+    return svg ? name.substr(0, n - 4) + suffix + name.substr(n - 4) : name + suffix;
+}
+
+// The file a path names, for matching a --group name to an input however
+// each is written; the path itself when it cannot be resolved.
+std::string resolved(const std::string& path)
+{
+    char* full = realpath(path.c_str(), nullptr);
+    if (!full) return path;
+    std::string text = full;
+    std::free(full);
     return text;
 }
 
-bool read_compare_input(const std::string& path, CompareInput* run, std::string* reason)
+void complain(const char* format, const std::string& a, const std::string& b = "")
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *reason = std::strerror(errno);
-        return false;
+    std::fprintf(stderr, format, visible_text(a).c_str(), visible_text(b).c_str());
+}
+}  // namespace
+
+double spread_floor(FigureKind kind)
+{
+    switch (kind) {
+    case FigureKind::TIME_MS: return 0.01;
+    case FigureKind::MEGABYTES_PER_SECOND: return 0.001;
+    default: return 0.01;
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    run->path = path;
-    if (bytes.size() >= 3 && bytes.compare(0, 3, "OIS") == 0) return read_results_file(bytes, run, reason);
-    std::size_t first = bytes.find_first_not_of(" \t\r\n");
-    if (first != std::string::npos && bytes[first] == '{') return read_json_report(bytes, run, reason);
-    *reason = bytes.size() < 3 ? "too short for a results data file or a JSON report"
-                               : "neither a results data file (\"OIS\") nor a JSON report";
-    return false;
 }
 
-bool Stats::repeatable() const { return !spread || *spread <= NOT_REPEATABLE_SPREAD; }
+bool RunSettings::operator==(const RunSettings& o) const
+{
+    return schema_version == o.schema_version && test_file_bytes == o.test_file_bytes &&
+           duration_minutes == o.duration_minutes && verify == o.verify &&
+           forced_cache_megabytes == o.forced_cache_megabytes;
+}
 
-Comparison build_comparison(const std::vector<CompareInput>& runs, const std::vector<std::vector<std::string>>& groups)
+std::string compare_number(double v)
+{
+    if (std::isnan(v)) return "-";
+    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+    char text[40];
+    const char* format = std::fabs(v) >= 1e15 ? "%.4e" : std::fabs(v) >= 100.0 ? "%.1f" : std::fabs(v) >= 1.0 ? "%.2f" : "%.4f";
+    std::snprintf(text, sizeof text, format, v);
+    return text;
+}
+
+std::string verdict_text(const VerdictCell& v)
+{
+    if (v.verdicts.empty()) return "-";
+    if (!v.disagree()) return v.verdicts.front().first;
+    std::string text = "disagree: ";
+    for (std::size_t k = 0; k < v.verdicts.size(); ++k) {
+        int n = v.verdicts[k].second;
+        text += (k ? "; " : "") + v.verdicts[k].first + " (" + std::to_string(n) + (n == 1 ? " run)" : " runs)");
+    }
+    return text;
+}
+
+bool Stats::repeatable() const { return count == 0 || spread <= NOT_REPEATABLE_SPREAD; }
+
+Comparison build_comparison(const std::vector<CompareInput>& runs, const std::vector<std::vector<std::size_t>>& groups)
 {
     Comparison c;
     c.rows = rows_for(runs);
-    // Columns: reports of one drive form a group, as do the files a --group names.
+    // Columns: alike reports of one drive form a group, as do the files a
+    // --group names; a run that failed is listed instead.
     std::map<std::string, std::size_t> by_key;
+    std::vector<int> group_of_column;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const CompareInput& r = runs[i];
-        std::string key = "file:" + r.path;
+        if (!r.left_out.empty()) {
+            std::string name = valid_utf8(r.name) + (r.drive.empty() ? "" : " (" + valid_utf8(r.drive) + ")");
+            c.left_out.push_back({name, r.left_out});
+            continue;
+        }
+        int group = -1;
         for (std::size_t g = 0; g < groups.size(); ++g)
-            if (std::find(groups[g].begin(), groups[g].end(), r.path) != groups[g].end()) key = "group:" + std::to_string(g);
-        if (key.rfind("file:", 0) == 0 && !r.drive.empty()) key = "drive:" + r.drive;
+            if (std::find(groups[g].begin(), groups[g].end(), i) != groups[g].end()) group = static_cast<int>(g);
+        const RunSettings& s = r.settings;
+        std::string key = group >= 0 ? "group:" + std::to_string(group)
+                          : r.json_report
+                              ? "drive:" + r.drive + "|" + std::to_string(s.schema_version) + "|" +
+                                    std::to_string(s.test_file_bytes.value_or(-1)) + "|" +
+                                    std::to_string(s.duration_minutes) + "|" + std::to_string(s.verify) + "|" +
+                                    std::to_string(s.forced_cache_megabytes)
+                              : "file:" + std::to_string(i);
         auto found = by_key.find(key);
         if (found == by_key.end()) {
             by_key[key] = c.columns.size();
-            std::string label = !r.description.empty() ? r.description : file_name(r.path);
-            c.columns.push_back({label, {i}});
+            c.columns.push_back({"", valid_utf8(r.drive), "", "", {i}});
+            group_of_column.push_back(group);
         } else {
             c.columns[found->second].runs.push_back(i);
         }
     }
-    for (CompareColumn& col : c.columns) {
-        std::string suffix;
-        if (col.runs.size() > 1) {
-            const CompareInput& first = runs[col.runs.front()];
-            if (!first.drive.empty()) col.label = first.drive;
-            suffix = " (" + std::to_string(col.runs.size()) + " runs)";
+    // Labels: detail 0 names a file by its name alone; where two columns
+    // would read alike, detail 1 adds the extension and detail 2 gives the
+    // path as written, and columns alike even so get their numbers.
+    auto file_label = [&](const CompareInput& r, int detail) {
+        if (detail == 0) return r.name;
+        if (detail == 2) return r.path;
+        std::size_t slash = r.path.rfind('/');
+        return slash == std::string::npos ? r.path : r.path.substr(slash + 1);
+    };
+    auto label_of = [&](std::size_t k, int detail) {
+        const CompareColumn& col = c.columns[k];
+        const CompareInput& first = runs[col.runs.front()];
+        std::string label;
+        if (group_of_column[k] >= 0) {
+            for (std::size_t i : col.runs) label += (label.empty() ? "" : "+") + file_label(runs[i], detail);
+        } else if (col.runs.size() > 1) {
+            label = first.drive;
+        } else {
+            label = file_label(first, detail);
+            if (description_differs(first)) label += " (" + first.description + ")";
         }
-        std::size_t room = LABEL_CHARS - suffix.size();
-        if (col.label.size() > room) col.label = col.label.substr(0, room - 3) + "...";
-        col.label += suffix;
+        if (first.json_report && group_of_column[k] < 0) {
+            std::vector<const RunSettings*> others;
+            for (std::size_t o = 0; o < c.columns.size(); ++o) {
+                const CompareInput& other = runs[c.columns[o].runs.front()];
+                if (o != k && group_of_column[o] < 0 && other.json_report && other.drive == first.drive)
+                    others.push_back(&other.settings);
+            }
+            label += settings_text(first.settings, others);
+        }
+        std::string suffix = col.runs.size() > 1 ? " (" + std::to_string(col.runs.size()) + " runs)" : "";
+        return shorten(valid_utf8(label), LABEL_CHARS - suffix.size()) + suffix;
+    };
+    std::vector<int> detail(c.columns.size(), 0);
+    for (int level = 0; level <= 3; ++level) {
+        for (std::size_t k = 0; k < c.columns.size(); ++k) c.columns[k].label = label_of(k, std::min(detail[k], 2));
+        std::vector<bool> twin(c.columns.size(), false);
+        for (std::size_t k = 0; k < c.columns.size(); ++k)
+            for (std::size_t o = 0; o < c.columns.size(); ++o)
+                if (o != k && c.columns[o].label == c.columns[k].label) twin[k] = true;
+        if (std::find(twin.begin(), twin.end(), true) == twin.end()) break;
+        for (std::size_t k = 0; k < c.columns.size(); ++k) {
+            if (!twin[k]) continue;
+            if (level == 3) c.columns[k].label += " #" + std::to_string(k + 1);
+            else detail[k] = level + 1;
+        }
     }
+    for (CompareColumn& col : c.columns)
+        for (std::size_t i : col.runs) {
+            std::string date = date_of(runs[i].started);
+            if (date.empty()) continue;
+            if (col.first_date.empty() || date < col.first_date) col.first_date = date;
+            if (col.last_date.empty() || date > col.last_date) col.last_date = date;
+        }
     for (const CompareRow& row : c.rows) {
         std::vector<Stats> cells;
-        std::vector<std::string> texts;
+        std::vector<VerdictCell> verdicts;
         for (const CompareColumn& col : c.columns) {
             std::vector<double> values;
-            std::string text;
+            std::vector<std::string> texts;
             for (std::size_t i : col.runs) {
                 auto v = runs[i].values.find(row.key);
                 if (v != runs[i].values.end()) values.push_back(v->second);
                 auto t = runs[i].texts.find(row.key);
-                if (t != runs[i].texts.end() && text.empty()) text = t->second;
+                if (t != runs[i].texts.end()) texts.push_back(t->second);
             }
-            cells.push_back(stats_of(values));
-            texts.push_back(text);
+            cells.push_back(stats_of(values, spread_floor(row.kind)));
+            verdicts.push_back(verdicts_of(texts, static_cast<int>(col.runs.size() - texts.size())));
         }
         c.cells.push_back(cells);
-        c.texts.push_back(texts);
+        c.verdicts.push_back(verdicts);
         c.references.push_back(reference_value(row.key));
     }
     return c;
@@ -364,22 +418,23 @@ std::string comparison_text(const Comparison& c)
 {
     std::vector<std::vector<std::string>> table;
     std::vector<std::string> header = {"figure"};
-    for (const CompareColumn& col : c.columns) header.push_back(col.label);
+    for (const CompareColumn& col : c.columns) header.push_back(visible_text(col.label));
     header.push_back("reference");
     table.push_back(header);
-    bool any_unrepeatable = false;
+    bool any_unrepeatable = false, any_repeated = false, any_disagreement = false;
     for (std::size_t r = 0; r < c.rows.size(); ++r) {
         const CompareRow& row = c.rows[r];
-        std::vector<std::string> line = {row.unit.empty() ? row.label : row.label + " (" + row.unit + ")"};
-        std::optional<double> first;
-        if (!c.cells[r].empty() && c.cells[r][0].count > 0) first = c.cells[r][0].median;
+        std::vector<std::string> line = {visible_text(row.unit.empty() ? row.label : row.label + " (" + row.unit + ")")};
+        std::optional<double> first = first_median(c, r);
         for (std::size_t k = 0; k < c.columns.size(); ++k) {
-            if (row.text) {
-                line.push_back(c.texts[r][k].empty() ? "-" : c.texts[r][k]);
+            if (row.text()) {
+                line.push_back(visible_text(verdict_text(c.verdicts[r][k])));
+                if (c.verdicts[r][k].disagree()) any_disagreement = true;
                 continue;
             }
             line.push_back(cell_text(c.cells[r][k], first));
             if (!c.cells[r][k].repeatable()) any_unrepeatable = true;
+            if (c.cells[r][k].count > 1) any_repeated = true;
         }
         const std::optional<double>& ref = c.references[r];
         std::string ratio = ref && first && *first > 0.0 ? " (" + compare_number(*ref / *first) + ")" : "";
@@ -388,20 +443,28 @@ std::string comparison_text(const Comparison& c)
     }
     std::vector<std::size_t> widths(table[0].size(), 0);
     for (const auto& line : table)
-        for (std::size_t k = 0; k < line.size(); ++k) widths[k] = std::max(widths[k], line[k].size());
+        for (std::size_t k = 0; k < line.size(); ++k) widths[k] = std::max(widths[k], characters(line[k]));
     std::ostringstream out;
     for (const auto& line : table) {
         std::string text;
         for (std::size_t k = 0; k < line.size(); ++k) {
             std::string cell = line[k];
-            if (k + 1 < line.size()) cell.resize(widths[k], ' ');
+            if (k + 1 < line.size()) cell.append(widths[k] - characters(cell), ' ');
             text += (k ? "  " : "") + cell;
         }
         out << text << "\n";
     }
-    out << "\nEach figure's ratio to the first column is in parentheses. Repeated runs show\n"
-           "median [min-max] and the spread xMAX/MIN";
-    out << (any_unrepeatable ? "; ! marks a spread over 1.2: not repeatable.\n" : ".\n");
+    out << "\nEach figure's ratio to the first column is in parentheses.";
+    if (any_repeated)
+        out << " Repeated runs show\nmedian [min-max] and the spread xMAX/MIN, where figures under 0.01 ms,\n"
+               "0.001 MB/s or 0.01 per second count as those floors"
+            << (any_unrepeatable ? "; ! marks a spread over 1.2:\nnot repeatable." : ".");
+    out << "\n";
+    if (any_disagreement) out << "Where the runs of a column disagree on a verdict, each verdict is shown with its runs.\n";
+    if (!c.left_out.empty()) {
+        out << "Left out of the medians:\n";
+        for (const LeftOutRun& l : c.left_out) out << "  " << visible_text(l.name) << ": " << visible_text(l.reason) << "\n";
+    }
     return out.str();
 }
 
@@ -411,22 +474,24 @@ std::string comparison_csv(const Comparison& c)
     out << "figure,unit,column,runs,median,min,max,spread,repeatable,ratio_to_first,text\n";
     for (std::size_t r = 0; r < c.rows.size(); ++r) {
         const CompareRow& row = c.rows[r];
-        std::optional<double> first;
-        if (c.cells[r][0].count > 0) first = c.cells[r][0].median;
+        std::optional<double> first = first_median(c, r);
         auto line = [&](const std::string& column, const Stats& s, const std::string& text) {
-            std::optional<double> ratio;
+            std::optional<double> ratio, spread;
             if (s.count > 0 && first && *first > 0.0) ratio = s.median / *first;
+            if (s.count > 1) spread = s.spread;
             out << csv_field(row.label) << "," << csv_field(row.unit) << "," << csv_field(column) << "," << s.count << ","
                 << (s.count ? optional_csv(s.median) : "") << "," << (s.count ? optional_csv(s.min) : "") << ","
-                << (s.count ? optional_csv(s.max) : "") << "," << optional_csv(s.spread) << ","
+                << (s.count ? optional_csv(s.max) : "") << "," << optional_csv(spread) << ","
                 << (s.count > 1 ? (s.repeatable() ? "yes" : "no") : "") << "," << optional_csv(ratio) << ","
                 << csv_field(text) << "\n";
         };
-        for (std::size_t k = 0; k < c.columns.size(); ++k) line(c.columns[k].label, c.cells[r][k], c.texts[r][k]);
+        for (std::size_t k = 0; k < c.columns.size(); ++k)
+            line(c.columns[k].label, c.cells[r][k], row.text() ? verdict_text(c.verdicts[r][k]) : "");
         Stats ref;
-        if (c.references[r]) ref = stats_of({*c.references[r]});
+        if (c.references[r]) ref = stats_of({*c.references[r]}, spread_floor(row.kind));
         line("reference", ref, "");
     }
+    for (const LeftOutRun& l : c.left_out) out << "left out,," << csv_field(l.name) << ",0,,,,,,," << csv_field(l.reason) << "\n";
     return out.str();
 }
 
@@ -440,13 +505,22 @@ std::string comparison_json(const Comparison& c)
         json cells = json::array();
         for (std::size_t k = 0; k < c.columns.size(); ++k) {
             const Stats& s = c.cells[r][k];
-            if (row.text) {
-                cells.push_back(c.texts[r][k].empty() ? json(nullptr) : json(c.texts[r][k]));
+            const VerdictCell& v = c.verdicts[r][k];
+            if (row.text()) {
+                if (v.verdicts.empty()) {
+                    cells.push_back(nullptr);
+                } else if (!v.disagree()) {
+                    cells.push_back(v.verdicts.front().first);
+                } else {
+                    json each = json::array();
+                    for (const auto& [text, n] : v.verdicts) each.push_back({{"text", text}, {"runs", n}});
+                    cells.push_back({{"disagreement", each}});
+                }
             } else if (s.count == 0) {
                 cells.push_back(nullptr);
             } else {
                 cells.push_back({{"runs", s.count}, {"median", s.median}, {"min", s.min}, {"max", s.max},
-                                 {"spread", s.spread ? json(*s.spread) : json(nullptr)}, {"repeatable", s.repeatable()}});
+                                 {"spread", s.count > 1 ? json(s.spread) : json(nullptr)}, {"repeatable", s.repeatable()}});
             }
         }
         rows.push_back({{"figure", row.label},
@@ -454,20 +528,26 @@ std::string comparison_json(const Comparison& c)
                         {"cells", cells},
                         {"reference", c.references[r] ? json(*c.references[r]) : json(nullptr)}});
     }
-    return json{{"columns", columns}, {"rows", rows}}.dump(2) + "\n";
+    json left_out = json::array();
+    for (const LeftOutRun& l : c.left_out) left_out.push_back({{"file", l.name}, {"reason", l.reason}});
+    // Every text was made valid UTF-8 when the comparison was built; the
+    // replacing handler only keeps a slip from ending the program.
+    return json{{"columns", columns}, {"rows", rows}, {"left_out", left_out}}.dump(
+               2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
-int compare_main(int argc, char** argv)
+namespace {
+int compare_files(int argc, char** argv)
 {
     std::string format = "text", svg;
-    std::vector<std::vector<std::string>> groups;
+    std::vector<std::vector<std::string>> group_names;
     std::vector<std::string> paths;
     for (int i = 0; i < argc; ++i) {
         std::string a = argv[i];
         if (a.rfind("--format=", 0) == 0) {
             format = a.substr(9);
             if (format != "text" && format != "csv" && format != "json") {
-                std::fprintf(stderr, "quorvane: --format is text, csv or json, not %s\n", format.c_str());
+                complain("quorvane: --format is text, csv or json, not %s\n", format);
                 return USAGE_STATUS;
             }
         } else if (a.rfind("--svg=", 0) == 0 && a.size() > 6) {
@@ -477,9 +557,9 @@ int compare_main(int argc, char** argv)
             std::stringstream list(a.substr(8));
             for (std::string m; std::getline(list, m, ',');)
                 if (!m.empty()) members.push_back(m);
-            groups.push_back(members);
+            group_names.push_back(members);
         } else if (a.rfind("--", 0) == 0) {
-            std::fprintf(stderr, "quorvane: unknown option %s for --compare (see quorvane --help)\n", a.c_str());
+            complain("quorvane: unknown option %s for --compare (see quorvane --help)\n", a);
             return USAGE_STATUS;
         } else {
             paths.push_back(a);
@@ -489,12 +569,44 @@ int compare_main(int argc, char** argv)
         std::fprintf(stderr, "quorvane: --compare needs results data files or JSON reports\n");
         return USAGE_STATUS;
     }
+    // --group names match the inputs as files, however each path is written.
+    std::vector<std::string> files;
+    for (const std::string& p : paths) files.push_back(resolved(p));
+    std::vector<int> group_of_path(paths.size(), -1);
+    for (std::size_t g = 0; g < group_names.size(); ++g)
+        for (const std::string& m : group_names[g]) {
+            std::string file = resolved(m);
+            bool matched = false;
+            for (std::size_t p = 0; p < paths.size(); ++p) {
+                if (files[p] != file) continue;
+                if (group_of_path[p] >= 0 && group_of_path[p] != static_cast<int>(g)) {
+                    complain("quorvane: --group: %s is in two groups\n", m);
+                    return USAGE_STATUS;
+                }
+                group_of_path[p] = static_cast<int>(g);
+                matched = true;
+            }
+            if (!matched) {
+                complain("quorvane: --group names %s, which is none of the files compared\n", m);
+                return USAGE_STATUS;
+            }
+        }
     std::vector<CompareInput> runs;
-    for (const std::string& p : paths) {
+    std::vector<std::vector<std::size_t>> groups(group_names.size());
+    for (std::size_t p = 0; p < paths.size(); ++p) {
+        auto twin = std::find(files.begin(), files.begin() + static_cast<std::ptrdiff_t>(p), files[p]);
+        if (twin != files.begin() + static_cast<std::ptrdiff_t>(p)) {
+            complain("quorvane: %s left out: the same file as %s\n", paths[p], paths[static_cast<std::size_t>(twin - files.begin())]);
+            continue;
+        }
         CompareInput run;
         std::string reason;
-        if (read_compare_input(p, &run, &reason)) runs.push_back(run);
-        else std::fprintf(stderr, "quorvane: %s left out: %s\n", p.c_str(), reason.c_str());
+        if (!read_compare_input(paths[p], &run, &reason)) {
+            complain("quorvane: %s left out: %s\n", paths[p], reason);
+            continue;
+        }
+        if (group_of_path[p] >= 0) groups[static_cast<std::size_t>(group_of_path[p])].push_back(runs.size());
+        runs.push_back(run);
     }
     if (runs.empty()) {
         std::fprintf(stderr, "quorvane: no file could be read\n");
@@ -502,16 +614,46 @@ int compare_main(int argc, char** argv)
     }
     load_reference_figures();
     Comparison c = build_comparison(runs, groups);
+    if (c.columns.empty()) {
+        for (const LeftOutRun& l : c.left_out) complain("quorvane: %s left out: %s\n", l.name, l.reason);
+        std::fprintf(stderr, "quorvane: no run to compare: every run read was left out\n");
+        return USAGE_STATUS;
+    }
     std::string text = format == "csv" ? comparison_csv(c) : format == "json" ? comparison_json(c) : comparison_text(c);
-    std::fputs(text.c_str(), stdout);
+    int status = 0;
+    if (!write_out(text)) {
+        std::fprintf(stderr, "quorvane: write error: %s\n", std::strerror(errno));
+        status = OUTPUT_FAILED_STATUS;
+    }
     if (!svg.empty()) {
-        std::string picture = comparison_svg(c);
-        const char* reason = write_whole_file(svg.c_str(), reinterpret_cast<const uint8_t*>(picture.data()), picture.size());
-        if (reason) {
-            std::fprintf(stderr, "quorvane: %s not written: %s\n", svg.c_str(), reason);
-            return 1;
+        std::size_t parts = (c.columns.size() + MOST_CHART_COLUMNS - 1) / MOST_CHART_COLUMNS;
+        if (parts > 1)
+            std::fprintf(stderr, "quorvane: %zu columns, at most %zu in one chart: %s to %s\n", c.columns.size(),
+                         MOST_CHART_COLUMNS, visible_text(svg).c_str(), visible_text(chart_name(svg, parts)).c_str());
+        for (std::size_t part = 1; part <= parts; ++part) {
+            std::string picture = comparison_svg(c, (part - 1) * MOST_CHART_COLUMNS, part, parts);
+            std::string name = chart_name(svg, part);
+            const char* reason =
+                write_whole_file(name.c_str(), reinterpret_cast<const uint8_t*>(picture.data()), picture.size());
+            if (reason) {
+                complain("quorvane: %s not written: %s\n", name, reason);
+                status = OUTPUT_FAILED_STATUS;
+            }
         }
     }
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return status;
 }
+}  // namespace
 
+int compare_main(int argc, char** argv)
+{
+    // Nothing from the files can end the program unannounced: even running
+    // out of memory is said, with status 1.
+    try {
+        return compare_files(argc, argv);
+    } catch (const std::exception& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "quorvane: --compare stopped: %s\n", e.what());
+        return OUTPUT_FAILED_STATUS;
+    }
+}

@@ -2,61 +2,109 @@
 // the spread of repeated runs, as a table (text, CSV or JSON) and an SVG chart.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+// What makes runs of one drive alike: runs are put together only when all of
+// these match.
+struct RunSettings {
+    int schema_version = 1;  // a report without "schema_version" is of the first schema
+    std::optional<int64_t> test_file_bytes;
+    int duration_minutes = 0;
+    bool verify = false;         // option V
+    int forced_cache_megabytes = 0;  // option F; 0 when not given
+    bool operator==(const RunSettings& o) const;
+};
+
 // One input file: its figures by key (see the rows), texts (cache verdicts)
-// and what tells its drive.
+// and what tells its drive, settings and end. Texts are bytes as read.
 struct CompareInput {
-    std::string path, description, drive;  // drive: a JSON report's filesystem and device
+    std::string path, name, description;  // name: the file name without directory and extension
+    std::string drive, started;           // a JSON report's filesystem and device, and its start time
+    RunSettings settings;
+    std::string left_out;  // why the run stays out of every median: empty when it is in
     std::map<std::string, double> values;
     std::map<std::string, std::string> texts;
     std::vector<std::string> user_cases;
     bool json_report = false;
 };
 
+// The kind of a figure: its unit, which way is better, and the floor below
+// which figures count as the floor in a spread.
+enum class FigureKind { TIME_MS, MEGABYTES_PER_SECOND, PER_SECOND, TEXT };
+
 struct CompareRow {
     std::string key, label, unit;
-    bool text;  // a verdict, not a number
+    FigureKind kind;
+    bool text() const { return kind == FigureKind::TEXT; }
 };
 
+// The smallest difference a figure of this kind resolves: figures under it
+// count as it in a spread, so zeros and near-zeros are neither unbounded
+// spreads nor falsely repeatable.
+double spread_floor(FigureKind kind);
+
 // The figure of one column: its runs' median, minimum, maximum and spread
-// (max/min; none when the minimum is 0). count 0: the figure is missing.
+// (max/min, each at least the floor). count 0: the figure is missing.
 struct Stats {
     int count = 0;
-    double median = 0.0, min = 0.0, max = 0.0;
-    std::optional<double> spread;
+    double median = 0.0, min = 0.0, max = 0.0, spread = 1.0;
     bool repeatable() const;  // a spread of at most 1.2
 };
 
-// A column: one file, or the repeated runs of one drive (or of a --group).
+// A verdict of a column: the runs' texts, each with its number of runs, the
+// most frequent first (ties in text order). More than one: the runs disagree.
+struct VerdictCell {
+    std::vector<std::pair<std::string, int>> verdicts;
+    bool disagree() const { return verdicts.size() > 1; }
+};
+
+// A column: one file, or the alike runs of one drive (or of a --group).
 struct CompareColumn {
-    std::string label;
+    std::string label, drive;  // drive: empty for results data files
+    std::string first_date, last_date;  // the runs' start dates (YYYY-MM-DD), when known
     std::vector<std::size_t> runs;
+};
+
+// A run that is in no column, with the reason.
+struct LeftOutRun {
+    std::string name, reason;
 };
 
 struct Comparison {
     std::vector<CompareRow> rows;
     std::vector<CompareColumn> columns;
     std::vector<std::vector<Stats>> cells;  // [row][column]
-    std::vector<std::vector<std::string>> texts;
+    std::vector<std::vector<VerdictCell>> verdicts;
     std::vector<std::optional<double>> references;  // the reference machine's figure of each row
+    std::vector<LeftOutRun> left_out;
 };
 
-// Reads one input, recognised by its contents; false with the reason when
-// it is short, foreign or damaged.
+// Reads one input, recognised by its contents: only a regular file of at
+// most MOST_INPUT_BYTES. False with the reason when it is not one, short,
+// foreign or damaged. A run that was read but may not be in a median (its
+// end or its measurements failed) is true with left_out set.
+constexpr std::size_t MOST_INPUT_BYTES = 1048576;
 bool read_compare_input(const std::string& path, CompareInput* run, std::string* reason);
-// Columns and cells for the runs; each group lists the paths it puts together.
-Comparison build_comparison(const std::vector<CompareInput>& runs, const std::vector<std::vector<std::string>>& groups);
+// The same for bytes already read. Never throws.
+bool read_compare_bytes(const std::string& bytes, CompareInput* run, std::string* reason);
+
+// Columns and cells for the runs; each group lists the runs' indexes it puts together.
+Comparison build_comparison(const std::vector<CompareInput>& runs, const std::vector<std::vector<std::size_t>>& groups);
 std::string comparison_text(const Comparison& c);
-// A figure as the table prints it: four or five significant digits, however small.
+// A figure as the table prints it: four or five significant digits, however
+// small; exponent form from 1e15 on, never cut.
 std::string compare_number(double v);
 std::string comparison_csv(const Comparison& c);
 std::string comparison_json(const Comparison& c);
+// A verdict cell as the table and CSV print it: the verdict, or every
+// verdict with its number of runs when they disagree; "-" when none.
+std::string verdict_text(const VerdictCell& v);
 
 // quorvane --compare [OPTIONS] FILE...: argc and argv hold what follows
-// --compare. Returns the exit status (0; 2 when no file could be read or
-// the options are wrong).
+// --compare. Returns the exit status (0; 1 when output could not be
+// written; 2 when no file could be read or the options are wrong).
 int compare_main(int argc, char** argv);

@@ -1,20 +1,27 @@
-// Comparing runs: golden tables for results files and JSON reports, groups
-// of repeated runs with their spread, damaged inputs, and the SVG chart.
+// Comparing runs: golden tables for results files and JSON reports, columns
+// of alike runs with their spread, failed runs left out, disagreeing
+// verdicts, inputs that are not regular files or are damaged, texts from
+// outside made safe, and the SVG charts.
 #include "tests/sim_fixture.h"
 
+#include "common/byte_text.h"
 #include "compare/compare.h"
 #include "compare/compare_svg.h"
 #include "screen/screens.h"
 
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,13 +36,13 @@ void put_double(std::string* bytes, double v)
 }
 
 // A 119-byte results file: raw read, write and update (accesses/s, MB/s) and six mixes.
-std::string results_file(const char* description, double scale)
+std::string results_file(const char* description, double scale, double read_accesses = 40.0)
 {
     std::string b = "OIS";
     char d[20] = {};
     std::memcpy(d, description, std::min(std::strlen(description), sizeof d));
     b.append(d, sizeof d);
-    const double raw[6] = {40.0, 2.0, 50.0, 1.5, 30.0, 1.0};
+    const double raw[6] = {read_accesses, 2.0, 50.0, 1.5, 30.0, 1.0};
     for (double v : raw) put_double(&b, v * scale);
     for (int k = 0; k < 6; ++k) put_double(&b, (100.0 + 10.0 * k) * scale);
     return b;
@@ -53,7 +60,7 @@ json report(double scale, const char* device = "/dev/sdb")
         raw.push_back({{"record_bytes", size}, {"read_seconds", 0.004 * scale}, {"write_seconds", 0.005 * scale}});
     return {{"version", "1.1"},
             {"started", "2026-12-20T08:00:00+00:00"},
-            {"options", json::array()},
+            {"options", json::array({"--batch", "-S8", "-T1"})},
             {"drive", {{"letter", "D"}, {"host_directory", "/mnt/d"}, {"filesystem", "ext4"}, {"device", device},
                        {"io_mode", "direct I/O"}, {"direct_io_unit_bytes", 512}}},
             {"test_file_bytes", 8388608},
@@ -76,6 +83,18 @@ json report(double scale, const char* device = "/dev/sdb")
             {"exit_status", 0}};
 }
 
+json read_cache(const char* text) { return {{"verdict", "between"}, {"lower_bytes", 1}, {"upper_bytes", 2}, {"text", text}}; }
+
+std::string golden(const std::string& name) { return read_text_file(std::string(QUORVANE_SOURCE_DIR) + "/tests/golden/" + name); }
+
+// The table against its golden file; QUORVANE_NEW_GOLDEN=1 writes the file
+// instead, to be read and committed by hand.
+void expect_golden(const std::string& table, const std::string& name)
+{
+    if (std::getenv("QUORVANE_NEW_GOLDEN")) std::ofstream(std::string(QUORVANE_SOURCE_DIR) + "/tests/golden/" + name) << table;
+    EXPECT_EQ(table, golden(name)) << name;
+}
+
 class CompareTest : public RunTest {
 protected:
     void SetUp() override
@@ -88,7 +107,7 @@ protected:
         std::ofstream(path(name), std::ios::binary) << bytes;
         return path(name);
     }
-    Comparison compare(const std::vector<std::string>& paths, const std::vector<std::vector<std::string>>& groups = {})
+    Comparison compare(const std::vector<std::string>& paths, const std::vector<std::vector<std::size_t>>& groups = {})
     {
         std::vector<CompareInput> runs;
         for (const std::string& p : paths) {
@@ -99,59 +118,246 @@ protected:
         }
         return build_comparison(runs, groups);
     }
+    // compare_main's status, with what it printed on standard output.
+    int compare_main_with(std::vector<std::string> args, std::string* out = nullptr)
+    {
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(&a[0]);
+        testing::internal::CaptureStdout();
+        int status = compare_main(static_cast<int>(argv.size()), argv.data());
+        std::string printed = testing::internal::GetCapturedStdout();
+        if (out) *out = printed;
+        return status;
+    }
 };
-}  // namespace
 
-std::string golden(const std::string& name)
+std::size_t row_of(const Comparison& c, const std::string& key)
 {
-    std::ifstream in(std::string(QUORVANE_SOURCE_DIR) + "/tests/golden/" + name);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    for (std::size_t r = 0; r < c.rows.size(); ++r)
+        if (c.rows[r].key == key) return r;
+    ADD_FAILURE() << "no row " << key;
+    return 0;
 }
+}  // namespace
 
 TEST_F(CompareTest, GoldenTables)
 {
     std::string a = file("a.dat", results_file("old firmware", 1.0));
     std::string b = file("b.dat", results_file("", 2.0));  // no description: the file name heads its column
-    EXPECT_EQ(comparison_text(compare({a, b})), golden("two_results_files.txt"));
+    expect_golden(comparison_text(compare({a, b})), "two_results_files.txt");
     std::string j = file("j.json", report(1.5).dump());
-    EXPECT_EQ(comparison_text(compare({a, j})), golden("results_file_and_report.txt"));
+    expect_golden(comparison_text(compare({a, j})), "results_file_and_report.txt");
     // Three runs of one drive: one column with median, min, max and spread.
     std::string r1 = file("r1.json", report(1.0).dump()), r2 = file("r2.json", report(1.1).dump()),
                 r3 = file("r3.json", report(1.5).dump());
-    EXPECT_EQ(comparison_text(compare({r1, r2, r3})), golden("three_reports_of_one_drive.txt"));
+    expect_golden(comparison_text(compare({r1, r2, r3})), "three_reports_of_one_drive.txt");
 }
 
-TEST_F(CompareTest, GroupsAndTheirSpread)
+TEST_F(CompareTest, FailedRunsAreListedAndInNoMedian)
 {
-    // Close runs are repeatable; --group puts results files together too.
+    std::string r1 = file("r1.json", report(1.0).dump()), r2 = file("r2.json", report(1.1).dump()),
+                r3 = file("r3.json", report(1.2).dump());
+    // Killed during the test file's creation: no figure at all, and a run
+    // whose accesses failed: figures, but status 1.
+    json killed = report(50.0);
+    for (const char* figure : {"write_rate_bytes_per_second", "read_rate_bytes_per_second", "fat_read_latency_seconds"})
+        killed[figure] = nullptr;
+    killed["raw_overhead"] = nullptr;
+    killed["raw"] = json::array();
+    killed["applications"] = json::array();
+    killed["user_cases"] = json::array();
+    killed["suites"] = {{"raw", "not run"}, {"applications", "not run"}, {"user", "not run"}};
+    killed["exit_status"] = 143;
+    json failed = report(20.0);
+    failed["exit_status"] = 1;
+    json cancelled = report(30.0);
+    cancelled["suites"]["applications"] = "cancelled";
+    std::string k = file("killed.json", killed.dump()), f = file("failed.json", failed.dump()),
+                x = file("cancelled.json", cancelled.dump());
+    Comparison c = compare({r1, k, r2, f, r3, x});
+    ASSERT_EQ(c.columns.size(), 1u);
+    EXPECT_EQ(c.columns[0].runs.size(), 3u);
+    ASSERT_EQ(c.left_out.size(), 3u);
+    EXPECT_EQ(c.left_out[0].reason, "ended with status 143");
+    EXPECT_EQ(c.left_out[1].reason, "ended with status 1");
+    EXPECT_EQ(c.left_out[2].reason, "applications suite cancelled");
+    expect_golden(comparison_text(compare({r1, k, r2, r3})), "like_runs_and_a_killed_run.txt");
+    json j = json::parse(comparison_json(c));
+    EXPECT_EQ(j["left_out"][0]["file"], "killed (ext4 on /dev/sdb)");
+    EXPECT_NE(comparison_csv(c).find("\nleft out,,killed (ext4 on /dev/sdb),0,,,,,,,ended with status 143\n"),
+              std::string::npos);
+}
+
+TEST_F(CompareTest, UnlikeRunsOfOneDriveAreColumnsNamedByWhatDiffers)
+{
+    json big = report(2.0);
+    big["test_file_bytes"] = 64 * 1048576;
+    json big_verified = big;
+    big_verified["options"] = json::array({"--batch", "-S64", "/v"});
+    json next_schema = report(1.0);
+    next_schema["schema_version"] = 2;
+    std::string s1 = file("s1.json", report(1.0).dump()), s2 = file("s2.json", report(1.1).dump()),
+                b1 = file("b1.json", big.dump());
+    expect_golden(comparison_text(compare({s1, b1, s2})), "two_test_sizes.txt");
+    Comparison c = compare({s1, s2, b1, file("b2.json", big_verified.dump())});
+    ASSERT_EQ(c.columns.size(), 3u);
+    EXPECT_EQ(c.columns[0].label, "ext4 on /dev/sdb, 8 MB, not verified (2 runs)");
+    EXPECT_EQ(c.columns[1].label, "b1, 64 MB, not verified");
+    EXPECT_EQ(c.columns[2].label, "b2, 64 MB, verified");
+    Comparison schemas = compare({s1, file("n.json", next_schema.dump())});
+    ASSERT_EQ(schemas.columns.size(), 2u);
+    EXPECT_EQ(schemas.columns[0].label, "s1, report schema 1");
+    EXPECT_EQ(schemas.columns[1].label, "n, report schema 2");
+    EXPECT_DOUBLE_EQ(c.cells[row_of(c, "app_0")][0].median, 105.0);
+}
+
+TEST_F(CompareTest, DisagreeingVerdictsAreCountedWhateverTheOrder)
+{
+    json a = report(1.0), b = report(1.0), d = report(1.0);
+    a["read_cache"] = read_cache("between 64.0 KB and 128.0 KB");
+    b["read_cache"] = read_cache("between 128.0 KB and 192.0 KB");
+    d["read_cache"] = read_cache("between 64.0 KB and 128.0 KB");
+    std::string fa = file("a.json", a.dump()), fb = file("b.json", b.dump()), fd = file("d.json", d.dump());
+    std::string table = comparison_text(compare({fa, fb, fd}));
+    expect_golden(table, "disagreeing_verdicts.txt");
+    EXPECT_EQ(comparison_text(compare({fb, fd, fa})), table);
+    EXPECT_EQ(comparison_text(compare({fd, fa, fb})), table);
+    Comparison c = compare({fb, fa, fd});
+    const VerdictCell& v = c.verdicts[row_of(c, "read_cache")][0];
+    ASSERT_TRUE(v.disagree());
+    EXPECT_EQ(v.verdicts[0], std::make_pair(std::string("between 64.0 KB and 128.0 KB"), 2));
+    EXPECT_FALSE(c.verdicts[row_of(c, "deferred_write_cache")][0].disagree());
+    json j = json::parse(comparison_json(c));
+    EXPECT_EQ(j["rows"][row_of(c, "read_cache")]["cells"][0]["disagreement"][1]["runs"], 1);
+}
+
+TEST_F(CompareTest, SpreadCountsFiguresUnderTheFloorAsTheFloor)
+{
+    // FAT latencies of 0, 0 and 0.0366 ms: not repeatable, and a spread that is a number.
+    std::vector<std::string> runs;
+    for (double ms : {0.0, 0.0366, 0.0}) {
+        json r = report(1.0);
+        r["fat_read_latency_seconds"] = ms / 1000.0;
+        runs.push_back(file("fat" + std::to_string(runs.size()) + ".json", r.dump()));
+    }
+    std::string table = comparison_text(compare(runs));
+    expect_golden(table, "fat_latencies.txt");
+    EXPECT_EQ(table.find(" x-"), std::string::npos);
+    struct Case {
+        std::vector<double> values;
+        FigureKind kind;
+        double spread;
+        bool repeatable;
+    };
+    const Case cases[] = {
+        {{0.0, 0.0, 0.0}, FigureKind::TIME_MS, 1.0, true},
+        {{0.0, 0.0, 0.0366}, FigureKind::TIME_MS, 3.66, false},
+        {{0.0, 0.004, 0.009}, FigureKind::TIME_MS, 1.0, true},       // all within the timer's reach
+        {{0.002, 0.011}, FigureKind::TIME_MS, 1.1, true},
+        {{10.0, 11.0, 12.0}, FigureKind::TIME_MS, 1.2, true},
+        {{10.0, 13.0}, FigureKind::PER_SECOND, 1.3, false},
+        {{0.0, 0.0005}, FigureKind::MEGABYTES_PER_SECOND, 1.0, true},
+        {{0.0, 0.002}, FigureKind::MEGABYTES_PER_SECOND, 2.0, false},
+    };
+    for (const Case& k : cases) {
+        std::vector<CompareInput> inputs;
+        for (double v : k.values) {
+            CompareInput in;
+            in.name = "r";
+            in.values["fat_read"] = in.values["raw_read_rate"] = in.values["app_0"] = v;
+            inputs.push_back(in);
+        }
+        const char* key = k.kind == FigureKind::TIME_MS ? "fat_read" : k.kind == FigureKind::PER_SECOND ? "app_0" : "raw_read_rate";
+        inputs[0].json_report = true;  // the time rows exist only beside a report
+        Comparison c = build_comparison(inputs, {{0, 1, 2}});
+        const Stats& s = c.cells[row_of(c, key)][0];
+        EXPECT_NEAR(s.spread, k.spread, 1e-9) << key << " " << k.values.back();
+        EXPECT_EQ(s.repeatable(), k.repeatable) << key << " " << k.values.back();
+    }
+}
+
+TEST_F(CompareTest, ResultsFileZeroAccessRateIsNotAvailableAsInItsReport)
+{
+    // The run's raw overhead was N/A: its report has no access rates, its
+    // results file stores 0.
+    json r = report(1.0);
+    r["raw_overhead"]["read_accesses_per_second"] = nullptr;
+    r["raw_overhead"]["write_accesses_per_second"] = nullptr;
+    std::string j = file("run.json", r.dump());
+    std::string dat = file("run.DAT", results_file("run", 1.0, 0.0));
+    Comparison c = compare({dat, j});
+    std::string table = comparison_text(c);
+    expect_golden(table, "not_available_access_rate.txt");
+    EXPECT_EQ(c.cells[row_of(c, "raw_read_accesses")][0].count, 0);
+    EXPECT_EQ(c.cells[row_of(c, "raw_read_accesses")][1].count, 0);
+    EXPECT_EQ(table.find("0.0000"), std::string::npos);
+    std::string svg = comparison_svg(c, 0, 1, 1);
+    EXPECT_EQ(svg.find("data-figure=\"raw_read_accesses\" data-column=\"0\" data-value"), std::string::npos);
+    EXPECT_NE(svg.find("<text class=\"missing\" data-figure=\"raw_read_accesses\" data-column=\"0\""), std::string::npos);
+}
+
+TEST_F(CompareTest, ColumnsAreNamedByFileNameAndADifferingDescription)
+{
+    struct Case {
+        const char* file;
+        const char* description;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"res2.DAT", "res2", "res2"},
+        {"copy.DAT", "res2", "copy (res2)"},
+        {"res3.DAT", "/tmp/runs/res3", "res3"},
+        {"a_rather_long_results_name_one.DAT", "a_rather_long_result", "a_rather_long_results_name_one"},
+        {"a_rather_long_results_name_two.DAT", "a_rather_long_result", "a_rather_long_results_name_two"},
+        {"plain", "", "plain"},
+    };
+    std::vector<std::string> paths;
+    for (const Case& k : cases) paths.push_back(file(k.file, results_file(k.description, 1.0)));
+    Comparison c = compare(paths);
+    ASSERT_EQ(c.columns.size(), sizeof cases / sizeof cases[0]);
+    for (std::size_t k = 0; k < c.columns.size(); ++k) EXPECT_EQ(c.columns[k].label, cases[k].label);
+    // One name in two directories: the labels are told apart.
+    mkdir(path("other").c_str(), 0755);
+    Comparison twins = compare({paths[0], file("other/res2.DAT", results_file("res2", 2.0))});
+    EXPECT_NE(twins.columns[0].label, twins.columns[1].label);
+}
+
+TEST_F(CompareTest, GroupsAreMatchedAsPathsAndMustMatch)
+{
     std::string r1 = file("r1.json", report(1.0).dump()), r2 = file("r2.json", report(1.1).dump());
     std::string other = file("other.json", report(3.0, "/dev/nvme0n1").dump());
     std::string a = file("a.dat", results_file("a", 1.0)), b = file("b.dat", results_file("b", 1.3));
-    Comparison c = compare({r1, r2, other, a, b}, {{a, b}});
+    Comparison c = compare({r1, r2, other, a, b}, {{3, 4}});
     ASSERT_EQ(c.columns.size(), 3u);
     EXPECT_EQ(c.columns[0].label, "ext4 on /dev/sdb (2 runs)");
-    EXPECT_EQ(c.columns[1].label, "other.json");
-    EXPECT_EQ(c.columns[2].label, "a (2 runs)");
+    EXPECT_EQ(c.columns[1].label, "other");
+    EXPECT_EQ(c.columns[2].label, "a+b (2 runs)");
     const Stats& drive = c.cells[4][0];  // CAD / CAM
     EXPECT_EQ(drive.count, 2);
     EXPECT_DOUBLE_EQ(drive.median, 105.0);
-    EXPECT_DOUBLE_EQ(drive.min, 100.0);
-    EXPECT_DOUBLE_EQ(drive.max, 110.0);
-    EXPECT_NEAR(*drive.spread, 1.1, 1e-12);
+    EXPECT_NEAR(drive.spread, 1.1, 1e-12);
     EXPECT_TRUE(drive.repeatable());
     EXPECT_FALSE(c.cells[4][2].repeatable());  // 1.3 apart
-    // Rows only JSON reports have are missing, never 0, for results files.
-    EXPECT_EQ(c.cells[10][2].count, 0);
+    EXPECT_EQ(c.cells[10][2].count, 0);  // rows only reports have are missing, never 0, for results files
     std::string csv = comparison_csv(c);
     std::size_t line = csv.find("CAD / CAM,I/O per s,ext4 on /dev/sdb (2 runs),2,105,100,110");
     ASSERT_NE(line, std::string::npos) << csv;
     EXPECT_NE(csv.substr(line, csv.find('\n', line) - line).find(",yes,1,"), std::string::npos);
-    json j = json::parse(comparison_json(c));
-    EXPECT_EQ(j["rows"][4]["cells"][2]["repeatable"], false);
-    EXPECT_TRUE(j["rows"][10]["cells"][2].is_null());
+
+    // Through the command line (in the start directory): a group name written
+    // another way than the argument is the same file; one that names no input
+    // is refused.
+    std::string out;
+    EXPECT_EQ(compare_main_with({a, "../" + start_dir.substr(start_dir.rfind('/') + 1) + "/b.dat", "--group=a.dat,./b.dat"},
+                                &out),
+              0);
+    EXPECT_NE(out.find("a+b (2 runs)"), std::string::npos) << out;
+    EXPECT_EQ(compare_main_with({a, b, "--group=" + path("runs/a.dat") + "," + b}, &out), 2);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(compare_main_with({a, b, "--group=" + a, "--group=" + a + "," + b}), 2);  // one file in two groups
 }
 
-TEST_F(CompareTest, DamagedInputsAreNamedAndLeftOut)
+TEST_F(CompareTest, OnlyRegularFilesOfBoundedSizeAreRead)
 {
     std::string good = results_file("good", 1.0);
     std::string nan_figure = good, negative = good;
@@ -163,69 +369,195 @@ TEST_F(CompareTest, DamagedInputsAreNamedAndLeftOut)
     negative.replace(71, 8, bits);
     json missing = report(1.0);
     missing.erase("applications");
-    json bad_version = report(1.0);
-    bad_version["schema_version"] = "1";
-    struct Case { std::string bytes; const char* reason; };
-    const Case cases[] = {
-        {"", "too short"},
-        {good.substr(0, 3), "holds 119 bytes, this one 3"},
-        {good.substr(0, 50), "holds 119 bytes, this one 50"},
-        {good.substr(0, 118), "holds 119 bytes, this one 118"},
-        {"XYZ" + good.substr(3), "neither a results data file"},
-        {nan_figure, "not a number or negative"},
-        {negative, "not a number or negative"},
-        {missing.dump(), "without \"applications\""},
-        {"{\"version\": ", "not valid JSON"},
-        {bad_version.dump(), "\"schema_version\" is not a version number"},
+    json wrong_types = report(1.0);
+    wrong_types["drive"]["device"] = 7;
+    json bad_schema = report(1.0);
+    bad_schema["schema_version"] = "two";
+    mkdir(path("a_directory").c_str(), 0755);
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0644), 0);
+    struct Case {
+        std::string name;
+        std::string bytes;  // written unless empty and named by name alone
+        const char* reason;
     };
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
-        std::string name = file("bad" + std::to_string(i), cases[i].bytes);
-        names.push_back(name);
+    const Case cases[] = {
+        {"empty", "", "too short"},
+        {"three", good.substr(0, 3), "holds 119 bytes, this one 3"},
+        {"cut", good.substr(0, 118), "holds 119 bytes, this one 118"},
+        {"foreign", "XYZ" + good.substr(3), "neither a results data file"},
+        {"nan", nan_figure, "not a number or negative"},
+        {"negative", negative, "not a number or negative"},
+        {"missing", missing.dump(), "without \"applications\""},
+        {"types", wrong_types.dump(), "without \"drive\".\"device\""},
+        {"schema", bad_schema.dump(), "\"schema_version\" is not a version number"},
+        {"cut_json", "{\"version\": ", "not valid JSON"},
+        {"deep", std::string(100000, '[') , "neither a results data file"},
+        {"deep_json", "{\"a\":" + std::string(100000, '['), "not valid JSON"},
+        {"huge", "{" + std::string(MOST_INPUT_BYTES, ' ') + "}", "larger than 1 MB"},
+    };
+    std::vector<std::string> args;
+    for (const Case& k : cases) args.push_back(file(k.name, k.bytes));
+    const std::pair<std::string, const char*> specials[] = {
+        {path("a_directory"), "a directory, not a regular file"},
+        {path("fifo"), "a FIFO, not a regular file"},  // no writer: named at once, not waited for
+        {"/dev/zero", "a character device, not a regular file"},
+        {path("nowhere"), "No such file or directory"},
+    };
+    for (std::size_t i = 0; i < sizeof cases / sizeof cases[0] + 4; ++i) {
+        bool special = i >= sizeof cases / sizeof cases[0];
+        std::string name = special ? specials[i - sizeof cases / sizeof cases[0]].first : args[i];
+        const char* expected = special ? specials[i - sizeof cases / sizeof cases[0]].second : cases[i].reason;
+        if (special) args.push_back(name);
         CompareInput run;
         std::string reason;
-        EXPECT_FALSE(read_compare_input(name, &run, &reason)) << i;
-        EXPECT_NE(reason.find(cases[i].reason), std::string::npos) << i << ": " << reason;
+        EXPECT_FALSE(read_compare_input(name, &run, &reason)) << name;
+        EXPECT_NE(reason.find(expected), std::string::npos) << name << ": " << reason;
     }
-    // The version as the program writes it, and none at all, read alike.
-    json versioned = report(1.0);
-    versioned["schema_version"] = 1;
-    CompareInput with_version, without_version;
-    std::string reason;
-    EXPECT_TRUE(read_compare_input(file("v1.json", versioned.dump()), &with_version, &reason)) << reason;
-    EXPECT_TRUE(read_compare_input(file("v0.json", report(1.0).dump()), &without_version, &reason)) << reason;
-    EXPECT_EQ(with_version.values, without_version.values);
-    // All bad: status 2 and no chart written.
-    std::vector<std::string> args = names;
+    // All bad: status 2, nothing on standard output and no chart written.
     args.push_back("--svg=" + path("chart.svg"));
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(&a[0]);
-    EXPECT_EQ(compare_main(static_cast<int>(argv.size()), argv.data()), 2);
+    std::string out;
+    EXPECT_EQ(compare_main_with(args, &out), 2);
+    EXPECT_TRUE(out.empty());
     EXPECT_TRUE(read_text_file(path("chart.svg")).empty());
 }
 
-TEST_F(CompareTest, ChartHasABarPerFigureAndColumnWithTheTablesNumbers)
+TEST(ByteText, InvalidBytesAreReplacedControlsShownAndTheRestKept)
+{
+    const std::string R = "\xEF\xBF\xBD";  // U+FFFD
+    struct Case {
+        std::string bytes, utf8, visible, xml;
+    };
+    const Case cases[] = {
+        {"plain", "plain", "plain", "plain"},
+        {"r\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "r\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+         "r\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "r\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+        {"Caf\xE9", "Caf" + R, "Caf" + R, "Caf" + R},                              // Latin-1
+        {"r\xC3\xA9sum\xC3", "r\xC3\xA9sum" + R, "r\xC3\xA9sum" + R, "r\xC3\xA9sum" + R},  // cut inside a character
+        {"\xC0\xAF", R + R, R + R, R + R},                                       // overlong "/"
+        {"\xED\xA0\x80", R + R + R, R + R + R, R + R + R},                       // a surrogate
+        {"\xF4\x90\x80\x80", R + R + R + R, R + R + R + R, R + R + R + R},      // past U+10FFFF
+        {"\xFF", R, R, R},
+        {"\x1B[2J", "\x1B[2J", "\\x1B[2J", "\\x1B[2J"},
+        {"a\tb\nc\rd\x7F", "a\tb\nc\rd\x7F", "a\\x09b\\x0Ac\\x0Dd\\x7F", "a\\x09b\\x0Ac\\x0Dd\\x7F"},
+        {std::string("n\0ul", 4), std::string("n\0ul", 4), "n\\x00ul", "n\\x00ul"},
+        {"\xC2\x9B" "31m", "\xC2\x9B" "31m", "\\u009B31m", "\\u009B31m"},                // C1 CSI
+        {"\xEF\xBF\xBE", "\xEF\xBF\xBE", "\\uFFFE", "\\uFFFE"},
+        {"<a & 'b'> \"c\"", "<a & 'b'> \"c\"", "<a & 'b'> \"c\"", "&lt;a &amp; &apos;b&apos;&gt; &quot;c&quot;"},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(valid_utf8(k.bytes), k.utf8) << k.visible;
+        EXPECT_EQ(visible_text(k.bytes), k.visible) << k.visible;
+        EXPECT_EQ(xml_text(k.bytes), k.xml) << k.visible;
+    }
+}
+
+TEST_F(CompareTest, TextsFromInputsReachEveryFormatSafely)
+{
+    std::string hostile = "\x1B[2J\xE9t\xC3\xA9,\"x\"";
+    std::string a = file("a\x1B]0;x\x07.dat", results_file(hostile.c_str(), 1.0));
+    json r = report(1.0, "/dev/sdX");
+    r["user_cases"][0]["name"] = "Caf\x1B[31m";
+    std::string bytes = r.dump();
+    bytes.replace(bytes.find("/dev/sdX"), 8, "/dev/sd\xE9");  // a report that is no UTF-8
+    std::string j = file("r.json", bytes);
+    Comparison c = compare({a, j});
+    std::string text = comparison_text(c), csv = comparison_csv(c);
+    for (const std::string& out : {text, csv}) {
+        EXPECT_EQ(out.find('\x1B'), std::string::npos);
+        EXPECT_EQ(valid_utf8(out), out);
+    }
+    EXPECT_NE(text.find("\\x1B[2J\xEF\xBF\xBDt\xC3\xA9"), std::string::npos) << text;
+    EXPECT_NE(csv.find("\"a\\x1B]0;x\\x07 (\\x1B[2J\xEF\xBF\xBDt\xC3\xA9,\"\"x\"\")\""), std::string::npos) << csv;
+    json parsed = json::parse(comparison_json(c));
+    EXPECT_EQ(parsed["columns"][0], "a\x1B]0;x\x07 (\x1B[2J\xEF\xBF\xBDt\xC3\xA9,\"x\")");
+    std::string svg = comparison_svg(c, 0, 1, 1);
+    EXPECT_EQ(valid_utf8(svg), svg);
+    EXPECT_EQ(svg.find_first_of(std::string("\x01\x02\x07\x1B\t\r", 6)), std::string::npos);
+    EXPECT_NE(svg.find("Caf\\x1B[31m (I/O per s)"), std::string::npos);
+    EXPECT_NE(svg.find("Drives: ext4 on /dev/sd\xEF\xBF\xBD"), std::string::npos);
+}
+
+TEST(CompareNumber, FourOrFiveDigitsAndNeverCut)
+{
+    const std::pair<double, const char*> cases[] = {
+        {0.0, "0.0000"}, {0.03664, "0.0366"}, {1.0, "1.00"}, {99.994, "99.99"}, {100.0, "100.0"},
+        {123456.78, "123456.8"}, {9.99e14, "999000000000000.0"}, {1e15, "1.0000e+15"}, {1e39, "1.0000e+39"},
+        {1.7976931348623157e308, "1.7977e+308"}, {std::numeric_limits<double>::infinity(), "inf"},
+    };
+    for (const auto& [v, text] : cases) EXPECT_EQ(compare_number(v), text);
+}
+
+TEST_F(CompareTest, ChartHasPanelsAndABarWithItsValueForEveryFigure)
 {
     std::string a = file("a.dat", results_file("a & <b>", 1.0));
-    std::string r1 = file("r1.json", report(1.0).dump()), r2 = file("r2.json", report(1.4).dump());
-    Comparison c = compare({a, r1, r2});
-    std::string svg = comparison_svg(c);
+    json r2 = report(1.4);
+    r2["started"] = "2026-12-22T09:30:00+00:00";
+    json r3 = report(1.0);
+    r3["fat_read_latency_seconds"] = 0.0;
+    std::string f1 = file("r1.json", report(1.0).dump()), f2 = file("r2.json", r2.dump()), f3 = file("r3.json", r3.dump());
+    Comparison c = compare({a, f1, f2, f3});
+    std::string svg = comparison_svg(c, 0, 1, 1);
     std::string table = comparison_text(c);
     EXPECT_EQ(svg.rfind("<?xml version=\"1.0\"", 0), 0u);
-    EXPECT_NE(svg.find("a &amp; &lt;b&gt;"), std::string::npos);  // texts are escaped
+    EXPECT_NE(svg.find("a (a &amp; &lt;b&gt;)"), std::string::npos);  // texts are escaped
+    EXPECT_NE(svg.find("Drives: ext4 on /dev/sdb; results data files"), std::string::npos);
+    EXPECT_NE(svg.find("Runs from 2026-12-20 to 2026-12-22; results data files carry no date"), std::string::npos);
+    for (const char* heading : {"Accesses and operations per second: higher is better",
+                                "Transfer rates in MB/s: higher is better", "Times in ms: lower is better"})
+        EXPECT_NE(svg.find(heading), std::string::npos) << heading;
     std::regex bar("<rect class=\"bar\" data-figure=\"([^\"]+)\" data-column=\"([0-9]+)\" data-value=\"([^\"]+)\"");
-    int bars = 0;
+    std::regex value("<text class=\"value\" data-figure=\"([^\"]+)\" data-column=\"([0-9]+)\"[^>]*>([^<]+)</text>");
+    std::set<std::string> bars, values;
     for (auto it = std::sregex_iterator(svg.begin(), svg.end(), bar); it != std::sregex_iterator(); ++it) {
-        ++bars;
-        std::size_t row = 0;
-        while (c.rows[row].key != (*it)[1].str()) ++row;
-        const Stats& s = c.cells[row][std::stoul((*it)[2].str())];
+        const Stats& s = c.cells[row_of(c, (*it)[1].str())][std::stoul((*it)[2].str())];
         EXPECT_EQ((*it)[3].str(), compare_number(s.median));
-        EXPECT_NE(table.find(compare_number(s.median)), std::string::npos) << (*it)[3].str();
+        bars.insert((*it)[1].str() + "/" + (*it)[2].str());
     }
-    // 10 figures in both columns, 10 more (eight times, FAT read, mail) in the reports' column only.
-    EXPECT_EQ(bars, 10 * 2 + 10);
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), value); it != std::sregex_iterator(); ++it) {
+        const Stats& s = c.cells[row_of(c, (*it)[1].str())][std::stoul((*it)[2].str())];
+        EXPECT_EQ((*it)[3].str(), compare_number(s.median) + (s.repeatable() ? "" : " !"));
+        EXPECT_NE(table.find(compare_number(s.median)), std::string::npos);
+        values.insert((*it)[1].str() + "/" + (*it)[2].str());
+    }
+    // 10 figures in both columns, 10 more (eight times, FAT read, mail) in the reports' column only;
+    // FAT write is missing in both, the other ten missing in the results file's column.
+    EXPECT_EQ(bars.size(), 10u * 2 + 10);
+    EXPECT_EQ(values, bars);
+    std::size_t missing = 0;
+    for (std::size_t at = svg.find("class=\"missing\""); at != std::string::npos; at = svg.find("class=\"missing\"", at + 1))
+        ++missing;
+    EXPECT_EQ(missing, 10u + 2);
+    // The median of 1.0, 0 and 1.0 ms is drawn, not left out; a zero is a zero-width bar.
+    EXPECT_TRUE(bars.count("fat_read/1"));
+    json zero = report(1.0);
+    zero["fat_read_latency_seconds"] = 0.0;
+    Comparison z = compare({file("z.json", zero.dump())});
+    EXPECT_NE(comparison_svg(z, 0, 1, 1).find("data-figure=\"fat_read\" data-column=\"0\" data-value=\"0.0000\" x=\"210\" "
+                                             "y=\"" ),
+              std::string::npos);
     EXPECT_NE(svg.find("class=\"whisker\""), std::string::npos);
     EXPECT_NE(svg.find("class=\"reference\""), std::string::npos);
-    EXPECT_NE(svg.find("IBM PS/2 model 95 (reference)"), std::string::npos);
+}
+
+TEST_F(CompareTest, MoreThanTwelveColumnsGoIntoFurtherCharts)
+{
+    std::vector<std::string> args;
+    for (int k = 0; k < 13; ++k)
+        args.push_back(file("r" + std::to_string(k) + ".dat", results_file("", 1.0 + k)));
+    args.push_back("--svg=" + path("chart.svg"));
+    ASSERT_EQ(compare_main_with(args), 0);
+    std::string first = read_text_file(path("chart.svg")), second = read_text_file(path("chart-2.svg"));
+    std::regex column("data-column=\"([0-9]+)\"");
+    auto columns_in = [&](const std::string& svg) {
+        std::set<int> seen;
+        for (auto it = std::sregex_iterator(svg.begin(), svg.end(), column); it != std::sregex_iterator(); ++it)
+            seen.insert(std::stoi((*it)[1].str()));
+        return seen;
+    };
+    EXPECT_EQ(columns_in(first).size(), MOST_CHART_COLUMNS);
+    EXPECT_EQ(*columns_in(first).rbegin(), 11);
+    EXPECT_EQ(columns_in(second), std::set<int>{12});
+    EXPECT_NE(first.find("(chart 1 of 2)"), std::string::npos);
+    EXPECT_NE(second.find("(chart 2 of 2)"), std::string::npos);
+    EXPECT_TRUE(read_text_file(path("chart-3.svg")).empty());
 }
