@@ -1,5 +1,5 @@
-// The run's figures at full precision, gathered as the run prints them, for
-// the JSON report and for comparisons. A figure that was not measured (or
+// The run's figures at full precision, recorded by the calls that print them,
+// for the JSON report and for comparisons. A figure that was not measured (or
 // whose accesses failed) is absent, never 0.
 #pragma once
 #include <cstdint>
@@ -61,17 +61,19 @@ extern RunReport Run_Report;
 
 // A fresh report for a new run: the start time and the options as given.
 void start_run_report(int argc, char** argv);
+
 // The schema version of the JSON report.
 constexpr int REPORT_SCHEMA_VERSION = 1;
 
 // One figure of the run: the value goes into its slot of the record at full
 // precision, and the text is printed from the stored value, times
 // shown_per_unit (MILLISECONDS_PER_SECOND for seconds shown in milliseconds),
-// with the format (one floating conversion) to the Result window and the log.
+// with the format (one floating conversion) to the active window and the log.
 void report_figure(std::optional<double>* slot, double value, double shown_per_unit, const char* format);
 // The same with a text of its own for the window and for the log.
 void report_figure(std::optional<double>* slot, double value, double shown_per_unit, const char* window_format,
                    const char* log_format);
+
 // Writes a cache verdict (the text after its line's label, formatted once)
 // with a line end to the Result window and the log, and keeps it as printed
 // in the run's report with its kind and bounds.
