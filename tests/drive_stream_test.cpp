@@ -92,8 +92,9 @@ TEST_F(RunTest, ScratchFilesNeverWriteThroughAnotherName)
         DriveStream* s = drive_stream_open(name, StreamOpen::create);
         ASSERT_NE(s, nullptr) << name;
         ASSERT_TRUE(drive_stream_write(s, temp_write0, 4096));
+        FileIdentity own = drive_stream_identity(s);
         drive_stream_close(s);
-        drive_stream_remove(name);
+        EXPECT_TRUE(drive_stream_remove_own(name, own)) << name;
     }
     struct stat st;
     EXPECT_NE(lstat(path("Quorvane.tst").c_str(), &st), 0);

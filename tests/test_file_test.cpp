@@ -290,6 +290,7 @@ TEST_F(SimTest, FastSlowStepIsNoCollapse)
 TEST_F(SimTest, ClosingAndRemovingNothingIsHarmless)
 {
     close_file(nullptr);
-    remove_file("C:\\no\\such\\file");
-    remove_file("Z:missing");
+    remove_scratch_file("C:\\no\\such\\file", FileIdentity{});
+    remove_scratch_file("Z:missing", FileIdentity{});
+    EXPECT_EQ(Run_Failed, 0);
 }
