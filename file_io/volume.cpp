@@ -41,6 +41,7 @@ void form_path(char* out, const char* drive_text, const char* directory, const c
 
 bool names_drive_letter(const char* text)
 {
+    while (*text == ' ') ++text;
     char letter = static_cast<char>(text[0] & ~0x20);
     return letter >= 'A' && letter <= 'Z' && (text[1] == '\0' || (text[1] == ':' && text[2] == '\0'));
 }

@@ -29,7 +29,7 @@ int16_t set_current_volume(int n);
 const char* volume_name(int n);
 int16_t convert_to_volume_number(const char* text);
 // A -D value names a drive only as one letter, with or without a colon
-// ("d", "D:"); anything else is a host directory, relative to the start
+// ("d", "D:", blanks before it allowed); anything else is a host directory, relative to the start
 // directory unless it begins with "/".
 bool names_drive_letter(const char* text);
 void list_volumes();

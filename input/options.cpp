@@ -6,6 +6,7 @@
 #include "input/keyboard.h"
 #include "input/long_options.h"
 #include "message/dialogs.h"
+#include "platform/console.h"
 #include "platform/video.h"
 #include "screen/screens.h"
 #include "text/utf8_text.h"
@@ -45,7 +46,8 @@ int reject(const char* format, const char* what, const char* argument, const cha
         constexpr int SHOWN_ARGUMENT_CHARS = 60;
         std::string shown = visible_text(std::string_view(argument).substr(0, SHOWN_ARGUMENT_CHARS));
         if (std::strlen(argument) > SHOWN_ARGUMENT_CHARS) shown += "...";
-        std::fprintf(stderr, "quorvane: %s: %s\n", shown.c_str(), reason);
+        std::string line = "quorvane: " + shown + ": " + reason + "\n";
+        console_write(line.c_str());
         return 0;
     }
     print_in_window(format, what);

@@ -9,6 +9,7 @@
 #include "data/window_records.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -145,14 +146,21 @@ TEST_F(RunTest, LogFileQuestionsAndOverwriteGuard)
     Log_File_Name[0] = '\0';
     std::FILE* log = open_log_file();
     ASSERT_NE(log, nullptr);
-    std::fclose(log);
+    discard_log_file(log);
     EXPECT_STREQ(Log_File_Name, "fresh.log");
-    // A named log opens at once, without a question, even over an old file.
+    EXPECT_NE(access(path("fresh.log").c_str(), F_OK), 0);
+    // A named log opens without a question, even over an old file, which
+    // keeps its text until the log is made.
     std::snprintf(Log_File_Name, sizeof Log_File_Name, "Quorvane.log");
     log = open_log_file();
     ASSERT_NE(log, nullptr);
+    std::fputs("heading\n", log);
+    EXPECT_EQ(read_text_file(path("Quorvane.log")), "keep me\n");
+    log = commit_log_file(log);
+    ASSERT_NE(log, nullptr);
+    std::fputs("more\n", log);
     std::fclose(log);
-    EXPECT_EQ(read_text_file(path("Quorvane.log")), "");
+    EXPECT_EQ(read_text_file(path("Quorvane.log")), "heading\nmore\n");
     EXPECT_EQ(sim_keys_left(), 0);
 }
 
