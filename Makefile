@@ -48,7 +48,7 @@ perf:
 	./$(BUILD)/perf/quorvane_perf
 
 # Every libFuzzer target for FUZZ_SECONDS each, with whatever clang is here.
-FUZZ_TARGETS = test_case_reader_fuzz:test-cases options_fuzz:options dos_names_fuzz:dos-names mount_table_fuzz:mounts
+FUZZ_TARGETS = test_case_reader_fuzz:test-cases options_fuzz:options dos_names_fuzz:dos-names mount_table_fuzz:mounts json_writer_fuzz:json-writer
 fuzz:
 	@tools/setup fuzz
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
