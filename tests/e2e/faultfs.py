@@ -6,6 +6,7 @@
 # CONTROL is a text file read before every operation; each line names a fault:
 #   fail_open NAME   opening the existing file NAME (not creating it) fails with EIO
 #   eio NAME         every read and write of NAME fails with EIO
+#   rofs NAME        removing NAME fails with EROFS (a filesystem gone read-only)
 import errno
 import os
 import sys
@@ -82,6 +83,8 @@ class FaultFS(Operations):
         os.close(fh)
 
     def unlink(self, path):
+        if self._faulty("rofs", path):
+            raise FuseOSError(errno.EROFS)
         os.unlink(self._path(path))
 
     def mkdir(self, path, mode):
