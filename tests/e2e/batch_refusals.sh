@@ -99,6 +99,21 @@ sys.exit(0 if r['drive']['host_directory'] == want and r['exit_status'] == 143 e
 rmdir "$(printf 'data/sub\xff')"
 rm -rf start/runs
 
+# A log or test-case file that cannot be used is said with the reason (the
+# run goes on; its end is then a failure).
+mkfifo start/fifo
+for option in "-L/dev/full|log file /dev/full|not a regular file" "-Lfifo|log file fifo|not a regular file" \
+    "-Lno/such/x.log|log file no/such/x.log|No such file or directory" \
+    "-Ufifo|test-case file fifo|not a regular file" "-Uno/such.qvx|test-case file no/such.qvx|No such file or directory"; do
+    IFS='|' read -r arg what reason <<< "$option"
+    background data -D../data -S1 -T1 "$arg"
+    ended
+    check "$arg: status 143 after SIGTERM" test "$status" = 143
+    check "$arg: said with the reason" grep -qF "Quorvane: the $what could not be opened: $reason" err
+    check "$arg: scratch files removed" test -z "$(ls -A data)"
+done
+rm start/fifo
+
 # A failed standard output is said: a full disk, a closed descriptor, a reader gone.
 for target in full closed pipe; do
     case $target in
