@@ -42,8 +42,7 @@ wait_for "This name is the test file or the cache fill file" 30
 keys x
 status=$(wait_exit 10)
 check "status 51 (307)" test "$status" = 51
-check "no test data in the log's place" test ! -s "$WORK/d/Quorvane.tst"
-check "the log's place is not removed" test -e "$WORK/d/Quorvane.tst"
+check "the file in the log's place kept byte for byte" test "$(cat "$WORK/d/Quorvane.tst")" = mine
 next_run
 
 # A FIFO as the test-case file: said so, and the run does not hang.
