@@ -192,6 +192,17 @@ void refuse_clashing_names()
     exit_program(307);
 }
 
+// The log held in memory until the run was known not to be refused becomes
+// the file.
+void make_log_file()
+{
+    if (!logfp) return;
+    logfp = commit_log_file(logfp);
+    if (logfp) return;
+    do_log = 0;
+    note_file_failure("log file", Log_File_Name, "could not be opened", open_failure_reason());
+}
+
 // Two runs in one directory would remove each other's files: the second
 // is refused before it touches anything.
 void lock_or_refuse()
@@ -253,6 +264,7 @@ void write_report_heading()
 
 void stop_log_file()
 {
+    make_log_file();  // a run that ends before its heading keeps its log too
     trailer_written = true;
     print_to_log("\n\n[End of report]\n\n");
     print_to_log("Benchmark stopped on %s\n", time_stamp());
@@ -362,13 +374,7 @@ int quorvane_main(int argc, char** argv)
     if (Escape_Test) exit_program(102);
     refuse_clashing_names();
     lock_or_refuse();
-    if (logfp) {
-        logfp = commit_log_file(logfp);
-        if (!logfp) {
-            do_log = 0;
-            note_file_failure("log file", Log_File_Name, "could not be opened", open_failure_reason());
-        }
-    }
+    make_log_file();
 
     Run_Report.drive_letter = v.volume_id;
     Run_Report.test_file_bytes = static_cast<int64_t>(v.file_size) * BYTES_PER_MEGABYTE;
