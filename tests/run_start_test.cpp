@@ -175,6 +175,22 @@ TEST_F(RunTest, UnopenableLogGoesOnWithoutLogging)
     EXPECT_NE(screen_dump().find("No logging will be done this session"), std::string::npos);
 }
 
+// A terminal run whose log could not be opened goes on, as the box says, but
+// ends with 1 and says why on the terminal once it is restored.
+TEST_F(RunTest, ARunWithoutItsLogEndsWithOne)
+{
+    SimDriveModel m = disk(50);
+    m.access_seconds = 0.01;
+    use_drive(m);
+    touch(path("testcase.qvx"), "");
+    sim_type_key('x');  // the box of message 301
+    EXPECT_EQ(run_program({"-DD", "-S1", "-T30", "-C", "-L" + path("no/dir/x.log")}), 1);
+    EXPECT_NE(sim_console_output().find("Quorvane: the log file " + path("no/dir/x.log") +
+                                        " could not be opened: No such file or directory\n"),
+              std::string::npos)
+        << sim_console_output();
+}
+
 TEST_F(RunTest, TestCaseFileChoice)
 {
     draw_window(progress);
