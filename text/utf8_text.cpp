@@ -8,6 +8,17 @@ constexpr char REPLACEMENT_CHARACTER[] = "\xEF\xBF\xBD";  // U+FFFD
 
 bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
+// Calls emit with each well-formed sequence, or each single byte outside one.
+template <typename Emit>
+void each_sequence(std::string_view bytes, Emit emit)
+{
+    while (!bytes.empty()) {
+        std::size_t length = utf8_sequence_length(bytes);
+        emit(bytes.substr(0, length == 0 ? 1 : length), length != 0);
+        bytes.remove_prefix(length == 0 ? 1 : length);
+    }
+}
+
 // C0 controls, DEL and the C1 controls U+0080 to U+009F (C2 80 to C2 9F).
 bool is_control(std::string_view sequence)
 {
@@ -48,16 +59,10 @@ std::string valid_utf8(std::string_view bytes)
 {
     std::string out;
     out.reserve(bytes.size());
-    while (!bytes.empty()) {
-        std::size_t length = utf8_sequence_length(bytes);
-        if (length == 0) {
-            out += REPLACEMENT_CHARACTER;
-            length = 1;
-        } else {
-            out.append(bytes.data(), length);
-        }
-        bytes.remove_prefix(length);
-    }
+    each_sequence(bytes, [&out](std::string_view piece, bool well_formed) {
+        if (well_formed) out.append(piece.data(), piece.size());
+        else out += REPLACEMENT_CHARACTER;
+    });
     return out;
 }
 
@@ -65,19 +70,16 @@ std::string visible_text(std::string_view bytes)
 {
     std::string out;
     out.reserve(bytes.size());
-    while (!bytes.empty()) {
-        std::size_t length = utf8_sequence_length(bytes);
-        if (length == 0 || is_control(bytes.substr(0, length))) {
-            if (length == 0) length = 1;
-            for (std::size_t i = 0; i < length; ++i) {
-                char escaped[5];
-                std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(bytes[i]));
-                out += escaped;
-            }
-        } else {
-            out.append(bytes.data(), length);
+    each_sequence(bytes, [&out](std::string_view piece, bool well_formed) {
+        if (well_formed && !is_control(piece)) {
+            out.append(piece.data(), piece.size());
+            return;
         }
-        bytes.remove_prefix(length);
-    }
+        for (char c : piece) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
+            out += escaped;
+        }
+    });
     return out;
 }
