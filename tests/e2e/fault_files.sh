@@ -51,12 +51,7 @@ start -S1 -T1 -Lrun.log -C -U"$WORK/cases.qvx"
 wait_for "not a regular file" 15
 wait_for "Could not open the user defined test case file" 15
 keys x
-wait_for "Enter which volume to test" 15
-keys Escape
-wait_for "User break - all tests cancelled" 15
-keys x
-status=$(wait_exit 20)
-check "status 102 after Escape" test "$status" = 102
+break_at_drive_prompt
 check "log names the reason" grep -qF "not a regular file" "$WORK/run.log"
 check_terminal_and_sanitizers
 finish

@@ -11,12 +11,7 @@ wait_for "No logging will be done this session" 15
 keys x
 wait_for "Do you want to run user-defined tests?" 15
 keys n
-wait_for "Enter which volume to test" 15
-keys Escape
-wait_for "User break - all tests cancelled" 15
-keys x
-status=$(wait_exit 20)
-check "status 102 after Escape" test "$status" = 102
+break_at_drive_prompt
 check "the log's failure stays on the terminal" grep -qF \
     "Quorvane: the log file $WORK/no/dir/x.log could not be opened: No such file or directory" <<<"$(whole_screen)"
 check "the JSON report is on the terminal after the display" grep -qF '"exit_status": 102' <<<"$(whole_screen)"
