@@ -4,6 +4,9 @@
 
 #include "bench/run.h"
 #include "file_io/log_files.h"
+#include "file_io/test_file.h"
+#include "file_io/volume.h"
+#include "file_io/disk_access.h"
 #include "input/keyboard.h"
 #include "message/output.h"
 #include "data/window_records.h"
@@ -243,4 +246,29 @@ TEST_F(RunTest, UserFilesNamingAScratchFileAreRefused)
         std::remove(path("Quorvane.tst").c_str());
         std::remove(path("Cachfill.qvx").c_str());
     }
+}
+
+// Something unexpected ends the run through the normal close-down: the
+// scratch files this run made are removed, the text is said, status 1.
+TEST_F(RunTest, AnExceptionEndsTheRunInOrder)
+{
+    use_drive(disk(50));
+    Volume_Info = TestConfig{};
+    std::snprintf(Volume_Info.test_file_name, sizeof Volume_Info.test_file_name, "D:\\Quorvane.tst");
+    Volume_Info.file_size = 1;
+    Volume_Info.free_megabytes = 100;
+    draw_window(progress);
+    set_active_window(&progress);
+    fp0 = create_file();
+    ASSERT_NE(fp0, nullptr);
+    ASSERT_TRUE(sim_drive_file_exists("D:\\Quorvane.tst"));
+    int status = -1;
+    try {
+        end_on_exception("bad things");
+    } catch (const SimExit& e) {
+        status = e.status;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(sim_drive_file_exists("D:\\Quorvane.tst"));
+    EXPECT_NE(sim_console_output().find("Quorvane: stopped by an unexpected error: bad things\n"), std::string::npos);
 }
