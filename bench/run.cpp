@@ -189,6 +189,12 @@ void refuse_clashing_names()
     set_active_window(&result);
     print_in_window("This name is the test file or the cache fill file: choose another.\n");
     print_in_window("%s\n", shown);
+    if (Batch_Mode) {
+        char line[MESSAGE_LINE_CHARS];
+        std::snprintf(line, sizeof line, "quorvane: %s is the test file or the cache fill file: choose another\n",
+                      visible_text(clash).c_str());
+        console_write(line);
+    }
     exit_program(307);
 }
 
@@ -332,6 +338,8 @@ void end_on_exception(const char* what)
 int quorvane_main(int argc, char** argv)
 {
     set_break_handler(end_on_signal);
+    run_refused = false;
+    if (start_directory >= 0) close(start_directory);
     start_directory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 
     n_calibrate_timer(&time_per_loop);

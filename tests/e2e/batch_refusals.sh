@@ -41,6 +41,7 @@ refused 2 "is the cache fill file of this run" -D../data -S1 -T1 --json="$WORK/d
 # -L naming the test file: refused (307) with nothing made in its place.
 (cd start && "$BIN" --batch -D../data -S1 -T1 -L../data/Quorvane.tst > ../out 2> ../err)
 check "log named like the test file: status 51" test $? = 51
+check "log named like the test file: said" grep -qF "quorvane: ../data/Quorvane.tst is the test file or the cache fill file" err
 check "log named like the test file: nothing left" test -z "$(ls -A data)"
 # ... and a file of the user's under that name is not touched either.
 printf 'mine\n' > data/Quorvane.tst
