@@ -29,11 +29,11 @@
 #include "platform/drives.h"
 #include "platform/video.h"
 #include "savescr/savescr.h"
+#include "screen/byte_text.h"
 #include "screen/results_file.h"
 #include "screen/screens.h"
 #include "screen/json_report.h"
 #include "screen/summary.h"
-#include "text/utf8_text.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -7,7 +7,7 @@
 #include "input/long_options.h"
 #include "platform/console.h"
 #include "platform/drives.h"
-#include "text/utf8_text.h"
+#include "screen/byte_text.h"
 
 #include <cctype>
 #include <cstdio>

@@ -2,8 +2,8 @@
 #include "input/long_options.h"
 #include "bench/report.h"
 #include "file_io/volume.h"
+#include "screen/byte_text.h"
 #include "screen/compare.h"
-#include "text/utf8_text.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -8,8 +8,8 @@
 #include "message/dialogs.h"
 #include "platform/console.h"
 #include "platform/video.h"
+#include "screen/byte_text.h"
 #include "screen/screens.h"
-#include "text/utf8_text.h"
 #include "windows/windows.h"
 
 #include <cctype>
@@ -44,7 +44,7 @@ int reject(const char* format, const char* what, const char* argument, const cha
 {
     if (Batch_Mode) {
         constexpr int SHOWN_ARGUMENT_CHARS = 60;
-        std::string shown = visible_text(std::string_view(argument).substr(0, SHOWN_ARGUMENT_CHARS));
+        std::string shown = visible_text(std::string(argument).substr(0, SHOWN_ARGUMENT_CHARS));
         if (std::strlen(argument) > SHOWN_ARGUMENT_CHARS) shown += "...";
         std::string line = "quorvane: " + shown + ": " + reason + "\n";
         console_write(line.c_str());

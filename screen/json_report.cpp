@@ -5,8 +5,8 @@
 #include "data/application_tests.h"
 #include "input/long_options.h"
 #include "platform/console.h"
+#include "screen/byte_text.h"
 #include "screen/results_file.h"
-#include "text/utf8_text.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,8 +3,8 @@
 // writer must not throw, its output must parse, and every field whose bytes
 // were valid UTF-8 must come back unchanged.
 #include "bench/report.h"
+#include "screen/byte_text.h"
 #include "screen/json_report.h"
-#include "text/utf8_text.h"
 
 #include <nlohmann/json.hpp>
 
