@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 RawResults our_computer_raw = {};
 RawResults PS2_raw_results = {};
@@ -68,13 +69,13 @@ void output_average(const RawAccessRow* rows, double read_rate, double write_rat
                 kind_failed = true;
                 print_to_both("%6s  ", FAILED_TEXT);
             } else {
-                print_to_both("%6.1f  ", t * 1000.0);
+                print_to_both("%s  ", figure_text(t * 1000.0, 6, 1).c_str());
             }
         }
         double rate = kind == RAW_READ ? read_rate : write_rate;
         double fat_ms = (kind == RAW_READ ? FAT_read_latency : FAT_write_latency) * 1000.0;
-        char overhead_text[32];
-        char transfer_text[32];
+        char overhead_text[64];
+        char transfer_text[64];
         RawFigure& figure = our_computer_raw.figure[kind];
         // Without a positive rate no transfer time can be taken off: the
         // overhead is unknown, and so are the figures built on it. Failed
@@ -89,7 +90,9 @@ void output_average(const RawAccessRow* rows, double read_rate, double write_rat
                 plausible = false;
             ov -= fat_ms;
             if (ov < 0.0) std::snprintf(overhead_text, sizeof overhead_text, "%s", NOT_AVAILABLE_OVERHEAD);
-            else std::snprintf(overhead_text, sizeof overhead_text, "%6.2f %6.2f", ov, fat_ms);
+            else
+                std::snprintf(overhead_text, sizeof overhead_text, "%s %s", figure_text(ov, 6, 2).c_str(),
+                              figure_text(fat_ms, 6, 2).c_str());
             if (ov > 0.0) overhead_seconds = ov / 1000.0;
             // An overhead of exactly 0 gives no access rate rather than an infinite one.
             figure.accesses_per_second = ov != 0.0 ? 1.0 / ov * 1000.0 : 0.0;
@@ -102,7 +105,7 @@ void output_average(const RawAccessRow* rows, double read_rate, double write_rat
         figure.megabytes_per_second = rate;
         if (std::isnan(rate)) std::snprintf(transfer_text, sizeof transfer_text, "%s", FAILED_TEXT);
         else if (rate <= 0.0) std::snprintf(transfer_text, sizeof transfer_text, "%s", NOT_AVAILABLE_RATE);
-        else std::snprintf(transfer_text, sizeof transfer_text, "%6.2f MB/sec", rate);
+        else std::snprintf(transfer_text, sizeof transfer_text, "%s MB/sec", figure_text(rate, 6, 2).c_str());
         print_in_window("  %6s    %6s", overhead_text, transfer_text);
         print_to_log("  %6s    %6s\n", overhead_text, transfer_text);
         // Only an overhead the summary shows gives an access rate.

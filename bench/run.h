@@ -33,6 +33,11 @@ void write_report_heading();
 // The report trailer; closes the log and clears do_log.
 void stop_log_file();
 void note_run_failure();
+// Says that a file the user asked for (or a scratch file) failed, with the
+// system's reason: on standard error in a batch run, on the terminal once it
+// is restored otherwise, as "Quorvane: the <what> <name> <failure>: <reason>";
+// the run then ends with status 1.
+void note_file_failure(const char* what, const char* name, const char* failure, const char* reason);
 // The local date and time in ctime form, with its line end.
 const char* time_stamp();
 
@@ -40,3 +45,10 @@ const char* time_stamp();
 // drive and the cursor, shows the termination message for a non-zero code,
 // clears the screen and ends the process with the code.
 [[noreturn]] void exit_program(int16_t code);
+// Ends a run refused before anything was written: the line is said as
+// note_file_failure says it, nothing is reported (no report text, no JSON),
+// the scratch files were never made; the status is the refusal's.
+[[noreturn]] void refuse_run(const char* line, int status);
+// Ends the run after something unexpected (an exception) through the same
+// close-down, with the text said and status 1.
+[[noreturn]] void end_on_exception(const char* what);

@@ -16,6 +16,7 @@
 #include "windows/percent.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 void open_suite_bar()
@@ -115,8 +116,8 @@ int do_application_tests()
             continue;
         }
         float relative = static_cast<float>(test.io_per_second / PS2_application_results[k].io_per_second);
-        print_to_both("%4.1f I/O operations per sec. (relative %4.2f)\n", test.io_per_second,
-                      static_cast<double>(relative));
+        print_to_both("%s I/O operations per sec. (relative %s)\n", figure_text(test.io_per_second, 4, 1).c_str(),
+                      figure_text(static_cast<double>(relative), 4, 2).c_str());
         entry.io_per_second = test.io_per_second;
         entry.relative = static_cast<double>(relative);
         Run_Report.applications.push_back(entry);
@@ -171,8 +172,9 @@ int do_test_cases()
                 print_to_log("     N/A I/O operations per second (FAT overhead exceeds the measured time)\n");
                 entry.reason = "FAT overhead exceeds the measured time";
             } else {
-                print_in_window("%4.2f I/O operations per second\n", 1.0 / test_case.measured_time);
-                print_to_log("     %4.2f I/O operations per second\n", 1.0 / test_case.measured_time);
+                std::string rate = figure_text(1.0 / test_case.measured_time, 4, 2);
+                print_in_window("%s I/O operations per second\n", rate.c_str());
+                print_to_log("     %s I/O operations per second\n", rate.c_str());
                 entry.io_per_second = 1.0 / test_case.measured_time;
             }
             Run_Report.user_cases.push_back(entry);

@@ -1,6 +1,8 @@
 // Long options.
 #include "input/long_options.h"
 #include "bench/report.h"
+#include "file_io/volume.h"
+#include "screen/byte_text.h"
 #include "screen/compare.h"
 
 #include <sys/stat.h>
@@ -23,7 +25,7 @@ const char USAGE[] =
     "A disk benchmark: caches, transfer rates, FAT latency, random access and\n"
     "application mixes of one drive, against an IBM PS/2 model 95.\n"
     "\n"
-    "  -Dx            drive to test: a letter, or a host directory (/... or ./...)\n"
+    "  -Dx            drive to test: a letter (x or x:), else a host directory\n"
     "  -Sn            test file size in MB (at most 1024)\n"
     "  -Tn            test duration in minutes (default 15)\n"
     "  -Lname         log (report) file\n"
@@ -96,12 +98,18 @@ int take_long_options(int* argc, char** argv)
         if (std::strcmp(a, "--batch") == 0) {
             Batch_Mode = 1;
         } else if (starts_with(a, "--json=") && a[7] != '\0') {
-            // A cut name would name another file: a name too long is refused.
-            if (std::strlen(a + 7) >= sizeof Json_Report_Name) {
+            // A relative name means the start directory, wherever the run
+            // goes meanwhile; a cut name would name another file.
+            char start[HOST_PATH_CHARS] = "";
+            if (a[7] != '/' && std::strcmp(a + 7, "-") != 0 && !getcwd(start, sizeof start)) {
+                std::fprintf(stderr, "quorvane: the start directory cannot be named: %s\n", std::strerror(errno));
+                return USAGE_STATUS;
+            }
+            int n = std::snprintf(Json_Report_Name, sizeof Json_Report_Name, "%s%s%s", start, start[0] ? "/" : "", a + 7);
+            if (n < 0 || static_cast<std::size_t>(n) >= sizeof Json_Report_Name) {
                 std::fprintf(stderr, "quorvane: the name of the JSON report is too long\n");
                 return USAGE_STATUS;
             }
-            std::snprintf(Json_Report_Name, sizeof Json_Report_Name, "%s", a + 7);
         } else {
             if (starts_with(a, "--") && !unknown) unknown = a;
             argv[kept++] = argv[i];
@@ -111,7 +119,7 @@ int take_long_options(int* argc, char** argv)
     *argc = kept;
     argv[kept] = nullptr;
     if (Batch_Mode && unknown) {
-        std::fprintf(stderr, "quorvane: unknown option %s (see quorvane --help)\n", unknown);
+        std::fprintf(stderr, "quorvane: unknown option %s (see quorvane --help)\n", visible_text(unknown).c_str());
         return USAGE_STATUS;
     }
     const char* drive = drive_value(*argc, argv);
@@ -120,15 +128,18 @@ int take_long_options(int* argc, char** argv)
         return USAGE_STATUS;
     }
     // A terminal run says when it falls back to the current drive; a batch
-    // run would fill another drive than asked without anybody seeing it.
+    // run would fill another drive than asked without anybody seeing it. (A
+    // value too long for the parse is refused there.)
     struct stat st;
-    if (Batch_Mode && (drive[0] == '/' || drive[0] == '.') && (stat(drive, &st) != 0 || !S_ISDIR(st.st_mode))) {
-        std::fprintf(stderr, "quorvane: -D%s is not a directory\n", drive);
+    if (Batch_Mode && !names_drive_letter(drive) && std::strlen(drive) < TEXT_BUFFER_CHARS &&
+        (stat(drive, &st) != 0 || !S_ISDIR(st.st_mode))) {
+        std::fprintf(stderr, "quorvane: -D%s is not a directory\n", visible_text(drive).c_str());
         return USAGE_STATUS;
     }
     std::string reason;
     if (Json_Report_Name[0] != '\0' && !json_target_writable(Json_Report_Name, &reason)) {
-        std::fprintf(stderr, "quorvane: cannot write the JSON report to %s: %s\n", Json_Report_Name, reason.c_str());
+        std::fprintf(stderr, "quorvane: cannot write the JSON report to %s: %s\n", visible_text(Json_Report_Name).c_str(),
+                     reason.c_str());
         return USAGE_STATUS;
     }
     return -1;

@@ -27,6 +27,8 @@ public:
     virtual bool output_write(const char* data, std::size_t length) = 0;
     // Clears the visible screen (console function).
     virtual void clear_screen() = 0;
+    // Gives the terminal back (nothing to do where there is none).
+    virtual void restore() {}
     // Ends the process; the terminal is restored first.
     [[noreturn]] virtual void end_process(int status) = 0;
 };
