@@ -49,7 +49,7 @@ perf:
 
 # Every libFuzzer target for FUZZ_SECONDS each, with whatever clang is here.
 FUZZ_TARGETS = test_case_reader_fuzz:test-cases options_fuzz:options dos_names_fuzz:dos-names mount_table_fuzz:mounts \
-	compare_report_fuzz:compare-reports compare_results_fuzz:compare-results
+	compare_report_fuzz:compare-reports compare_results_fuzz:compare-results json_writer_fuzz:json-writer
 fuzz:
 	@tools/setup fuzz
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \

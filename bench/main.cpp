@@ -6,12 +6,22 @@
 #include "platform/drives.h"
 #include "platform/terminal.h"
 
+#include <exception>
+
 int main(int argc, char** argv)
 {
-    int status = take_long_options(&argc, argv);
-    if (status >= 0) return status;
-    if (Batch_Mode) terminal_start_batch(batch_progress);
-    else terminal_start();
-    drives_load();
-    return quorvane_main(argc, argv);
+    // Nothing unexpected leaves the program unhandled: it ends the run in
+    // order (terminal restored, scratch files removed) with status 1.
+    try {
+        int status = take_long_options(&argc, argv);
+        if (status >= 0) return status;
+        if (Batch_Mode) terminal_start_batch(batch_progress);
+        else terminal_start();
+        drives_load();
+        return quorvane_main(argc, argv);
+    } catch (const std::exception& e) {
+        end_on_exception(e.what());
+    } catch (...) {
+        end_on_exception("an unknown exception");
+    }
 }

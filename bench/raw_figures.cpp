@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 RawResults our_computer_raw = {};
 RawResults PS2_raw_results = {};
@@ -62,8 +63,8 @@ bool output_times(const RawAccessRow* rows, int kind)
             all_measured = false;
             print_to_both("%6s  ", FAILED_TEXT);
         } else {
-            report_figure(kind == RAW_READ ? &row.read_seconds : &row.write_seconds, t, MILLISECONDS_PER_SECOND,
-                          "%6.1f  ");
+            std::optional<double>* slot = kind == RAW_READ ? &row.read_seconds : &row.write_seconds;
+            report_figure(slot, t, {MILLISECONDS_PER_SECOND, 6, 1}, "%s  ");
         }
     }
     return all_measured;
@@ -97,7 +98,8 @@ bool take_overhead(const RawAccessRow* rows, int kind, double rate, bool measure
     if (ov > 0.0) {
         // Only an overhead the summary shows gives an access rate.
         overhead_seconds = ov / MILLISECONDS_PER_SECOND;
-        std::snprintf(text, text_size, "%6.2f %6.2f", *overhead_seconds * MILLISECONDS_PER_SECOND, fat_ms);
+        std::snprintf(text, text_size, "%s %s", figure_text(*overhead_seconds * MILLISECONDS_PER_SECOND, 6, 2).c_str(),
+                      figure_text(fat_ms, 6, 2).c_str());
         (kind == RAW_READ ? overhead->read_accesses_per_second : overhead->write_accesses_per_second) =
             figure.accesses_per_second;
     }
@@ -118,14 +120,14 @@ void output_average(const RawAccessRow* rows, double read_rate, double write_rat
         print_to_log("%-6s  ", access_name[kind]);
         bool measured = output_times(rows, kind);
         double rate = kind == RAW_READ ? read_rate : write_rate;
-        char overhead_text[32];
-        char transfer_text[32];
+        char overhead_text[64];
+        char transfer_text[64];
         if (!take_overhead(rows, kind, rate, measured, &overhead, overhead_text, sizeof overhead_text))
             plausible = false;
         our_computer_raw.figure[kind].megabytes_per_second = rate;
         if (std::isnan(rate)) std::snprintf(transfer_text, sizeof transfer_text, "%s", FAILED_TEXT);
         else if (rate <= 0.0) std::snprintf(transfer_text, sizeof transfer_text, "%s", NOT_AVAILABLE_RATE);
-        else std::snprintf(transfer_text, sizeof transfer_text, "%6.2f MB/sec", rate);
+        else std::snprintf(transfer_text, sizeof transfer_text, "%s MB/sec", figure_text(rate, 6, 2).c_str());
         print_in_window("  %6s    %6s", overhead_text, transfer_text);
         print_to_log("  %6s    %6s\n", overhead_text, transfer_text);
     }

@@ -31,10 +31,14 @@
 #include "platform/drives.h"
 #include "platform/video.h"
 #include "savescr/savescr.h"
+#include "common/byte_text.h"
 #include "report/results_file.h"
 #include "screen/screens.h"
 #include "report/json_report.h"
 #include "screen/summary.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -48,8 +52,11 @@ constexpr float FAT_BUDGET_FACTOR = 4.0f;
 constexpr int CACHE_WARNING_FACTOR = 5;
 constexpr int16_t USER_SUITE_END_WAIT_SECONDS = 5;
 constexpr int RUN_FAILED_STATUS = 1;
+constexpr int USAGE_STATUS = 2;
 constexpr std::size_t SHOWN_NAME_CHARS = 70;
 bool trailer_written = false;
+bool run_refused = false;  // a refused run reports nothing
+int start_directory = -1;  // where the run began, to go back to at its end
 
 // After a cancelled suite: the break is reported and the user decides
 // whether the run goes on.
@@ -76,12 +83,12 @@ double measure_FAT_latency(int write, const char* line)
         return 0.0;
     }
     report_figure(write ? &Run_Report.fat_write_latency_seconds : &Run_Report.fat_read_latency_seconds, latency,
-                  MILLISECONDS_PER_SECOND, line);
+                  {MILLISECONDS_PER_SECOND, 3, 0}, line);
     return latency;
 }
 
 // Everything the end of a run undoes, for exit_program and for signals alike;
-// the JSON report and a batch run's report text go out last, with the status.
+// a batch run's report text goes out last, with the status.
 int close_down(int status)
 {
     if (testcase_file) {
@@ -96,28 +103,37 @@ int close_down(int status)
     remove_cache_file();
     if (logfp || (Batch_Mode && !trailer_written)) stop_log_file();
     if (current_volume_number() != original_volume) set_current_volume(original_volume);
-    if (status == 0 && Run_Failed) status = RUN_FAILED_STATUS;
-    Run_Report.exit_status = status;
-    if (Batch_Mode && std::strcmp(Json_Report_Name, "-") != 0) {
-        if (!output_write(captured_report())) status = RUN_FAILED_STATUS;
+    // The drive's current directory may be the tested one: the start
+    // directory is where the user's relative names were given.
+    if (start_directory >= 0) {
+        [[maybe_unused]] int ignored = fchdir(start_directory);
     }
-    if (!write_json_report() && status == 0) status = RUN_FAILED_STATUS;
+    if (status == 0 && Run_Failed) status = RUN_FAILED_STATUS;
+    if (Batch_Mode && !run_refused && std::strcmp(Json_Report_Name, "-") != 0 && !output_write(captured_report()))
+        status = status == 0 ? RUN_FAILED_STATUS : status;
+    Run_Report.exit_status = status;
     return status;
+}
+
+// The process ends once the terminal is restored: the JSON report on
+// standard output, and every line said, stay readable after the display.
+[[noreturn]] void finish(int status)
+{
+    DisplayInputCursor();
+    console_clear_screen();
+    console_restore();
+    if (!write_json_report() && status == 0) status = RUN_FAILED_STATUS;
+    process_exit(status);
 }
 
 // The end of a signal or of a failure below the run sequence: the close-down
 // without a termination message.
-[[noreturn]] void close_down_and_end(int status)
-{
-    status = close_down(status);
-    DisplayInputCursor();
-    console_clear_screen();
-    process_exit(status);
-}
+[[noreturn]] void end_on_signal(int status) { finish(close_down(status)); }
 
 // The user's files must not be the scratch files, which the run truncates
-// and removes: such a name is refused before anything is written.
-void refuse_scratch_names()
+// and removes, and the JSON report must not replace another file of the
+// run: such a name is refused before anything is written.
+void refuse_clashing_names()
 {
     char scratch[2][HOST_PATH_CHARS];
     dos_to_host(Volume_Info.test_file_name, scratch[0], sizeof scratch[0]);
@@ -126,17 +142,33 @@ void refuse_scratch_names()
     char composed[TEXT_BUFFER_CHARS];
     if (!empty_string(Volume_Info.results_file_name) && compose_results_name(Volume_Info.results_file_name, composed))
         dos_to_host(composed, results_host, sizeof results_host);
+    const char* log_host = logfp ? log_host_name() : "";
+    auto names = [](const char* host, const char* other) { return host[0] != '\0' && same_host_place(host, other); };
+    if (Json_Report_Name[0] != '\0' && std::strcmp(Json_Report_Name, "-") != 0) {
+        const char* other = nullptr;
+        if (names(log_host, Json_Report_Name)) other = "the log file";
+        else if (names(results_host, Json_Report_Name)) other = "the results file";
+        else if (stream_is_file(testcase_file, Json_Report_Name)) other = "the test-case file";
+        else if (names(scratch[0], Json_Report_Name)) other = "the test file";
+        else if (names(scratch[1], Json_Report_Name)) other = "the cache fill file";
+        if (other) {
+            char line[MESSAGE_LINE_CHARS];
+            std::snprintf(line, sizeof line, "Quorvane: the JSON report %s is %s of this run: choose another name\n",
+                          visible_text(Json_Report_Name).c_str(), other);
+            refuse_run(line, USAGE_STATUS);
+        }
+    }
     const char* clash = nullptr;
     for (const char* host : scratch) {
-        if (stream_is_file(logfp, host)) clash = Log_File_Name;
+        if (names(log_host, host)) clash = Log_File_Name;
         else if (stream_is_file(testcase_file, host)) clash = User_Defined_Test_File_Name;
-        else if (results_host[0] != '\0' && same_host_place(results_host, host)) clash = Volume_Info.results_file_name;
+        else if (names(results_host, host)) clash = Volume_Info.results_file_name;
         if (clash) break;
     }
     if (!clash) return;
     if (logfp) {
-        // The log is the scratch file's place: it gets no trailer.
-        std::fclose(logfp);
+        // The log is the scratch file's place: it is never made.
+        discard_log_file(logfp);
         logfp = nullptr;
         do_log = 0;
     }
@@ -145,7 +177,36 @@ void refuse_scratch_names()
     set_active_window(&result);
     print_in_window("This name is the test file or the cache fill file: choose another.\n");
     print_in_window("%s\n", shown);
+    if (Batch_Mode) {
+        char line[MESSAGE_LINE_CHARS];
+        std::snprintf(line, sizeof line, "quorvane: %s is the test file or the cache fill file: choose another\n",
+                      visible_text(clash).c_str());
+        console_write(line);
+    }
     exit_program(307);
+}
+
+// The log held in memory until the run was known not to be refused becomes
+// the file.
+void make_log_file()
+{
+    if (!logfp) return;
+    logfp = commit_log_file(logfp);
+    if (logfp) return;
+    do_log = 0;
+    note_file_failure("log file", Log_File_Name, "could not be opened", open_failure_reason());
+}
+
+// Two runs in one directory would remove each other's files: the second
+// is refused before it touches anything.
+void lock_or_refuse()
+{
+    int n = Volume_Info.volume_number;
+    if (drive_is_simulated(n) || lock_test_directory(drive_host_directory(n))) return;
+    char line[MESSAGE_LINE_CHARS];
+    std::snprintf(line, sizeof line, "Quorvane: another run is testing %s: wait for it to end or choose another directory\n",
+                  visible_text(drive_host_directory(n)).c_str());
+    refuse_run(line, RUN_FAILED_STATUS);
 }
 
 // The host side of the drive under test, for the report heading.
@@ -284,6 +345,7 @@ void write_report_heading()
 
 void stop_log_file()
 {
+    make_log_file();  // a run that ends before its heading keeps its log too
     trailer_written = true;
     print_to_log("\n\n[End of report]\n\n");
     print_to_log("Benchmark stopped on %s\n", time_stamp());
@@ -293,13 +355,8 @@ void stop_log_file()
     }
     logfp = nullptr;
     do_log = 0;
-    if (const char* reason = log_failure_text()) {
-        char line[2 * TEXT_BUFFER_CHARS + 64];
-        std::snprintf(line, sizeof line, "Quorvane: the log file %s was not written completely: %s\n", Log_File_Name,
-                      reason);
-        console_write(line);
-        note_run_failure();
-    }
+    if (const char* reason = log_failure_text())
+        note_file_failure("log file", Log_File_Name, "was not written completely", reason);
 }
 
 void exit_program(int16_t code)
@@ -310,15 +367,47 @@ void exit_program(int16_t code)
         if (active_window) print_in_window("Quorvane terminated with error code %d\n", code);
         display_message(code);
     }
-    DisplayInputCursor();
-    console_clear_screen();
-    process_exit(status);
+    finish(status);
+}
+
+void refuse_run(const char* line, int status)
+{
+    console_write(line);
+    run_refused = true;
+    Json_Report_Name[0] = '\0';
+    if (logfp) {
+        discard_log_file(logfp);
+        logfp = nullptr;
+        do_log = 0;
+    }
+    trailer_written = true;
+    finish(close_down(status));
+}
+
+void end_on_exception(const char* what)
+{
+    char line[MESSAGE_LINE_CHARS];
+    std::snprintf(line, sizeof line, "Quorvane: stopped by an unexpected error: %s\n", visible_text(what).c_str());
+    console_write(line);
+    int status = RUN_FAILED_STATUS;
+    // What failed once may fail again on the way out: the process ends all the same.
+    try {
+        status = close_down(status);
+        finish(status);
+    } catch (...) {
+        console_restore();
+        process_exit(status);
+    }
 }
 
 int quorvane_main(int argc, char** argv)
 {
-    set_break_handler(close_down_and_end);
-    set_run_end(close_down_and_end);
+    set_break_handler(end_on_signal);
+    set_run_end(end_on_signal);
+    set_run_refusal(refuse_run);
+    run_refused = false;
+    if (start_directory >= 0) close(start_directory);
+    start_directory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 
     n_calibrate_timer(&time_per_loop);
     original_volume = current_volume_number();
@@ -331,8 +420,12 @@ int quorvane_main(int argc, char** argv)
     int16_t size, minutes, forced_cache_mb;
     char drive[TEXT_BUFFER_CHARS], log_name[TEXT_BUFFER_CHARS], test_case_name[TEXT_BUFFER_CHARS],
         results_name[TEXT_BUFFER_CHARS];
-    if (!parse_arguments(argc, argv, &size, &minutes, drive, log_name, test_case_name, results_name, &forced_cache_mb))
+    if (!parse_arguments(argc, argv, &size, &minutes, drive, log_name, test_case_name, results_name, &forced_cache_mb)) {
+        // A script must tell a rejected command line from a run: the
+        // rejection has been said on standard error.
+        if (Batch_Mode) refuse_run("", USAGE_STATUS);
         exit_program(0);
+    }
 
     TestConfig& v = Volume_Info;
     if (size > 0) v.file_size = size < MAX_FILE_SIZE_MB ? size : MAX_FILE_SIZE_MB;
@@ -355,13 +448,19 @@ int quorvane_main(int argc, char** argv)
     Escape_Test = 0;
     get_volume_info();
     if (Escape_Test) exit_program(102);
-    refuse_scratch_names();
+    refuse_clashing_names();
+    lock_or_refuse();
+    make_log_file();
 
     Run_Report.drive_letter = v.volume_id;
     Run_Report.test_file_bytes = static_cast<int64_t>(v.file_size) * BYTES_PER_MEGABYTE;
     write_report_heading();
     if (empty_string(v.results_file_name)) print_in_window("Results will not be reported to file\n");
-    else print_to_both("Report file is %s\n", v.results_file_name);
+    else {
+        // The log names a long results name whole, with its line end.
+        print_in_window("Report file is %s\n", v.results_file_name);
+        print_to_log("Report file is %s\n", v.results_file_name);
+    }
     if (ask_for_comments && !Batch_Mode) input_comment_lines();
     start_report_capture();
     print_to_log("[Start of report]\n");
@@ -397,8 +496,8 @@ int quorvane_main(int argc, char** argv)
     batch_phase("FAT latency");
     float raw_budget = Raw_Decent_Time;
     Raw_Decent_Time = raw_budget * FAT_BUDGET_FACTOR;
-    FAT_read_latency = measure_FAT_latency(0, "FAT read latency  = %3.0f ms.\n");
-    FAT_write_latency = measure_FAT_latency(1, "FAT write latency = %3.0f ms.\n");
+    FAT_read_latency = measure_FAT_latency(0, "FAT read latency  = %s ms.\n");
+    FAT_write_latency = measure_FAT_latency(1, "FAT write latency = %s ms.\n");
     Raw_Decent_Time = raw_budget;
 
     run_suites(read_rate, write_rate);

@@ -21,3 +21,10 @@ const char* time_stamp();
 // drive and the cursor, shows the termination message for a non-zero code,
 // clears the screen and ends the process with the code.
 [[noreturn]] void exit_program(int16_t code);
+// Ends a run refused before anything was written: the line is said as
+// note_file_failure says it, nothing is reported (no report text, no JSON),
+// the scratch files were never made; the status is the refusal's.
+[[noreturn]] void refuse_run(const char* line, int status);
+// Ends the run after something unexpected (an exception) through the same
+// close-down, with the text said and status 1.
+[[noreturn]] void end_on_exception(const char* what);

@@ -1,5 +1,6 @@
 // The run's shared settings and state.
 #include "bench/run_state.h"
+#include "common/byte_text.h"
 #include "platform/console.h"
 
 float Raw_Decent_Time = 0.0f;
@@ -20,14 +21,32 @@ int16_t Run_Failed = 0;
 
 namespace {
 RunEnd run_end = nullptr;
-}
+RunRefusal run_refusal = nullptr;
+}  // namespace
 
 void note_run_failure() { Run_Failed = 1; }
+
+void note_file_failure(const char* what, const char* name, const char* failure, const char* reason)
+{
+    char line[MESSAGE_LINE_CHARS];
+    std::snprintf(line, sizeof line, "Quorvane: the %s %s %s: %s\n", what, visible_text(name).c_str(), failure, reason);
+    console_write(line);
+    note_run_failure();
+}
 
 void set_run_end(RunEnd end) { run_end = end; }
 
 void end_run(int status)
 {
     if (run_end) run_end(status);
+    process_exit(status);
+}
+
+void set_run_refusal(RunRefusal refuse) { run_refusal = refuse; }
+
+void end_run_refused(const char* line, int status)
+{
+    if (run_refusal) run_refusal(line, status);
+    console_write(line);
     process_exit(status);
 }

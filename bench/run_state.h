@@ -2,6 +2,7 @@
 // sequence, and the note that the run failed. The measuring code includes
 // this, never the run itself.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -32,6 +33,15 @@ extern int16_t Run_Failed;
 
 void note_run_failure();
 
+// A line that names a file: two host paths and the words around them.
+constexpr std::size_t MESSAGE_LINE_CHARS = 2 * HOST_PATH_CHARS + 256;
+
+// Says that a file the user asked for (or a scratch file) failed, with the
+// system's reason: on standard error in a batch run, on the terminal once it
+// is restored otherwise, as "Quorvane: the <what> <name> <failure>: <reason>";
+// the run then ends with status 1.
+void note_file_failure(const char* what, const char* name, const char* failure, const char* reason);
+
 // The run's close-down for a failure below the run sequence: the run installs
 // it at its start; ending through it writes the log trailer and the JSON
 // report as every other end does.
@@ -40,3 +50,10 @@ void set_run_end(RunEnd end);
 // Ends the run with the status, through the installed close-down (without
 // one, the process simply ends).
 [[noreturn]] void end_run(int status);
+// The run's refusal before anything was written (the line is said, nothing
+// is reported), installed by the run like its close-down.
+using RunRefusal = void (*)(const char* line, int status);
+void set_run_refusal(RunRefusal refuse);
+// Refuses the run through the installed refusal (without one, the line is
+// said and the process ends).
+[[noreturn]] void end_run_refused(const char* line, int status);

@@ -17,6 +17,7 @@
 #include "windows/percent.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 void open_suite_bar()
@@ -123,8 +124,8 @@ int do_application_tests()
             continue;
         }
         float relative = static_cast<float>(test.io_per_second / PS2_application_results[k].io_per_second);
-        report_figure(&entry.io_per_second, test.io_per_second, 1.0, "%4.1f I/O operations per sec. ");
-        report_figure(&entry.relative, static_cast<double>(relative), 1.0, "(relative %4.2f)\n");
+        report_figure(&entry.io_per_second, test.io_per_second, {1.0, 4, 1}, "%s I/O operations per sec. ");
+        report_figure(&entry.relative, static_cast<double>(relative), {1.0, 4, 2}, "(relative %s)\n");
     }
     return Escape_Test ? 0 : 1;
 }
@@ -177,8 +178,8 @@ int do_test_cases()
                 print_to_log("     N/A I/O operations per second (FAT overhead exceeds the measured time)\n");
                 entry.reason = "FAT overhead exceeds the measured time";
             } else {
-                report_figure(&entry.io_per_second, 1.0 / test_case.measured_time, 1.0,
-                              "%4.2f I/O operations per second\n", "     %4.2f I/O operations per second\n");
+                report_figure(&entry.io_per_second, 1.0 / test_case.measured_time, {1.0, 4, 2},
+                              "%s I/O operations per second\n", "     %s I/O operations per second\n");
             }
             blank_suite_bar();
         }

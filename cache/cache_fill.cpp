@@ -3,6 +3,7 @@
 #include "basicui/basicui.h"
 #include "data/window_records.h"
 #include "file_io/disk_access.h"
+#include "file_io/test_file.h"
 #include "input/keyboard.h"
 #include "platform/console.h"
 #include "savescr/savescr.h"
@@ -13,14 +14,19 @@ const char Cache_File_Name[] = "Cachfill.qvx";
 
 namespace {
 bool cache_file_made = false;  // only a fill file this run made is ever removed
+FileIdentity cache_file_identity;
 bool fill_write_failed = false;  // a write of the fill in progress failed (a full drive)
 }
 
 DriveStream* open_cache_file()
 {
     DriveStream* stream = drive_stream_open(Cache_File_Name, StreamOpen::create);
-    if (!stream) console_write("Could not open cache file\n");
-    else cache_file_made = true;
+    if (!stream) {
+        console_write("Could not open cache file\n");
+        return nullptr;
+    }
+    cache_file_made = true;
+    cache_file_identity = drive_stream_identity(stream);
     return stream;
 }
 
@@ -45,8 +51,8 @@ void close_cache_file(DriveStream* stream)
 void remove_cache_file()
 {
     if (!cache_file_made) return;
-    drive_stream_remove(Cache_File_Name);
     cache_file_made = false;
+    remove_scratch_file(Cache_File_Name, cache_file_identity);
 }
 
 void fill_cache()

@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -21,8 +22,40 @@ namespace {
 constexpr const char* DEFAULT_LOG_NAME = "Quorvane.log";
 constexpr const char* DEFAULT_TEST_CASE_NAME = "testcase.qvx";
 char open_failure[TEXT_BUFFER_CHARS] = "";
+char log_host[HOST_PATH_CHARS] = "";
+// The log's text until the file is made.
+std::FILE* pending_log = nullptr;
+char* pending_text = nullptr;
+std::size_t pending_length = 0;
 
 void note_open_failure(const char* reason) { std::snprintf(open_failure, sizeof open_failure, "%s", reason); }
+
+// Whether the host file can be opened for writing, asked without making,
+// truncating or opening it (a FIFO would block, a device act).
+bool writable_target(const char* host)
+{
+    struct stat st;
+    if (stat(host, &st) == 0) {
+        if (!S_ISREG(st.st_mode)) return note_open_failure("not a regular file"), false;
+        if (access(host, W_OK) != 0) return note_open_failure(std::strerror(errno)), false;
+        return true;
+    }
+    if (errno != ENOENT) return note_open_failure(std::strerror(errno)), false;
+    std::string dir = host;
+    std::size_t slash = dir.rfind('/');
+    dir = slash == std::string::npos ? "." : dir.substr(0, slash == 0 ? 1 : slash);
+    if (access(dir.c_str(), W_OK | X_OK) != 0) return note_open_failure(std::strerror(errno)), false;
+    return true;
+}
+
+void drop_pending_log()
+{
+    std::fclose(pending_log);
+    std::free(pending_text);
+    pending_log = nullptr;
+    pending_text = nullptr;
+    pending_length = 0;
+}
 }  // namespace
 
 std::FILE* open_named_file(const char* dos_name, const char* mode)
@@ -72,6 +105,8 @@ bool stream_is_file(std::FILE* stream, const char* host_name)
 
 bool same_host_place(const char* a, const char* b)
 {
+    struct stat sa, sb;
+    if (stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) return true;
     // The directories resolved, the last names as they stand: the file
     // itself need not exist.
     auto place = [](const char* name, std::string* out) {
@@ -116,20 +151,50 @@ std::FILE* open_log_file()
         if (!get_yn("Do you want to send output to a log file ?")) return nullptr;
         if (!get_filename(Log_File_Name, DEFAULT_LOG_NAME)) return nullptr;
     }
-    std::FILE* log = open_named_file(Log_File_Name, "wt");
-    if (!log) {
+    log_host[0] = '\0';
+    bool usable = dos_to_host(Log_File_Name, log_host, sizeof log_host) >= 0 && log_host[0] != '\0';
+    if (!usable) note_open_failure("no such drive");
+    else usable = writable_target(log_host);
+    if (usable) {
+        if (pending_log) drop_pending_log();
+        pending_log = open_memstream(&pending_text, &pending_length);
+        if (!pending_log) note_open_failure(std::strerror(errno));
+    }
+    if (!usable || !pending_log) {
+        log_host[0] = '\0';
         print_in_window("Couldn't open file %s\n", Log_File_Name);
         print_in_window("(%s)\n", open_failure_reason());
         print_in_window("No logging will be done this session");
         display_message(301);
+        note_file_failure("log file", Log_File_Name, "could not be opened", open_failure_reason());
         return nullptr;
     }
-    // Line by line, so that a run ended hard leaves what it wrote and
-    // tail -f follows it.
-    std::setvbuf(log, nullptr, _IOLBF, BUFSIZ);
     print_in_window("Log file is %s\n", Log_File_Name);
-    return log;
+    return pending_log;
 }
+
+std::FILE* commit_log_file(std::FILE* log)
+{
+    if (!log || log != pending_log) return log;
+    std::fflush(pending_log);
+    std::FILE* file = open_host_file(log_host, "wt");
+    if (file) {
+        // Line by line, so that a run ended hard leaves what it wrote and
+        // tail -f follows it.
+        std::setvbuf(file, nullptr, _IOLBF, BUFSIZ);
+        if (std::fwrite(pending_text, 1, pending_length, file) != pending_length) note_log_failure(errno);
+    }
+    drop_pending_log();
+    return file;
+}
+
+void discard_log_file(std::FILE* log)
+{
+    if (log && log == pending_log) drop_pending_log();
+    else if (log) std::fclose(log);
+}
+
+const char* log_host_name() { return log_host; }
 
 std::FILE* open_tc_file()
 {
@@ -150,6 +215,7 @@ std::FILE* open_tc_file()
         display_message(300);
         print_to_log("Test case data file could not be opened.\n");
         log_open_failure(User_Defined_Test_File_Name);
+        note_file_failure("test-case file", User_Defined_Test_File_Name, "could not be opened", open_failure_reason());
         return nullptr;
     }
     print_in_window("User defined tests : %s\n", User_Defined_Test_File_Name);

@@ -3,8 +3,18 @@
 #pragma once
 #include <cstdio>
 
-// The log stream, or null when there is to be no log.
+// The log stream, or null when there is to be no log. The file is checked
+// at once but made only by commit_log_file: until then the stream keeps its
+// text in memory, so that a run refused before it starts leaves no file.
 std::FILE* open_log_file();
+// The log file itself, holding what the stream held so far (the stream is
+// closed); null when it cannot be made now (the reason in
+// open_failure_reason()). A log already committed comes back unchanged.
+std::FILE* commit_log_file(std::FILE* log);
+// Closes a log stream that was never committed, writing no file.
+void discard_log_file(std::FILE* log);
+// Host path of the log named at the open ("" when there is none).
+const char* log_host_name();
 // Asks for a file name (default in brackets) and guards against overwriting;
 // 1 to go ahead, 0 when the user refused to overwrite.
 int get_filename(char* name, const char* default_name);
@@ -22,5 +32,5 @@ void log_open_failure(const char* name);
 // True when the open stream is the file the host name names.
 bool stream_is_file(std::FILE* stream, const char* host_name);
 // True when the two host names name the same place (whether or not a file
-// is there yet).
+// is there yet), or the same file through another link.
 bool same_host_place(const char* a, const char* b);

@@ -2,6 +2,7 @@
 #include "file_io/test_file.h"
 #include "common/units.h"
 #include "basicui/basicui.h"
+#include "bench/run_state.h"
 #include "cache/deferred_write.h"
 #include "data/window_records.h"
 #include "file_io/disk_access.h"
@@ -10,8 +11,14 @@
 #include "message/dialogs.h"
 #include "message/output.h"
 #include "n_timer/n_timer.h"
+#include "platform/console.h"
 #include "windows/percent.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 
 const int16_t chunk_table[CHUNK_STEPS] = {16, 16, 32, 64, 128, 256, 512, 1024};
@@ -21,6 +28,8 @@ constexpr int CREATION_BAR = 0;
 constexpr int BAR_AND_DIGITS = 43;
 constexpr int MAX_REPORTED_STEP = 10;
 bool test_file_made = false;  // only a test file this run made is ever removed
+FileIdentity test_file_identity;
+int lock_fd = -1;  // the test directory's, open (and locked) for the rest of the run
 
 int decimal_digits(int value)
 {
@@ -124,6 +133,7 @@ DriveStream* open_file(const char* path)
         return nullptr;
     }
     test_file_made = true;
+    test_file_identity = drive_stream_identity(stream);
     print_in_window("Measured through %s\n", drive_stream_mode(stream));
     return stream;
 }
@@ -144,11 +154,31 @@ void close_file(DriveStream* stream)
     if (stream) drive_stream_close(stream);
 }
 
-void remove_file(const char* path) { drive_stream_remove(path); }
+bool lock_test_directory(const char* host_dir)
+{
+    if (lock_fd >= 0) close(lock_fd);
+    lock_fd = open(host_dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lock_fd < 0) return true;
+    if (flock(lock_fd, LOCK_EX | LOCK_NB) == 0) return true;
+    bool held = errno == EWOULDBLOCK;
+    close(lock_fd);
+    lock_fd = -1;
+    return !held;
+}
+
+void remove_scratch_file(const char* dos_name, FileIdentity own)
+{
+    if (drive_stream_remove_own(dos_name, own)) return;
+    char line[2 * TEXT_BUFFER_CHARS + 64];
+    std::snprintf(line, sizeof line, "Quorvane: the scratch file %s could not be removed: %s\n", dos_name,
+                  drive_stream_failure());
+    console_write(line);
+    note_run_failure();
+}
 
 void remove_test_file()
 {
     if (!test_file_made) return;
-    remove_file(Volume_Info.test_file_name);
     test_file_made = false;
+    remove_scratch_file(Volume_Info.test_file_name, test_file_identity);
 }

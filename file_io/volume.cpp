@@ -6,6 +6,7 @@
 #include "input/keyboard.h"
 #include "platform/console.h"
 #include "platform/drives.h"
+#include "common/byte_text.h"
 
 #include <cctype>
 #include <cstdio>
@@ -22,6 +23,7 @@ constexpr int16_t MAX_DEFAULT_FILE_MB = 128;
 constexpr const char* TEST_FILE_NAME = "Quorvane.tst";
 constexpr int DRIVE_ANSWER_CHARS = 256;
 constexpr int FREE_SPACE_UNREADABLE_STATUS = 1;
+constexpr int BATCH_USAGE_STATUS = 2;
 
 // Drive letter, ":", the directory, a closing backslash, then the file name.
 // A path too long for the 80-character text would name another file; the
@@ -34,9 +36,14 @@ void form_path(char* out, const char* drive_text, const char* directory, const c
     int n = std::snprintf(out, TEXT_BUFFER_CHARS, "%c:%s%s%s", drive_text[0], directory, closed ? "" : "\\", file_name);
     if (n >= TEXT_BUFFER_CHARS) std::snprintf(out, TEXT_BUFFER_CHARS, "%c:%s", drive_text[0], file_name);
 }
-
-bool names_host_directory(const char* text) { return text[0] == '/' || text[0] == '.'; }
 }  // namespace
+
+bool names_drive_letter(const char* text)
+{
+    while (*text == ' ') ++text;
+    char letter = static_cast<char>(text[0] & ~0x20);
+    return letter >= 'A' && letter <= 'Z' && (text[1] == '\0' || (text[1] == ':' && text[2] == '\0'));
+}
 
 int16_t current_volume_number() { return static_cast<int16_t>(drive_current()); }
 
@@ -127,7 +134,7 @@ void get_volume_info()
 
     if (Volume_ID_Passed) {
         // A host directory names the drive that holds it.
-        if (names_host_directory(v.volume_id)) {
+        if (!names_drive_letter(v.volume_id)) {
             int n = drive_for_host_directory(v.volume_id);
             v.volume_number = static_cast<int16_t>(n < 0 ? -1 : n);
         } else {
@@ -143,6 +150,13 @@ void get_volume_info()
     if (const char* name = volume_name(v.volume_number)) {
         std::snprintf(v.volume_id, sizeof v.volume_id, "%s", name);
     } else {
+        // Nobody sees a batch run's window: testing another drive than the
+        // one named would go unseen.
+        if (Batch_Mode) {
+            char line[2 * TEXT_BUFFER_CHARS];
+            std::snprintf(line, sizeof line, "quorvane: -D%s: no such drive\n", visible_text(v.volume_id).c_str());
+            end_run_refused(line, BATCH_USAGE_STATUS);
+        }
         set_current_volume(original_volume);
         v.volume_number = current_volume_number();
         const char* fallback = volume_name(v.volume_number);

@@ -1,7 +1,9 @@
 // Long options.
 #include "input/long_options.h"
 #include "report/report.h"
+#include "common/byte_text.h"
 #include "compare/compare.h"
+#include "file_io/volume.h"
 #include "input/option_table.h"
 
 #include <sys/stat.h>
@@ -72,12 +74,18 @@ int take_long_options(int* argc, char** argv)
         if (id == LongOption::BATCH) {
             Batch_Mode = 1;
         } else if (id == LongOption::JSON && value[0] != '\0') {
-            // A cut name would name another file: a name too long is refused.
-            if (std::strlen(value) >= sizeof Json_Report_Name) {
+            // A relative name means the start directory, wherever the run
+            // goes meanwhile; a cut name would name another file.
+            char start[HOST_PATH_CHARS] = "";
+            if (value[0] != '/' && std::strcmp(value, "-") != 0 && !getcwd(start, sizeof start)) {
+                std::fprintf(stderr, "quorvane: the start directory cannot be named: %s\n", std::strerror(errno));
+                return USAGE_STATUS;
+            }
+            int n = std::snprintf(Json_Report_Name, sizeof Json_Report_Name, "%s%s%s", start, start[0] ? "/" : "", value);
+            if (n < 0 || static_cast<std::size_t>(n) >= sizeof Json_Report_Name) {
                 std::fprintf(stderr, "quorvane: the name of the JSON report is too long\n");
                 return USAGE_STATUS;
             }
-            std::snprintf(Json_Report_Name, sizeof Json_Report_Name, "%s", value);
         } else {
             // --compare comes first or not at all; like every other long
             // option it is unknown anywhere else.
@@ -89,7 +97,7 @@ int take_long_options(int* argc, char** argv)
     *argc = kept;
     argv[kept] = nullptr;
     if (Batch_Mode && unknown) {
-        std::fprintf(stderr, "quorvane: unknown option %s (see quorvane --help)\n", unknown);
+        std::fprintf(stderr, "quorvane: unknown option %s (see quorvane --help)\n", visible_text(unknown).c_str());
         return USAGE_STATUS;
     }
     const char* drive = drive_value(*argc, argv);
@@ -98,15 +106,18 @@ int take_long_options(int* argc, char** argv)
         return USAGE_STATUS;
     }
     // A terminal run says when it falls back to the current drive; a batch
-    // run would fill another drive than asked without anybody seeing it.
+    // run would fill another drive than asked without anybody seeing it. (A
+    // value too long for the parse is refused there.)
     struct stat st;
-    if (Batch_Mode && (drive[0] == '/' || drive[0] == '.') && (stat(drive, &st) != 0 || !S_ISDIR(st.st_mode))) {
-        std::fprintf(stderr, "quorvane: -D%s is not a directory\n", drive);
+    if (Batch_Mode && !names_drive_letter(drive) && std::strlen(drive) < TEXT_BUFFER_CHARS &&
+        (stat(drive, &st) != 0 || !S_ISDIR(st.st_mode))) {
+        std::fprintf(stderr, "quorvane: -D%s is not a directory\n", visible_text(drive).c_str());
         return USAGE_STATUS;
     }
     std::string reason;
     if (Json_Report_Name[0] != '\0' && !json_target_writable(Json_Report_Name, &reason)) {
-        std::fprintf(stderr, "quorvane: cannot write the JSON report to %s: %s\n", Json_Report_Name, reason.c_str());
+        std::fprintf(stderr, "quorvane: cannot write the JSON report to %s: %s\n", visible_text(Json_Report_Name).c_str(),
+                     reason.c_str());
         return USAGE_STATUS;
     }
     return -1;

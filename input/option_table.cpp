@@ -7,7 +7,7 @@
 namespace {
 constexpr std::array<OptionSpec, 17> OPTIONS = {{
     {'D', LongOption::NONE, nullptr, OptionValue::TEXT, "-Dx",
-     "drive to test: a letter, or a host directory (/... or ./...)"},
+     "drive to test: a letter (x or x:), else a host directory"},
     {'S', LongOption::NONE, nullptr, OptionValue::NUMBER, "-Sn", "test file size in MB (at most 1024)"},
     {'T', LongOption::NONE, nullptr, OptionValue::NUMBER, "-Tn", "test duration in minutes (default 15)"},
     {'L', LongOption::NONE, nullptr, OptionValue::TEXT, "-Lname", "log (report) file"},

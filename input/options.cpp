@@ -6,15 +6,19 @@
 #include "input/keyboard.h"
 #include "input/option_table.h"
 #include "message/dialogs.h"
+#include "platform/console.h"
 #include "platform/video.h"
+#include "common/byte_text.h"
 #include "screen/screens.h"
 #include "windows/windows.h"
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 namespace {
 constexpr int MAX_VALUE_CHARS = TEXT_BUFFER_CHARS - 1;
@@ -31,8 +35,19 @@ bool probe(int count, char** vector, char wanted)
     return false;
 }
 
-int reject(const char* format, const char* what)
+// A terminal run shows the error text, message 307 and the help screen; a
+// batch run, which nobody watches, names the argument and the reason on
+// standard error instead.
+int reject(const char* format, const char* what, const char* argument, const char* reason)
 {
+    if (Batch_Mode) {
+        constexpr int SHOWN_ARGUMENT_CHARS = 60;
+        std::string shown = visible_text(std::string(argument).substr(0, SHOWN_ARGUMENT_CHARS));
+        if (std::strlen(argument) > SHOWN_ARGUMENT_CHARS) shown += "...";
+        std::string line = "quorvane: " + shown + ": " + reason + "\n";
+        console_write(line.c_str());
+        return 0;
+    }
     print_in_window(format, what);
     display_message(307);
     display_help_screen();
@@ -74,19 +89,20 @@ int parse_arguments(int count, char** vector, int16_t* size, int16_t* minutes, c
                    {'F', nullptr, forced_cache_size}};
     for (int i = 1; i < count; ++i) {
         char* argument = vector[i];
-        char typed[TEXT_BUFFER_CHARS];
-        std::strncpy(typed, argument, sizeof typed - 1);
-        typed[sizeof typed - 1] = '\0';
+        std::string whole = argument;
+        const char* typed = whole.c_str();
         char letter;
-        if (!valid_argument(argument, &letter)) return reject(" Error : Invalid argument type %s\n", typed);
+        if (!valid_argument(argument, &letter))
+            return reject(" Error : Invalid argument type %.79s\n", typed, typed, "not an option (options begin with - or /)");
         const char* value = argument;
         // Values are kept in 80-character buffers: a longer one is refused, not cut.
-        if (std::strlen(value) > MAX_VALUE_CHARS) return reject(" Error : Value too long in %.60s\n", typed);
+        if (std::strlen(value) > MAX_VALUE_CHARS)
+            return reject(" Error : Value too long in %.60s\n", typed, typed, "value longer than 79 characters");
         const OptionSpec* option = letter_option(letter);
         if (!option) {
             char shown[TEXT_BUFFER_CHARS + 1];
             std::snprintf(shown, sizeof shown, "%c%s", letter, value);
-            return reject(" Error : Unknown argument -%s\n", shown);
+            return reject(" Error : Unknown argument -%s\n", shown, typed, "unknown option");
         }
         if (option->value == OptionValue::NONE) {
             // A switch passes over anything attached to it.
@@ -97,9 +113,11 @@ int parse_arguments(int count, char** vector, int16_t* size, int16_t* minutes, c
         if (option->value == OptionValue::NUMBER) {
             errno = 0;
             long number = std::strtol(value, nullptr, 10);
-            if (!is_integer(value)) return reject(" Error : %s is not an integer\n", value);
+            if (!is_integer(value))
+                return reject(" Error : %s is not an integer\n", value, typed, "not a whole number");
             // A number beyond 16 bits is refused rather than wrapped.
-            if (errno == ERANGE || number > MAX_OPTION_NUMBER) return reject(" Error : %s is too large\n", value);
+            if (errno == ERANGE || number > MAX_OPTION_NUMBER)
+                return reject(" Error : %s is too large\n", value, typed, "larger than 32767");
             stored = static_cast<int16_t>(number);
         }
         for (const auto& target : targets) {

@@ -6,7 +6,9 @@
 #include "windows/windows.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -87,6 +89,14 @@ void print_to_both(const char* format, ...)
     va_end(args);
     put_in_window(line.text);
     print_to_log("%s", line.text);
+}
+
+std::string figure_text(double value, int width, int decimals)
+{
+    constexpr double LONGEST_FIXED = 1e15;
+    char text[64];
+    std::snprintf(text, sizeof text, std::fabs(value) < LONGEST_FIXED ? "%*.*f" : "%*.*e", width, decimals, value);
+    return text;
 }
 
 void output_progress(int bar, int16_t percent) { show_percentage(std::abs(bar), percent); }

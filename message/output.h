@@ -27,5 +27,8 @@ const char* log_failure_text();
 // Formats once (at most 79 characters) and writes the finished text unchanged
 // to the active window and then to the log.
 void print_to_both(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A figure as "%<width>.<decimals>f" prints it while that stays short (below
+// 1e15), else in exponent form, so that no line or buffer cuts its digits.
+std::string figure_text(double value, int width, int decimals);
 // Moves bar |bar| to the percentage.
 void output_progress(int bar, int16_t percent);

@@ -2,7 +2,10 @@
 #include "platform/console.h"
 #include "platform/machine.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 BreakHandler break_handler = nullptr;
@@ -12,7 +15,15 @@ volatile std::sig_atomic_t caught_signal = 0;
 
 void console_write(const char* text) { platform_detail::machine().console_write(text); }
 
-bool output_write(const std::string& text) { return platform_detail::machine().output_write(text.data(), text.size()); }
+bool output_write(const std::string& text)
+{
+    errno = 0;
+    if (platform_detail::machine().output_write(text.data(), text.size())) return true;
+    std::fprintf(stderr, "quorvane: write error: %s\n", std::strerror(errno != 0 ? errno : EIO));
+    return false;
+}
+
+void console_restore() { platform_detail::machine().restore(); }
 
 void process_exit(int status)
 {

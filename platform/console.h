@@ -8,8 +8,13 @@
 void console_write(const char* text);
 
 // The run's data on standard output, unmixed with anything else; false when
-// it could not be written.
+// it could not be written, which is then said on standard error
+// ("quorvane: write error: <reason>").
 bool output_write(const std::string& text);
+
+// Gives the terminal back to the user (the full-screen display ends and the
+// text kept for later is shown); harmless without one.
+void console_restore();
 
 // Ends the process with the status; the terminal is restored first.
 [[noreturn]] void process_exit(int status);

@@ -72,6 +72,7 @@ public:
     int64_t size = 0;  // the file's length, kept here so no access asks for it
     int64_t unit = 1;
     int64_t memory_alignment = 1;
+    FileIdentity identity;
 
 protected:
     // Reads up to length bytes at offset; fewer only at the end of the file.
@@ -229,7 +230,9 @@ public:
     HostStream(int fd, bool direct) : fd_(fd), direct_(direct)
     {
         struct stat st;
-        size = fstat(fd, &st) == 0 ? st.st_size : 0;
+        bool known = fstat(fd, &st) == 0;
+        size = known ? st.st_size : 0;
+        if (known) identity = FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
     }
     ~HostStream() override { close(fd_); }
 
@@ -357,13 +360,22 @@ void drive_stream_drop_cache(DriveStream* stream) { stream->drop_cache(); }
 
 const char* drive_stream_mode(const DriveStream* stream) { return stream->mode(); }
 
-void drive_stream_remove(const char* dos_name)
+FileIdentity drive_stream_identity(const DriveStream* stream) { return stream->identity; }
+
+bool drive_stream_remove_own(const char* dos_name, FileIdentity own)
 {
     char host[HOST_PATH_CHARS];
     int drive = dos_to_host(dos_name, host, sizeof host);
-    if (drive < 0 || host[0] == '\0') return;
-    if (drive_is_simulated(drive)) sim_drive_detail::remove_file(host);
-    else unlink(host);  // a symbolic link is removed itself, never its target
+    if (drive < 0 || host[0] == '\0') return true;
+    if (drive_is_simulated(drive)) {
+        sim_drive_detail::remove_file(host);
+        return true;
+    }
+    // lstat: a symbolic link is never this run's file, and never followed.
+    struct stat st;
+    if (lstat(host, &st) != 0) return errno == ENOENT ? true : failed(errno);
+    if (static_cast<uint64_t>(st.st_dev) != own.device || static_cast<uint64_t>(st.st_ino) != own.inode) return true;
+    return unlink(host) == 0 || errno == ENOENT || failed(errno);
 }
 
 const char* drive_io_mode_for_directory(const char* host_dir, int64_t* unit)

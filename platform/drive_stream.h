@@ -36,8 +36,18 @@ const char* drive_stream_mode(const DriveStream* stream);
 int64_t drive_stream_unit(const DriveStream* stream);
 // Why the last open or transfer that failed did so, in the system's words.
 const char* drive_stream_failure();
-// Removes the file named by the DOS name; a missing file is no error.
-void drive_stream_remove(const char* dos_name);
+// Which file a stream has open on its host filesystem (zeros for a file of
+// the simulated drive).
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+};
+FileIdentity drive_stream_identity(const DriveStream* stream);
+// Removes the file named by the DOS name while it is still the file of that
+// identity: a file another process put under the name since is left alone,
+// and so is a missing one. False when the removal failed (the reason is then
+// drive_stream_failure()).
+bool drive_stream_remove_own(const char* dos_name, FileIdentity own);
 
 // The I/O mode and unit that a file made in the host directory gets, found by
 // opening one the same way (unnamed where the filesystem allows, else under a

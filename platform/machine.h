@@ -30,6 +30,8 @@ public:
     virtual std::tm local_time() = 0;
     // Clears the visible screen (console function).
     virtual void clear_screen() = 0;
+    // Gives the terminal back (nothing to do where there is none).
+    virtual void restore() {}
     // Ends the process; the terminal is restored first.
     [[noreturn]] virtual void end_process(int status) = 0;
 };

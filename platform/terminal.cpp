@@ -187,6 +187,8 @@ public:
         invalidate();
     }
 
+    void restore() override { stop(); }
+
     [[noreturn]] void end_process(int status) override
     {
         stop();
@@ -201,6 +203,8 @@ public:
         progress_reporter_ = progress_reporter;
         last_progress_ = monotonic_nanos();
         install_signal_handlers();
+        // A reader gone is a failed write of the report, said as such.
+        std::signal(SIGPIPE, SIG_IGN);
     }
 
     void start()

@@ -1,7 +1,8 @@
 // The JSON report, written with nlohmann-json.
 #include "report/json_report.h"
-#include "common/files.h"
 #include "bench/run_state.h"
+#include "common/byte_text.h"
+#include "common/files.h"
 #include "platform/console.h"
 
 #include <nlohmann/json.hpp>
@@ -13,11 +14,19 @@
 namespace {
 using nlohmann::json;
 
-
 template <typename T>
 json or_null(const std::optional<T>& value)
 {
     return value ? json(*value) : json(nullptr);
+}
+
+// Host names and user texts are bytes; the report carries every text as
+// valid UTF-8 (the writer would throw on anything else).
+void make_valid_utf8(json& value)
+{
+    if (value.is_string()) value = valid_utf8(value.get_ref<const std::string&>());
+    else if (value.is_structured())
+        for (json& item : value) make_valid_utf8(item);
 }
 
 json cache_json(const CacheVerdict& c)
@@ -86,6 +95,7 @@ std::string json_report_text(const RunReport& r)
         {"suites", {{"raw", r.raw_suite}, {"applications", r.applications_suite}, {"user", r.user_suite}}},
         {"exit_status", r.exit_status},
     };
+    make_valid_utf8(report);
     // Doubles print with their full precision (round-trip), never rounded.
     return report.dump(2) + "\n";
 }
@@ -94,17 +104,8 @@ bool write_json_report()
 {
     if (Json_Report_Name[0] == '\0') return true;
     std::string text = json_report_text(Run_Report);
-    const char* reason = nullptr;
-    if (std::strcmp(Json_Report_Name, "-") == 0) {
-        if (!output_write(text)) reason = std::strerror(errno != 0 ? errno : EIO);
-    } else {
-        reason = write_whole_file(Json_Report_Name, reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    }
-    if (reason) {
-        // Said where it stays readable: after the terminal is restored.
-        char line[4200];
-        std::snprintf(line, sizeof line, "Quorvane: the JSON report %s was not written: %s\n", Json_Report_Name, reason);
-        console_write(line);
-    }
+    if (std::strcmp(Json_Report_Name, "-") == 0) return output_write(text);
+    const char* reason = write_whole_file(Json_Report_Name, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    if (reason) note_file_failure("JSON report", Json_Report_Name, "was not written", reason);
     return reason == nullptr;
 }

@@ -7,6 +7,7 @@
 #include "windows/windows.h"
 
 #include <cstdarg>
+#include <string>
 
 RunReport Run_Report;
 
@@ -28,18 +29,26 @@ void report_cache_verdict(CacheVerdict* verdict, const char* kind, std::optional
     *verdict = {kind, lower_bytes, upper_bytes, line.text};
 }
 
-void report_figure(std::optional<double>* slot, double value, double shown_per_unit, const char* format)
+namespace {
+std::string shown_figure(double stored, FigureShape shape)
+{
+    return figure_text(stored * shape.shown_per_unit, shape.width, shape.decimals);
+}
+}  // namespace
+
+void report_figure(std::optional<double>* slot, double value, FigureShape shape, const char* format)
 {
     *slot = value;
-    print_to_both(format, **slot * shown_per_unit);
+    print_to_both(format, shown_figure(**slot, shape).c_str());
 }
 
-void report_figure(std::optional<double>* slot, double value, double shown_per_unit, const char* window_format,
+void report_figure(std::optional<double>* slot, double value, FigureShape shape, const char* window_format,
                    const char* log_format)
 {
     *slot = value;
-    print_in_window(window_format, **slot * shown_per_unit);
-    print_to_log(log_format, **slot * shown_per_unit);
+    std::string text = shown_figure(**slot, shape);
+    print_in_window(window_format, text.c_str());
+    print_to_log(log_format, text.c_str());
 }
 
 void report_warning(const char* text) { Run_Report.warnings.push_back(message_line(text)); }

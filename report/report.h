@@ -65,13 +65,20 @@ void start_run_report(int argc, char** argv);
 // The schema version of the JSON report.
 constexpr int REPORT_SCHEMA_VERSION = 1;
 
+// How a figure is shown: its unit against the record's (MILLISECONDS_PER_SECOND
+// for seconds shown in milliseconds), the width and the decimals of its text.
+struct FigureShape {
+    double shown_per_unit;
+    int width;
+    int decimals;
+};
+
 // One figure of the run: the value goes into its slot of the record at full
-// precision, and the text is printed from the stored value, times
-// shown_per_unit (MILLISECONDS_PER_SECOND for seconds shown in milliseconds),
-// with the format (one floating conversion) to the active window and the log.
-void report_figure(std::optional<double>* slot, double value, double shown_per_unit, const char* format);
-// The same with a text of its own for the window and for the log.
-void report_figure(std::optional<double>* slot, double value, double shown_per_unit, const char* window_format,
+// precision, and its text (figure_text of the stored value in the shape) is
+// printed with the format (one %s) to the active window and the log.
+void report_figure(std::optional<double>* slot, double value, FigureShape shape, const char* format);
+// The same with a format of its own for the window and for the log.
+void report_figure(std::optional<double>* slot, double value, FigureShape shape, const char* window_format,
                    const char* log_format);
 
 // Writes a cache verdict (the text after its line's label, formatted once)

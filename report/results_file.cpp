@@ -122,6 +122,9 @@ void save_results(const RawResults* raw, const ApplicationTest* tests, char* nam
     char composed[TEXT_BUFFER_CHARS];
     if (!compose_results_name(name, composed)) {
         // A cut name would name another file: refuse it whole.
+        constexpr const char* TOO_LONG = "the name with its directory is longer than 79 characters";
+        print_to_log("Results data file %s not written: %s\n", name, TOO_LONG);
+        note_file_failure("results file", name, "was not written", TOO_LONG);
         report_and_wait("\nResults file name too long: %.50s...\n", name);
         return;
     }
@@ -148,7 +151,7 @@ void save_results(const RawResults* raw, const ApplicationTest* tests, char* nam
         char shown[TEXT_BUFFER_CHARS];
         shorten_middle(name, SHOWN_NAME_CHARS, shown);
         print_to_log("Results data file %s not written: %s\n", name, reason);
-        note_run_failure();
+        note_file_failure("results file", name, "was not written", reason);
         report_and_wait(measurements_failed ? "\nResults not saved to %s\n" : "\nCouldn't open file %s\n", shown,
                         reason);
         return;

@@ -182,3 +182,62 @@ TEST_F(BatchReportTest, WhatABatchRunLacksEndsItBeforeAnythingIsWritten)
         EXPECT_FALSE(sim_drive_file_exists("D:\\Quorvane.tst"));
     }
 }
+
+// A rejected command line, a drive letter that is not there and a JSON
+// report naming another file of the run: status 2 with the argument and the
+// reason said, and nothing written (no log, no report text, no JSON).
+TEST_F(BatchReportTest, RefusedBatchRunsSayWhyAndWriteNothing)
+{
+    use_drive(quick_disk());
+    const std::string json = "--json=" + path("r.json"), log = "-L" + path("run.log");
+    struct Case { std::vector<std::string> args; const char* said; };
+    const Case cases[] = {
+        {{"--batch", "-DD", "-S", "16", log, json}, "quorvane: 16: not an option"},
+        {{"--batch", "-DD", "-S-5", log, json}, "quorvane: -S-5: not a whole number"},
+        {{"--batch", "-DD", "-S1G", log, json}, "quorvane: -S1G: not a whole number"},
+        {{"--batch", "-DD", "-T0.5", log, json}, "quorvane: -T0.5: not a whole number"},
+        {{"--batch", "-DD", "-S99999", log, json}, "quorvane: -S99999: larger than 32767"},
+        {{"--batch", "-DD", "-Q", log, json}, "quorvane: -Q: unknown option"},
+        {{"--batch", "-D" + std::string(4000, 'a'), log, json}, "value longer than 79 characters"},
+        {{"--batch", "-DB", log, json}, "quorvane: -DB: no such drive"},
+        {{"--batch", "-DD", log, "--json=" + path("run.log")}, "is the log file of this run"},
+        {{"--batch", "-DD", log, "-R" + path("res.dat"), "--json=" + path("res.dat")}, "is the results file of this run"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        EXPECT_EQ(run_program(c.args), 2);
+        EXPECT_NE(sim_console_output().find(c.said), std::string::npos) << sim_console_output();
+        EXPECT_EQ(sim_standard_output(), "");
+        EXPECT_FALSE(exists(path("run.log")));
+        EXPECT_FALSE(exists(path("r.json")));
+        EXPECT_FALSE(exists(path("res.dat")));
+        EXPECT_FALSE(sim_drive_file_exists("D:\\Quorvane.tst"));
+    }
+}
+
+// Names and texts from outside are bytes: a test-case name in Latin-1 and a
+// results description cut inside a character reach the report as valid
+// UTF-8, and a results name too long for its buffer is said and fails the run.
+TEST_F(BatchReportTest, BytesFromOutsideReachTheReportAsValidUtf8)
+{
+    use_drive(quick_disk());
+    {
+        std::FILE* f = std::fopen(path("cases.qvx").c_str(), "w");
+        std::fputs("%Caf\xE9\n100 R 0 512\n", f);
+        std::fclose(f);
+    }
+    std::string long_name(76, 'r');
+    sim_type_key('\r');  // the window line of the refused name waits for a key
+    EXPECT_EQ(run_program({"--batch", "-DD", "-S2", "-T1", "-U" + path("cases.qvx"), "-L" + path("run.log"),
+                           "-R" + long_name, "--json=" + path("r.json")}),
+              1);
+    json r = report();
+    EXPECT_EQ(r["exit_status"], 1);
+    ASSERT_EQ(r["user_cases"].size(), 1u);
+    EXPECT_EQ(r["user_cases"][0]["name"], "Caf\xEF\xBF\xBD");
+    EXPECT_NE(sim_console_output().find("Quorvane: the results file " + long_name + " was not written: "),
+              std::string::npos)
+        << sim_console_output();
+    // The log names the results file whole, with its line end.
+    EXPECT_NE(read_text_file(path("run.log")).find("Report file is " + long_name + "\n"), std::string::npos);
+}

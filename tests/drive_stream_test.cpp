@@ -92,8 +92,9 @@ TEST_F(RunTest, ScratchFilesNeverWriteThroughAnotherName)
         DriveStream* s = drive_stream_open(name, StreamOpen::create);
         ASSERT_NE(s, nullptr) << name;
         ASSERT_TRUE(drive_stream_write(s, temp_write0, 4096));
+        FileIdentity own = drive_stream_identity(s);
         drive_stream_close(s);
-        drive_stream_remove(name);
+        EXPECT_TRUE(drive_stream_remove_own(name, own)) << name;
     }
     struct stat st;
     EXPECT_NE(lstat(path("Quorvane.tst").c_str(), &st), 0);
@@ -102,6 +103,34 @@ TEST_F(RunTest, ScratchFilesNeverWriteThroughAnotherName)
     // Reopening an existing file never follows a link either.
     ASSERT_EQ(symlink(target.c_str(), path("Quorvane.tst").c_str()), 0);
     EXPECT_EQ(drive_stream_open("C:\\Quorvane.tst", StreamOpen::existing), nullptr);
+}
+
+// Another run (or the user) may have put a file of its own under a scratch
+// name since this run made its own: only this run's file is ever removed.
+TEST_F(RunTest, OnlyThisRunsScratchFileIsRemoved)
+{
+    DriveStream* s = drive_stream_open("C:\\Quorvane.tst", StreamOpen::create);
+    ASSERT_NE(s, nullptr);
+    FileIdentity own = drive_stream_identity(s);
+    // Replaced while this run still has it open, as another run would.
+    ASSERT_EQ(unlink(path("Quorvane.tst").c_str()), 0);
+    {
+        std::FILE* f = std::fopen(path("Quorvane.tst").c_str(), "w");
+        std::fputs("the other run's", f);
+        std::fclose(f);
+    }
+    drive_stream_close(s);
+    EXPECT_TRUE(drive_stream_remove_own("C:\\Quorvane.tst", own));
+    EXPECT_EQ(read_text_file(path("Quorvane.tst")), "the other run's");
+    // The run's own file goes; a missing one is no failure.
+    s = drive_stream_open("C:\\Cachfill.qvx", StreamOpen::create);
+    ASSERT_NE(s, nullptr);
+    own = drive_stream_identity(s);
+    drive_stream_close(s);
+    EXPECT_TRUE(drive_stream_remove_own("C:\\Cachfill.qvx", own));
+    struct stat st;
+    EXPECT_NE(lstat(path("Cachfill.qvx").c_str(), &st), 0);
+    EXPECT_TRUE(drive_stream_remove_own("C:\\Cachfill.qvx", own));
 }
 
 TEST_F(RunTest, FallbackToOrdinaryIoWhereDirectIoIsRefused)

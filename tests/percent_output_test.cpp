@@ -167,3 +167,19 @@ TEST_F(BarTest, LongTextIsCutAt79Characters)
     std::fclose(log);
     logfp = nullptr;
 }
+
+// Log and window figures keep their format while it is short; a huge one
+// goes to exponent form, whole, instead of filling and cutting its line.
+TEST(FigureTextTest, HugeFiguresGoToExponentForm)
+{
+    struct Case { double value; int width, decimals; const char* text; };
+    const Case cases[] = {
+        {12.345, 6, 2, " 12.35"},
+        {159028.1, 4, 1, "159028.1"},
+        {999999999999999.0, 4, 1, "999999999999999.0"},
+        {1e15, 4, 1, "1.0e+15"},
+        {1e39, 6, 2, "1.00e+39"},
+        {-2.5e300, 4, 2, "-2.50e+300"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(figure_text(c.value, c.width, c.decimals), c.text) << c.text;
+}

@@ -4,11 +4,15 @@
 
 #include "bench/run.h"
 #include "file_io/log_files.h"
+#include "file_io/test_file.h"
+#include "file_io/volume.h"
+#include "file_io/disk_access.h"
 #include "input/keyboard.h"
 #include "message/output.h"
 #include "data/window_records.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -145,14 +149,21 @@ TEST_F(RunTest, LogFileQuestionsAndOverwriteGuard)
     Log_File_Name[0] = '\0';
     std::FILE* log = open_log_file();
     ASSERT_NE(log, nullptr);
-    std::fclose(log);
+    discard_log_file(log);
     EXPECT_STREQ(Log_File_Name, "fresh.log");
-    // A named log opens at once, without a question, even over an old file.
+    EXPECT_NE(access(path("fresh.log").c_str(), F_OK), 0);
+    // A named log opens without a question, even over an old file, which
+    // keeps its text until the log is made.
     std::snprintf(Log_File_Name, sizeof Log_File_Name, "Quorvane.log");
     log = open_log_file();
     ASSERT_NE(log, nullptr);
+    std::fputs("heading\n", log);
+    EXPECT_EQ(read_text_file(path("Quorvane.log")), "keep me\n");
+    log = commit_log_file(log);
+    ASSERT_NE(log, nullptr);
+    std::fputs("more\n", log);
     std::fclose(log);
-    EXPECT_EQ(read_text_file(path("Quorvane.log")), "");
+    EXPECT_EQ(read_text_file(path("Quorvane.log")), "heading\nmore\n");
     EXPECT_EQ(sim_keys_left(), 0);
 }
 
@@ -165,6 +176,22 @@ TEST_F(RunTest, UnopenableLogGoesOnWithoutLogging)
     EXPECT_EQ(open_log_file(), nullptr);
     EXPECT_NE(screen_dump().find("Couldn't open file no\\such\\dir\\x.log"), std::string::npos);
     EXPECT_NE(screen_dump().find("No logging will be done this session"), std::string::npos);
+}
+
+// A terminal run whose log could not be opened goes on, as the box says, but
+// ends with 1 and says why on the terminal once it is restored.
+TEST_F(RunTest, ARunWithoutItsLogEndsWithOne)
+{
+    SimDriveModel m = disk(50);
+    m.access_seconds = 0.01;
+    use_drive(m);
+    touch(path("testcase.qvx"), "");
+    sim_type_key('x');  // the box of message 301
+    EXPECT_EQ(run_program({"-DD", "-S1", "-T30", "-C", "-L" + path("no/dir/x.log")}), 1);
+    EXPECT_NE(sim_console_output().find("Quorvane: the log file " + path("no/dir/x.log") +
+                                        " could not be opened: No such file or directory\n"),
+              std::string::npos)
+        << sim_console_output();
 }
 
 TEST_F(RunTest, TestCaseFileChoice)
@@ -219,4 +246,29 @@ TEST_F(RunTest, UserFilesNamingAScratchFileAreRefused)
         std::remove(path("Quorvane.tst").c_str());
         std::remove(path("Cachfill.qvx").c_str());
     }
+}
+
+// Something unexpected ends the run through the normal close-down: the
+// scratch files this run made are removed, the text is said, status 1.
+TEST_F(RunTest, AnExceptionEndsTheRunInOrder)
+{
+    use_drive(disk(50));
+    Volume_Info = TestConfig{};
+    std::snprintf(Volume_Info.test_file_name, sizeof Volume_Info.test_file_name, "D:\\Quorvane.tst");
+    Volume_Info.file_size = 1;
+    Volume_Info.free_megabytes = 100;
+    draw_window(progress);
+    set_active_window(&progress);
+    fp0 = create_file();
+    ASSERT_NE(fp0, nullptr);
+    ASSERT_TRUE(sim_drive_file_exists("D:\\Quorvane.tst"));
+    int status = -1;
+    try {
+        end_on_exception("bad things");
+    } catch (const SimExit& e) {
+        status = e.status;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(sim_drive_file_exists("D:\\Quorvane.tst"));
+    EXPECT_NE(sim_console_output().find("Quorvane: stopped by an unexpected error: bad things\n"), std::string::npos);
 }

@@ -14,6 +14,10 @@
 #include "n_timer/n_timer.h"
 #include "platform/drives.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -307,6 +311,22 @@ TEST_F(SimTest, FastSlowStepIsNoCollapse)
 TEST_F(SimTest, ClosingAndRemovingNothingIsHarmless)
 {
     close_file(nullptr);
-    remove_file("C:\\no\\such\\file");
-    remove_file("Z:missing");
+    remove_scratch_file("C:\\no\\such\\file", FileIdentity{});
+    remove_scratch_file("Z:missing", FileIdentity{});
+    EXPECT_EQ(Run_Failed, 0);
+}
+
+// The test directory's lock keeps a second run out while the first holds it.
+TEST_F(RunTest, ASecondRunFindsTheDirectoryLocked)
+{
+    int other = open(start_dir.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_FALSE(lock_test_directory(start_dir.c_str()));
+    close(other);  // the other run ends
+    EXPECT_TRUE(lock_test_directory(start_dir.c_str()));
+    other = open(start_dir.c_str(), O_RDONLY | O_DIRECTORY);
+    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);  // now this run holds it
+    close(other);
+    EXPECT_TRUE(lock_test_directory((start_dir + "/no/such/dir").c_str()));  // nothing to lock: no refusal
 }

@@ -42,8 +42,7 @@ wait_for "This name is the test file or the cache fill file" 30
 keys x
 status=$(wait_exit 10)
 check "status 51 (307)" test "$status" = 51
-check "no test data in the log's place" test ! -s "$WORK/d/Quorvane.tst"
-check "the log's place is not removed" test -e "$WORK/d/Quorvane.tst"
+check "the file in the log's place kept byte for byte" test "$(cat "$WORK/d/Quorvane.tst")" = mine
 next_run
 
 # A FIFO as the test-case file: said so, and the run does not hang.
@@ -52,12 +51,7 @@ start -S1 -T1 -Lrun.log -C -U"$WORK/cases.qvx"
 wait_for "not a regular file" 15
 wait_for "Could not open the user defined test case file" 15
 keys x
-wait_for "Enter which volume to test" 15
-keys Escape
-wait_for "User break - all tests cancelled" 15
-keys x
-status=$(wait_exit 20)
-check "status 102 after Escape" test "$status" = 102
+break_at_drive_prompt
 check "log names the reason" grep -qF "not a regular file" "$WORK/run.log"
 check_terminal_and_sanitizers
 finish

@@ -7,6 +7,8 @@
 #   fail_open NAME   opening the existing file NAME (not creating it) fails with EIO
 #   eio NAME         every read and write of NAME fails with EIO
 #   statfs_eio       reading the drive's free space fails with EIO
+#   rofs NAME        removing NAME fails with EROFS (a filesystem gone read-only),
+#                    and so does hiding it while open (FUSE renames it then)
 import errno
 import os
 import sys
@@ -85,6 +87,8 @@ class FaultFS(Operations):
         os.close(fh)
 
     def unlink(self, path):
+        if self._faulty("rofs", path):
+            raise FuseOSError(errno.EROFS)
         os.unlink(self._path(path))
 
     def mkdir(self, path, mode):
@@ -94,6 +98,8 @@ class FaultFS(Operations):
         os.rmdir(self._path(path))
 
     def rename(self, old, new):
+        if self._faulty("rofs", old):
+            raise FuseOSError(errno.EROFS)
         os.rename(self._path(old), self._path(new))
 
     def chmod(self, path, mode):

@@ -35,6 +35,16 @@ start_without_user_tests() {
     keys n
 }
 
+# break_at_drive_prompt: Escape at the drive prompt, a key for the break's
+# message; the run then ends with 102 (checked).
+break_at_drive_prompt() {
+    wait_for "Enter which volume to test" 15
+    keys Escape
+    wait_for "User break - all tests cancelled" 15
+    keys x
+    check "status 102 after Escape" test "$(wait_exit 20)" = 102
+}
+
 # next_run: ends the terminal of the last run, for another in the same test.
 next_run() {
     tmux kill-session -t "$SESSION" 2>/dev/null

@@ -1,0 +1,18 @@
+# A scratch file that cannot be removed at the end (its filesystem gone
+# read-only) is said with the reason, not passed over.
+source "$(dirname "$0")/lib.sh"
+fuse_drive
+
+echo "rofs Quorvane.tst" > "$WORK/faults"
+cd "$WORK" || exit 1
+"$BIN" --batch -D"$WORK/fuse" -S1 -T1 > out 2> err &
+run_pid=$!
+for ((i = 0; i < 300; i++)); do [ -e "$WORK/backing/Quorvane.tst" ] && break; sleep 0.1; done
+kill -TERM "$run_pid"
+wait "$run_pid"
+status=$?
+check "status 143 after SIGTERM" test "$status" = 143
+check "the file left behind is said with the reason" \
+    grep -qE "^Quorvane: the scratch file .*Quorvane\.tst could not be removed: Read-only file system$" err
+check "it is indeed still there" test -e "$WORK/backing/Quorvane.tst"
+finish
