@@ -1,6 +1,7 @@
 // Long options.
 #include "input/long_options.h"
 #include "bench/report.h"
+#include "input/options.h"
 #include "screen/compare.h"
 
 #include <sys/stat.h>
@@ -110,6 +111,12 @@ int take_long_options(int* argc, char** argv)
     }
     *argc = kept;
     argv[kept] = nullptr;
+    // The quick-help screen needs a terminal; without one (or in a batch
+    // run) the help is this text, for a pipe or a pager.
+    if (help_parameter_exist(*argc, argv) && (Batch_Mode || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
     if (Batch_Mode && unknown) {
         std::fprintf(stderr, "quorvane: unknown option %s (see quorvane --help)\n", unknown);
         return USAGE_STATUS;

@@ -15,6 +15,8 @@ public:
     virtual void delay_ms(int ms) = 0;
     // An idle pause between polls of a waiting loop.
     virtual void idle_ms(int ms) = 0;
+    // Sleeps until shortly before the next tick edge (a pause of its own).
+    virtual void pause_before_tick_edge() = 0;
     // Cheap housekeeping after a key-pending test finds the buffer empty:
     // move typed keys into the buffer, refresh the display when due.
     virtual void service() = 0;

@@ -57,6 +57,10 @@ public:
         idle_seconds += ms / 1000.0;
     }
 
+    // Virtual passes cost the test nothing: the spin covers the whole wait, so
+    // every virtual time stays where it was.
+    void pause_before_tick_edge() override {}
+
     void service() override
     {
         if (caught_signal) handle_caught_signal();
