@@ -115,6 +115,7 @@ int close_down(int status)
         if (!output_write(captured_report())) status = RUN_FAILED_STATUS;
     }
     if (!write_json_report() && status == 0) status = RUN_FAILED_STATUS;
+    batch_finish();
     return status;
 }
 
@@ -292,6 +293,7 @@ int quorvane_main(int argc, char** argv)
 
     set_active_window(&progress);
     Escape_Test = 0;
+    batch_plan();
     batch_phase("creating the test file");
     fp0 = create_file();
     if (Escape_Test) exit_program(102);

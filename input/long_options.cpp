@@ -1,7 +1,6 @@
 // Long options.
 #include "input/long_options.h"
 #include "bench/report.h"
-#include "input/options.h"
 #include "screen/compare.h"
 
 #include <sys/stat.h>
@@ -76,6 +75,8 @@ bool json_target_writable(const char* name, std::string* reason)
 }
 }  // namespace
 
+void print_usage() { std::fputs(USAGE, stdout); }
+
 int take_long_options(int* argc, char** argv)
 {
     if (*argc > 1 && std::strcmp(argv[1], "--compare") == 0) return compare_main(*argc - 2, argv + 2);
@@ -87,7 +88,7 @@ int take_long_options(int* argc, char** argv)
     for (int i = 1; i < *argc; ++i) {
         const char* a = argv[i];
         if (std::strcmp(a, "--help") == 0) {
-            std::fputs(USAGE, stdout);
+            print_usage();
             return 0;
         }
         if (std::strcmp(a, "--version") == 0) {
@@ -111,12 +112,6 @@ int take_long_options(int* argc, char** argv)
     }
     *argc = kept;
     argv[kept] = nullptr;
-    // The quick-help screen needs a terminal; without one (or in a batch
-    // run) the help is this text, for a pipe or a pager.
-    if (help_parameter_exist(*argc, argv) && (Batch_Mode || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) {
-        std::fputs(USAGE, stdout);
-        return 0;
-    }
     if (Batch_Mode && unknown) {
         std::fprintf(stderr, "quorvane: unknown option %s (see quorvane --help)\n", unknown);
         return USAGE_STATUS;

@@ -13,7 +13,7 @@ extern int16_t Batch_Mode;
 extern char Json_Report_Name[HOST_PATH_CHARS];
 
 // Takes the long options off argc/argv. --help and --version print to
-// standard output, and so does -? without a terminal or in a batch run; --compare runs the comparison; each then ends with its
+// standard output, --compare runs the comparison; each then ends with its
 // status. A batch run without -D, an unknown long option in a batch run and a
 // JSON target that cannot be written end with 2 and a message on standard
 // error, before anything is written. Returns -1 when the run goes on (with
@@ -21,3 +21,6 @@ extern char Json_Report_Name[HOST_PATH_CHARS];
 // option outside a batch run stays on the command line, for the parse to
 // reject as it rejects every unknown option.
 int take_long_options(int* argc, char** argv);
+
+// The usage text (--help), on standard output.
+void print_usage();

@@ -11,6 +11,8 @@ public:
     virtual ~Machine() = default;
     // One reading of the 18.2 Hz tick counter.
     virtual int32_t ticks() = 0;
+    // Seconds since the program started, pauses and stalls included.
+    virtual double seconds() = 0;
     // The console's millisecond delay (a pause the user sees).
     virtual void delay_ms(int ms) = 0;
     // An idle pause between polls of a waiting loop.

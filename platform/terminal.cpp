@@ -113,6 +113,11 @@ public:
         mark_pause();
     }
 
+    double seconds() override
+    {
+        return static_cast<double>(monotonic_nanos() - start_nanos_) / NANOS_PER_SECOND;
+    }
+
     void pause_before_tick_edge() override
     {
         for (;;) {
@@ -138,7 +143,7 @@ public:
         last_poll_ = now;
         if (batch_ && progress_reporter_ && now - last_progress_ >= BATCH_PROGRESS_NANOS) {
             last_progress_ = now;
-            progress_reporter_((now - start_nanos_) / NANOS_PER_SECOND);
+            progress_reporter_();
         }
         if (!active_) return;
         pump_keys();
@@ -214,7 +219,7 @@ public:
 
     // A run without a terminal: nothing is drawn and nobody types, but the
     // signals end the run in order as in a terminal run.
-    void start_batch(void (*progress_reporter)(long elapsed_seconds))
+    void start_batch(void (*progress_reporter)())
     {
         batch_ = true;
         progress_reporter_ = progress_reporter;
@@ -224,7 +229,7 @@ public:
 
     void start()
     {
-        if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        if (!terminal_present()) {
             std::fputs("Quorvane needs a terminal: standard input and output must be a terminal.\n", stderr);
             std::exit(1);
         }
@@ -453,7 +458,7 @@ private:
     long last_refresh_ = 0;
     bool active_ = false;
     bool batch_ = false;
-    void (*progress_reporter_)(long) = nullptr;
+    void (*progress_reporter_)() = nullptr;
     long last_progress_ = 0;
     bool utf8_ = false;
     bool full_palette_ = false;
@@ -482,9 +487,11 @@ void set_machine(Machine* m) { current_machine = m; }
 
 }  // namespace platform_detail
 
+bool terminal_present() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
 void terminal_start() { terminal().start(); }
 
-void terminal_start_batch(void (*progress_reporter)(long elapsed_seconds))
+void terminal_start_batch(void (*progress_reporter)())
 {
     terminal().start_batch(progress_reporter);
 }
