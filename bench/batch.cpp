@@ -54,7 +54,7 @@ struct Phase {
 std::array<Phase, PHASES> plan{};
 int phase = -1;               // index into plan; -1 before the first phase
 int measurement = 0;          // 1-based within the phase; 0 before the first
-double phase_start = 0.0, unit_start = 0.0;
+double unit_start = 0.0;        // when the running phase or measurement began
 double done_weight = 0.0;     // planned seconds of everything finished
 double total_weight = 0.0;
 double actual_timed = 0.0, planned_timed = 0.0;  // measurements finished so far
@@ -164,7 +164,7 @@ void batch_phase(const char* name)
     }
     measurement = 0;
     current_what[0] = '\0';
-    phase_start = unit_start = now;
+    unit_start = now;
     char line[TEXT_CHARS + 32];
     std::snprintf(line, sizeof line, "quorvane: %s\n", name);
     console_write(line);
