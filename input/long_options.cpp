@@ -26,7 +26,7 @@ const char USAGE[] =
     "  -Dx            drive to test: a letter, or a host directory (/... or ./...)\n"
     "  -Sn            test file size in MB (at most 1024)\n"
     "  -Tn            test duration in minutes (default 15); a run takes about twice\n"
-    "                 that: -T1 2.5 min, -T2 4.5, -T5 10.3, the default about 30\n"
+    "                 that: -T1 2.5 min, -T2 4.5, -T5 10.3, the default 27.6\n"
     "  -Lname         log (report) file\n"
     "  -Uname         user test-case file (default testcase.qvx)\n"
     "  -Rname         results data file (119 bytes), written at the end\n"
