@@ -1,6 +1,7 @@
 // Random access measurement loop.
 #include "bench/random_access.h"
 #include "basicui/basicui.h"
+#include "bench/batch.h"
 #include "bench/run.h"
 #include "cache/cache_fill.h"
 #include "data/window_records.h"
@@ -12,6 +13,7 @@
 #include "random/random.h"
 #include "windows/percent.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -142,6 +144,10 @@ int get_average(DriveStream* stream, RawAccessRow* rows)
                                       : "Type: Write   Record: %6ld bytes             ",
                             static_cast<long>(rows[k].record_size));
             update_phase(++phase);
+            char what[32];
+            std::snprintf(what, sizeof what, kind == 0 ? "%ld-byte reads" : "%ld-byte writes",
+                          static_cast<long>(rows[k].record_size));
+            batch_measurement(what);
             fill_cache();
             if (Escape_Test) return 0;
             double t;

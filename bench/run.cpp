@@ -126,6 +126,7 @@ int close_down(int status)
     if (Batch_Mode && !run_refused && std::strcmp(Json_Report_Name, "-") != 0 && !output_write(captured_report()))
         status = status == 0 ? RUN_FAILED_STATUS : status;
     Run_Report.exit_status = status;
+    if (!run_refused) batch_finish();
     return status;
 }
 
@@ -399,6 +400,7 @@ int quorvane_main(int argc, char** argv)
 
     set_active_window(&progress);
     Escape_Test = 0;
+    batch_plan();
     batch_phase("creating the test file");
     fp0 = create_file();
     if (Escape_Test) exit_program(102);

@@ -27,7 +27,8 @@ const char USAGE[] =
     "\n"
     "  -Dx            drive to test: a letter (x or x:), else a host directory\n"
     "  -Sn            test file size in MB (at most 1024)\n"
-    "  -Tn            test duration in minutes (default 15)\n"
+    "  -Tn            test duration in minutes (default 15); a run takes about twice\n"
+    "                 that: -T1 2.5 min, -T2 4.5, -T5 10.3, the default 27.6\n"
     "  -Lname         log (report) file\n"
     "  -Uname         user test-case file (default testcase.qvx)\n"
     "  -Rname         results data file (119 bytes), written at the end\n"
@@ -77,6 +78,8 @@ bool json_target_writable(const char* name, std::string* reason)
 }
 }  // namespace
 
+void print_usage() { std::fputs(USAGE, stdout); }
+
 int take_long_options(int* argc, char** argv)
 {
     if (*argc > 1 && std::strcmp(argv[1], "--compare") == 0) return compare_main(*argc - 2, argv + 2);
@@ -88,7 +91,7 @@ int take_long_options(int* argc, char** argv)
     for (int i = 1; i < *argc; ++i) {
         const char* a = argv[i];
         if (std::strcmp(a, "--help") == 0) {
-            std::fputs(USAGE, stdout);
+            print_usage();
             return 0;
         }
         if (std::strcmp(a, "--version") == 0) {

@@ -21,3 +21,6 @@ extern char Json_Report_Name[HOST_PATH_CHARS];
 // option outside a batch run stays on the command line, for the parse to
 // reject as it rejects every unknown option.
 int take_long_options(int* argc, char** argv);
+
+// The usage text (--help), on standard output.
+void print_usage();
