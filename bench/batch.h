@@ -1,8 +1,24 @@
-// Progress of a batch run on standard error: a line when a phase starts, and
-// at most every 5 seconds a line with the phase's percentage and the time
-// since the start. Plain text, no control codes. Nothing outside batch runs.
+// Progress of a batch run on standard error: a line when a phase starts, at
+// most every 5 seconds a line with the phase, the measurement within it, the
+// share of the whole run done, the time left and the time so far, and at the
+// end a line with the run's length. Plain text, no control codes. Nothing
+// outside batch runs.
+//
+// The time left comes from a plan of the run made from the time budgets: what
+// each probe and each measurement should take, corrected by what the
+// measurements done so far took. The share done counts the plan's fixed
+// weights, so it only grows.
 #pragma once
 
+// Plans the run from the budgets, the test file size and the user test-case
+// file; called once the drive is chosen.
+void batch_plan();
+// A phase starts (its name is the one the plan knows it by).
 void batch_phase(const char* name);
+// A measurement within the current phase starts.
+void batch_measurement(const char* what);
 // The reporter the platform calls while the run works.
-void batch_progress(long elapsed_seconds);
+void batch_progress();
+// The last line: how long the run took.
+void batch_finish();
+

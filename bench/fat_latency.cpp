@@ -2,6 +2,7 @@
 #include "bench/fat_latency.h"
 #include "common/units.h"
 #include "basicui/basicui.h"
+#include "bench/batch.h"
 #include "bench/random_access.h"
 #include "cache/cache_fill.h"
 #include "data/window_records.h"
@@ -29,9 +30,11 @@ double get_FAT_latency(int write)
     fill_cache();
     if (Escape_Test) return CANCELLED_TIME;
     double near_time, far_time;
+    batch_measurement(write ? "writes in the first quarter" : "reads in the first quarter");
     prolonged_random_access_test(fp0, 0, quarter, read_buffer, write_buffer, FAT_RECORD_BYTES, read_share, write_share,
                                  FAT_THREAD, &near_time);
     if (near_time == CANCELLED_TIME) return CANCELLED_TIME;
+    batch_measurement(write ? "writes in the last quarter" : "reads in the last quarter");
     prolonged_random_access_test(fp0, 3 * quarter, 4 * quarter, read_buffer, write_buffer, FAT_RECORD_BYTES, read_share,
                                  write_share, FAT_THREAD, &far_time);
     if (far_time == CANCELLED_TIME) return CANCELLED_TIME;

@@ -3,6 +3,8 @@
 #include "bench/batch.h"
 #include "bench/run.h"
 #include "input/long_options.h"
+#include "input/option_table.h"
+#include "input/options.h"
 #include "platform/drives.h"
 #include "platform/terminal.h"
 
@@ -15,6 +17,12 @@ int main(int argc, char** argv)
     try {
         int status = take_long_options(&argc, argv);
         if (status >= 0) return status;
+        // The quick-help screen needs a terminal; without one, and in a batch
+        // run, the help is the usage text, for a pipe or a pager.
+        if (help_parameter_exist(argc, argv) && (Batch_Mode || !terminal_present())) {
+            print_usage(stdout);
+            return 0;
+        }
         if (Batch_Mode) terminal_start_batch(batch_progress);
         else terminal_start();
         drives_load();

@@ -3,6 +3,7 @@
 #include "common/units.h"
 #include "basicui/basicui.h"
 #include "bench/run_state.h"
+#include "bench/batch.h"
 #include "cache/cache_fill.h"
 #include "data/window_records.h"
 #include "file_io/disk_access.h"
@@ -13,6 +14,7 @@
 #include "random/random.h"
 #include "windows/percent.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -137,6 +139,10 @@ int get_average(DriveStream* stream, RawAccessRow* rows)
                                       : "Type: Write   Record: %6ld bytes             ",
                             static_cast<long>(rows[k].record_size));
             update_phase(++phase);
+            char what[32];
+            std::snprintf(what, sizeof what, kind == 0 ? "%ld-byte reads" : "%ld-byte writes",
+                          static_cast<long>(rows[k].record_size));
+            batch_measurement(what);
             fill_cache();
             if (Escape_Test) return 0;
             double t;

@@ -48,9 +48,7 @@
 namespace {
 constexpr int16_t DEFAULT_DURATION_MINUTES = 15;
 constexpr int16_t MAX_FILE_SIZE_MB = 1024;
-constexpr float FAT_BUDGET_FACTOR = 4.0f;
 constexpr int CACHE_WARNING_FACTOR = 5;
-constexpr int16_t USER_SUITE_END_WAIT_SECONDS = 5;
 constexpr int RUN_FAILED_STATUS = 1;
 constexpr int USAGE_STATUS = 2;
 constexpr std::size_t SHOWN_NAME_CHARS = 70;
@@ -112,6 +110,7 @@ int close_down(int status)
     if (Batch_Mode && !run_refused && std::strcmp(Json_Report_Name, "-") != 0 && !output_write(captured_report()))
         status = status == 0 ? RUN_FAILED_STATUS : status;
     Run_Report.exit_status = status;
+    if (!run_refused) batch_finish();
     return status;
 }
 
@@ -242,6 +241,7 @@ void open_test_file()
 {
     set_active_window(&progress);
     Escape_Test = 0;
+    batch_plan();
     batch_phase("creating the test file");
     fp0 = create_file();
     if (Escape_Test) exit_program(102);

@@ -9,6 +9,11 @@
 #include "common/units.h"
 #include "platform/drives.h"
 
+// The FAT latency measurements run with this many raw budgets.
+constexpr float FAT_BUDGET_FACTOR = 4.0f;
+// The end of the user-defined suite waits this long for Return.
+constexpr int16_t USER_SUITE_END_WAIT_SECONDS = 5;
+
 // Time budgets of one raw access and one test-case measurement, in seconds.
 extern float Raw_Decent_Time;
 extern float Application_Decent_Time;

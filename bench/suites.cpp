@@ -1,6 +1,7 @@
 // Application-level and user-defined suites.
 #include "bench/suites.h"
 #include "common/units.h"
+#include "bench/batch.h"
 #include "report/report.h"
 #include "basicui/basicui.h"
 #include "bench/random_access.h"
@@ -99,6 +100,7 @@ int do_application_tests()
         print_test_case(&working);
         set_active_window(&result);
         print_in_window("%-25s ", working.name);
+        batch_measurement(working.name);
         fill_cache();
         prolonged_do_one_case(fp0, temp_read0, temp_write0, &working, -1);
         test.test_case.measured_time = working.measured_time;
@@ -160,6 +162,7 @@ int do_test_cases()
             print_test_case(&test_case);
             set_active_window(&result);
             print_in_window("%s : ", test_case.name);
+            batch_measurement(test_case.name);
             fill_cache();
             prolonged_do_one_case(fp0, temp_read0, temp_write0, &test_case, -1);
             set_active_window(&result);

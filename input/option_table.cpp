@@ -9,7 +9,9 @@ constexpr std::array<OptionSpec, 17> OPTIONS = {{
     {'D', LongOption::NONE, nullptr, OptionValue::TEXT, "-Dx",
      "drive to test: a letter (x or x:), else a host directory"},
     {'S', LongOption::NONE, nullptr, OptionValue::NUMBER, "-Sn", "test file size in MB (at most 1024)"},
-    {'T', LongOption::NONE, nullptr, OptionValue::NUMBER, "-Tn", "test duration in minutes (default 15)"},
+    {'T', LongOption::NONE, nullptr, OptionValue::NUMBER, "-Tn",
+     "test duration in minutes (default 15); a run takes about twice\n"
+     "that: -T1 2.5 min, -T2 4.5, -T5 10.3, the default 27.6"},
     {'L', LongOption::NONE, nullptr, OptionValue::TEXT, "-Lname", "log (report) file"},
     {'U', LongOption::NONE, nullptr, OptionValue::TEXT, "-Uname", "user test-case file (default testcase.qvx)"},
     {'R', LongOption::NONE, nullptr, OptionValue::TEXT, "-Rname", "results data file (119 bytes), written at the end"},
@@ -68,7 +70,14 @@ const OptionSpec* long_option(const char* argument, const char** value)
 void print_usage(std::FILE* out)
 {
     std::fputs(USAGE_HEAD, out);
-    for (const OptionSpec& o : OPTIONS)
-        if (o.shown) std::fprintf(out, "  %-*s%s\n", SHOWN_COLUMN_CHARS, o.shown, o.help);
+    for (const OptionSpec& o : OPTIONS) {
+        if (!o.shown) continue;
+        // A help text of several lines goes on under its first line.
+        const char* line = o.help;
+        const char* shown = o.shown;
+        for (const char* end; (end = std::strchr(line, '\n')); line = end + 1, shown = "")
+            std::fprintf(out, "  %-*s%.*s\n", SHOWN_COLUMN_CHARS, shown, static_cast<int>(end - line), line);
+        std::fprintf(out, "  %-*s%s\n", SHOWN_COLUMN_CHARS, shown, line);
+    }
     std::fputs(USAGE_TAIL, out);
 }

@@ -20,7 +20,7 @@ struct OptionSpec {
     const char* long_name;  // after "--" (a value follows "="); null for a letter
     OptionValue value;
     const char* shown;  // the option as --help shows it; null: not shown
-    const char* help;
+    const char* help;   // "\n" between its lines
 };
 
 // The single-letter option of the (upper-case) letter, or null.

@@ -8,6 +8,8 @@ double time_per_loop = 0.0;
 
 int32_t n_start_timer(int32_t* mark)
 {
+    // Most of the wait is slept; the spin below finds the edge itself.
+    pause_before_tick_edge();
     int32_t first = read_tick_count();
     int32_t reading;
     do {

@@ -8,6 +8,10 @@
 
 int32_t read_tick_count() { return platform_detail::machine().ticks(); }
 
+double run_seconds() { return platform_detail::machine().seconds(); }
+
+void pause_before_tick_edge() { platform_detail::machine().pause_before_tick_edge(); }
+
 void console_delay(int milliseconds) { platform_detail::machine().delay_ms(milliseconds); }
 
 void idle_pause(int milliseconds) { platform_detail::machine().idle_ms(milliseconds); }

@@ -8,6 +8,15 @@ constexpr double TICKS_PER_SECOND = 18.2;
 // One clock reading: whole ticks since program start, never running backwards.
 int32_t read_tick_count();
 
+// Seconds since the program started on the wall clock (CLOCK_MONOTONIC),
+// everything included; for telling the user how long the run takes.
+double run_seconds();
+
+// Sleeps until shortly before the next tick edge, so that a wait for the edge
+// spins only its last stretch. A pause of the platform's own: it counts in
+// full on the tick clock's time line and is never taken for a stall.
+void pause_before_tick_edge();
+
 // The console's millisecond delay; the display is brought up to date first.
 void console_delay(int milliseconds);
 

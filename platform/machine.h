@@ -12,10 +12,14 @@ public:
     virtual ~Machine() = default;
     // One reading of the 18.2 Hz tick counter.
     virtual int32_t ticks() = 0;
+    // Seconds since the program started, pauses and stalls included.
+    virtual double seconds() = 0;
     // The console's millisecond delay (a pause the user sees).
     virtual void delay_ms(int ms) = 0;
     // An idle pause between polls of a waiting loop.
     virtual void idle_ms(int ms) = 0;
+    // Sleeps until shortly before the next tick edge (a pause of its own).
+    virtual void pause_before_tick_edge() = 0;
     // Cheap housekeeping after a key-pending test finds the buffer empty:
     // move typed keys into the buffer, refresh the display when due.
     virtual void service() = 0;

@@ -18,6 +18,8 @@ namespace {
 // 2026-01-02 03:04:05 UTC, the simulated machine's calendar at virtual time 0.
 constexpr std::time_t SIM_CALENDAR_START = 1767323045;
 
+constexpr double PROGRESS_SECONDS = 5.0;
+
 struct ScriptedKey {
     double at;  // negative: when the program waits for a key
     int first;
@@ -35,6 +37,8 @@ public:
     std::function<void()> key_wait_hook;
     std::function<void()> idle_hook;
     std::function<void()> service_hook;
+    void (*progress_reporter)() = nullptr;
+    double last_progress = 0.0;
     std::string output;
     std::string standard_output;
     int clears = 0;
@@ -60,10 +64,20 @@ public:
         idle_seconds += ms / 1000.0;
     }
 
+    double seconds() override { return time; }
+
+    // Virtual passes cost the test nothing: the spin covers the whole wait, so
+    // every virtual time stays where it was.
+    void pause_before_tick_edge() override {}
+
     void service() override
     {
         if (caught_signal) handle_caught_signal();
         if (service_hook) service_hook();
+        if (progress_reporter && time - last_progress >= PROGRESS_SECONDS) {
+            last_progress = time;
+            progress_reporter();
+        }
         while (!script.empty() && script.front().at >= 0.0 && script.front().at <= time) deliver_front();
     }
 
@@ -165,6 +179,11 @@ void sim_on_delay(std::function<void()> hook) { current().delay_hook = std::move
 void sim_on_key_wait(std::function<void()> hook) { current().key_wait_hook = std::move(hook); }
 void sim_on_service(std::function<void()> hook) { current().service_hook = std::move(hook); }
 void sim_on_idle(std::function<void()> hook) { current().idle_hook = std::move(hook); }
+void sim_report_progress(void (*reporter)())
+{
+    current().progress_reporter = reporter;
+    current().last_progress = current().time;
+}
 double sim_idle_seconds() { return current().idle_seconds; }
 const std::string& sim_console_output() { return current().output; }
 const std::string& sim_standard_output() { return current().standard_output; }

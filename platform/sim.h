@@ -56,6 +56,9 @@ void sim_on_key_wait(std::function<void()> hook);
 void sim_on_service(std::function<void()> hook);
 // Called at every idle pause of a waiting loop.
 void sim_on_idle(std::function<void()> hook);
+// As the real machine does in a batch run: the reporter is called at most
+// every 5 virtual seconds while the program works.
+void sim_report_progress(void (*reporter)());
 // Virtual seconds spent in idle pauses.
 double sim_idle_seconds();
 

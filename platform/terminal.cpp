@@ -3,15 +3,18 @@
 // and keeps the tick counter on CLOCK_MONOTONIC.
 #include "platform/terminal.h"
 #include "platform/charset.h"
+#include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/video.h"
 
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <clocale>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +47,9 @@ constexpr long CLOCK_READING_NANOS = 1000;
 // comparison and an increment run, so a longer gap there is a stall too,
 // however long; the platform's own pauses mark the time line instead.
 constexpr long STALLED_READING_NANOS = 300;
+// A wait for a tick edge sleeps until this long before the edge and spins the
+// rest; a wake-up later than that (a loaded machine) aims at the next edge.
+constexpr long EDGE_SPIN_NANOS = 1000000L;
 
 long monotonic_nanos()
 {
@@ -60,7 +66,11 @@ constexpr short pc_to_curses[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_C
 
 class TerminalMachine final : public platform_detail::Machine {
 public:
-    TerminalMachine() : start_nanos_(monotonic_nanos()) {}
+    TerminalMachine() : start_nanos_(monotonic_nanos())
+    {
+        // Sleeps before a tick edge wake on time, not up to 50 us late.
+        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    }
 
     int32_t ticks() override
     {
@@ -82,7 +92,7 @@ public:
             clock = boundary;
         }
         double seconds = static_cast<double>(clock - start_nanos_) / NANOS_PER_SECOND;
-        auto tick = static_cast<int32_t>(seconds * 18.2);
+        auto tick = static_cast<int32_t>(seconds * TICKS_PER_SECOND);
         in_spin_ = tick == last_tick_;
         last_tick_ = tick;
         last_reading_ = clock;
@@ -103,6 +113,28 @@ public:
         mark_pause();
     }
 
+    double seconds() override
+    {
+        return static_cast<double>(monotonic_nanos() - start_nanos_) / NANOS_PER_SECOND;
+    }
+
+    void pause_before_tick_edge() override
+    {
+        for (;;) {
+            // The edges lie on the stall-free time line, which a sleep moves
+            // in step with CLOCK_MONOTONIC.
+            long clock = monotonic_nanos() - stalled_nanos_;
+            double seconds = static_cast<double>(clock - start_nanos_) / NANOS_PER_SECOND;
+            double next_tick = std::floor(seconds * TICKS_PER_SECOND) + 1.0;
+            long edge = start_nanos_ + static_cast<long>(std::ceil(next_tick / TICKS_PER_SECOND * NANOS_PER_SECOND));
+            long wake = edge - EDGE_SPIN_NANOS;
+            if (wake <= clock) return;
+            sleep_until(wake + stalled_nanos_);
+            mark_pause();
+            if (monotonic_nanos() - stalled_nanos_ < edge) return;
+        }
+    }
+
     void service() override
     {
         if (caught_signal) handle_caught_signal();
@@ -111,7 +143,7 @@ public:
         last_poll_ = now;
         if (batch_ && progress_reporter_ && now - last_progress_ >= BATCH_PROGRESS_NANOS) {
             last_progress_ = now;
-            progress_reporter_((now - start_nanos_) / NANOS_PER_SECOND);
+            progress_reporter_();
         }
         if (!active_) return;
         pump_keys();
@@ -197,7 +229,7 @@ public:
 
     // A run without a terminal: nothing is drawn and nobody types, but the
     // signals end the run in order as in a terminal run.
-    void start_batch(void (*progress_reporter)(long elapsed_seconds))
+    void start_batch(void (*progress_reporter)())
     {
         batch_ = true;
         progress_reporter_ = progress_reporter;
@@ -209,7 +241,7 @@ public:
 
     void start()
     {
-        if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        if (!terminal_present()) {
             std::fputs("Quorvane needs a terminal: standard input and output must be a terminal.\n", stderr);
             std::exit(1);
         }
@@ -278,6 +310,13 @@ private:
     // The next reading follows a pause of the platform's own, which counts
     // in full and is never taken for a stall.
     void mark_pause() { in_spin_ = false; }
+
+    static void sleep_until(long monotonic)
+    {
+        timespec ts{monotonic / NANOS_PER_SECOND, monotonic % NANOS_PER_SECOND};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0 && !caught_signal) {}
+        if (caught_signal) handle_caught_signal();
+    }
 
     static void sleep_nanos(long nanos)
     {
@@ -431,7 +470,7 @@ private:
     long last_refresh_ = 0;
     bool active_ = false;
     bool batch_ = false;
-    void (*progress_reporter_)(long) = nullptr;
+    void (*progress_reporter_)() = nullptr;
     long last_progress_ = 0;
     bool utf8_ = false;
     bool full_palette_ = false;
@@ -460,9 +499,11 @@ void set_machine(Machine* m) { current_machine = m; }
 
 }  // namespace platform_detail
 
+bool terminal_present() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
 void terminal_start() { terminal().start(); }
 
-void terminal_start_batch(void (*progress_reporter)(long elapsed_seconds))
+void terminal_start_batch(void (*progress_reporter)())
 {
     terminal().start_batch(progress_reporter);
 }

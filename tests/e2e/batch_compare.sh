@@ -1,7 +1,7 @@
 # Runs without any terminal: two batch runs with standard input from
 # /dev/null and TERM unset, their JSON reports checked against the schema,
-# then --compare on the reports and the results files; --help and --version
-# in a pipe.
+# then --compare on the reports and the results files; --help, -? and
+# --version in a pipe.
 set -u
 BIN=$(readlink -f "$1")
 WORK=$(mktemp -d /tmp/quorvane-batch-XXXXXX)
@@ -28,6 +28,15 @@ for n in 1 2; do
     check "run $n: no control codes" bash -c "! grep -q $'\\e' '$WORK/err$n.txt' '$WORK/out$n.txt'"
     check "run $n: no scratch file left" bash -c "! ls '$WORK/run$n'/Quorvane.tst '$WORK/run$n'/Cachfill.qvx 2>/dev/null | grep -q ."
     check "run $n: results file" test "$(stat -c %s "$WORK/run$n/res$n.DAT")" = 119
+    # Every progress line has the share of the run done and the time left;
+    # the share only grows, and the last line says how long the run took.
+    grep -E '^quorvane:   ' "$WORK/err$n.txt" > "$WORK/lines$n.txt"
+    check "run $n: progress lines" test "$(wc -l < "$WORK/lines$n.txt")" -ge 5
+    check "run $n: share and time left in every line" \
+        bash -c "! grep -vE ': [0-9]+% of the run done, [0-9]+:[0-9]{2} left, [0-9]+:[0-9]{2} so far$' '$WORK/lines$n.txt'"
+    check "run $n: the share only grows" awk -F'% of the run' '{ n = split($1, a, " "); s = a[n] + 0;
+        if (s < last) bad = 1; last = s } END { exit bad }' "$WORK/lines$n.txt"
+    check "run $n: the run's length last" grep -qE '^quorvane: the run took [0-9]+:[0-9]{2}$' <(tail -1 "$WORK/err$n.txt")
 done
 
 "$BIN" --compare "$WORK/r1.json" "$WORK/r2.json" "$WORK/run1/res1.DAT" "$WORK/run2/res2.DAT" --svg="$WORK/c.svg" \
@@ -43,6 +52,9 @@ check "compare: CSV" test $? = 0
 "$BIN" --help | cat > "$WORK/help.txt"
 check "--help: status 0 in a pipe" test "${PIPESTATUS[0]}" = 0
 check "--help: every long option" bash -c "grep -qF -- --batch '$WORK/help.txt' && grep -qF -- --json '$WORK/help.txt'"
+env -u TERM "$BIN" -? < /dev/null | cat > "$WORK/quick.txt"
+check "-?: status 0 without a terminal" test "${PIPESTATUS[0]}" = 0
+check "-?: the usage text" cmp -s "$WORK/help.txt" "$WORK/quick.txt"
 check "--version" test "$("$BIN" --version | cat)" = "Quorvane 1.1"
 
 if [ "$failures" -eq 0 ]; then echo "1 passed, 0 failed"; exit 0; fi

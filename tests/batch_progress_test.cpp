@@ -1,0 +1,87 @@
+// The progress lines of a batch run on the simulated machine: every line
+// names the measurement, the share of the run done and the time left; the
+// share only grows, and the estimate comes true.
+#include "tests/sim_fixture.h"
+
+#include "bench/batch.h"
+
+#include <cstdio>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+constexpr double MB = 1048576.0;
+
+struct ProgressLine {
+    std::string text;
+    int share;
+    int left_seconds;
+    int so_far_seconds;
+};
+
+// The progress lines of what the run wrote on its plain-message channel.
+std::vector<ProgressLine> progress_lines(const std::string& output)
+{
+    std::vector<ProgressLine> lines;
+    std::istringstream in(output);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("quorvane:   ", 0) != 0) continue;
+        ProgressLine p{line, -1, -1, -1};
+        std::size_t at = line.rfind(": ");
+        int left_m, left_s, far_m, far_s;
+        if (at != std::string::npos &&
+            std::sscanf(line.c_str() + at, ": %d%% of the run done, %d:%d left, %d:%d so far", &p.share, &left_m,
+                        &left_s, &far_m, &far_s) == 5) {
+            p.left_seconds = left_m * 60 + left_s;
+            p.so_far_seconds = far_m * 60 + far_s;
+        }
+        lines.push_back(p);
+    }
+    return lines;
+}
+
+class BatchProgressTest : public RunTest {};
+}  // namespace
+
+TEST_F(BatchProgressTest, EveryLineHasTheTimeLeftAndTheEstimateComesTrue)
+{
+    SimDriveModel disk;
+    disk.access_seconds = 0.001;
+    disk.bytes_per_second = 4.0 * MB;
+    disk.direct_io_unit = 512;
+    use_drive(disk);
+    std::FILE* cases = std::fopen(path("cases.qvx").c_str(), "w");
+    ASSERT_NE(cases, nullptr);
+    std::fputs("%Mail server\n70 R 0 512\n30 W 0 512\n%Big reads\n100 R 50 32768\n", cases);
+    std::fclose(cases);
+    sim_report_progress(batch_progress);
+    ASSERT_EQ(run_program({"--batch", "-DD", "-S2", "-T1", "-U" + path("cases.qvx")}), 0);
+    const double length = sim_time();
+    std::vector<ProgressLine> lines = progress_lines(sim_console_output());
+    ASSERT_GT(lines.size(), 20u);
+    int previous_share = 0;
+    for (const ProgressLine& p : lines) {
+        ASSERT_GE(p.left_seconds, 0) << p.text;
+        EXPECT_GE(p.share, previous_share) << p.text;
+        previous_share = p.share;
+    }
+    // The lines of a suite say which measurement runs and how many it has.
+    const std::string& output = sim_console_output();
+    EXPECT_TRUE(std::regex_search(output, std::regex("raw access suite, [0-9]+-byte (reads|writes), [1-8] of 8: ")));
+    EXPECT_NE(output.find("FAT latency, reads in the last quarter, 2 of 4: "), std::string::npos);
+    EXPECT_NE(output.find("application suite, Transaction Environment, 2 of 6: "), std::string::npos);
+    EXPECT_NE(output.find("user-defined suite, Big reads, 2 of 2: "), std::string::npos);
+    // The run's length as the last line estimates it is within a tenth of
+    // the real length; no line is off by more than a quarter.
+    const ProgressLine& last = lines.back();
+    EXPECT_NEAR(last.so_far_seconds + last.left_seconds, length, 0.1 * length) << last.text;
+    for (const ProgressLine& p : lines)
+        EXPECT_NEAR(p.so_far_seconds + p.left_seconds, length, 0.25 * length) << p.text;
+    char took[64];
+    std::snprintf(took, sizeof took, "quorvane: the run took %d:%02d\n", static_cast<int>(length + 0.5) / 60,
+                  static_cast<int>(length + 0.5) % 60);
+    EXPECT_NE(output.find(took), std::string::npos) << output.substr(output.size() > 200 ? output.size() - 200 : 0);
+}
