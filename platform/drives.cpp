@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,6 +28,9 @@ struct Drive {
 
 std::array<Drive, DRIVE_COUNT> drives;
 int current_drive = FIRST_DRIVE_LETTER_INDEX;
+// Every filesystem of the mount table, lettered or not: a directory on a
+// mount beyond Z still finds its own filesystem here.
+std::vector<MountEntry> mount_table;
 
 bool is_pseudo(const char* fs_type)
 {
@@ -89,6 +93,89 @@ int next_free_letter()
     for (int n = FIRST_DRIVE_LETTER_INDEX; n < DRIVE_COUNT; ++n)
         if (!drives[static_cast<std::size_t>(n)].present) return n;
     return -1;
+}
+
+// Does the filesystem mounted at mount_point hold the device dev? A mount
+// point that cannot be read is taken at its word.
+bool mount_holds_device(const char* mount_point, dev_t dev)
+{
+    struct stat st;
+    if (stat(mount_point, &st) != 0) return true;
+    return st.st_dev == dev;
+}
+
+// The mount that holds a resolved host path: the longest mount point above it
+// whose filesystem is the path's own device (a path below a mount point can
+// lie on a later mount over a subdirectory); by the path alone where no
+// mount's device answers. Index into mount_table, or -1.
+int mount_holding(const std::string& path, dev_t dev)
+{
+    int best = -1, best_by_path = -1;
+    std::size_t best_len = 0, best_by_path_len = 0;
+    for (std::size_t k = 0; k < mount_table.size(); ++k) {
+        const char* mp = mount_table[k].mount_point;
+        if (!path_within(path, mp)) continue;
+        std::size_t len = std::strlen(mp);
+        if (best_by_path < 0 || len > best_by_path_len) {
+            best_by_path = static_cast<int>(k);
+            best_by_path_len = len;
+        }
+        if (mount_holds_device(mp, dev) && (best < 0 || len > best_len)) {
+            best = static_cast<int>(k);
+            best_len = len;
+        }
+    }
+    return best >= 0 ? best : best_by_path;
+}
+
+// A letter for a filesystem that has none: the next free one, else the last
+// letter that is neither the current drive nor simulated, which gives up its
+// old filesystem. -1 when no letter can be had.
+int letter_for(const MountEntry& entry)
+{
+    int n = next_free_letter();
+    if (n < 0)
+        for (int k = DRIVE_COUNT - 1; k > FIRST_DRIVE_LETTER_INDEX && n < 0; --k)
+            if (k != current_drive && !drives[static_cast<std::size_t>(k)].simulated) n = k;
+    if (n < 0) return -1;
+    Drive& d = drives[static_cast<std::size_t>(n)];
+    d = Drive{};
+    d.present = true;
+    d.mount = entry;
+    d.current_dir = entry.mount_point;
+    return n;
+}
+
+// The drive that holds a resolved host directory of device dev. Among the
+// lettered drives the longest mount point above the path that holds the
+// device; failing that, the mount table's own mount for the path, lettered
+// now if it had no letter. -1 when the path is on no drive.
+int drive_holding_directory(const std::string& path, dev_t dev)
+{
+    int best = -1;
+    std::size_t best_len = 0;
+    for (int n = 0; n < DRIVE_COUNT; ++n) {
+        const Drive& d = drives[static_cast<std::size_t>(n)];
+        if (!d.present || d.simulated || !path_within(path, d.mount.mount_point)) continue;
+        if (!mount_holds_device(d.mount.mount_point, dev)) continue;
+        std::size_t len = std::strlen(d.mount.mount_point);
+        if (best < 0 || len > best_len) {
+            best = n;
+            best_len = len;
+        }
+    }
+    int k = mount_holding(path, dev);
+    if (k < 0) return best;
+    const MountEntry& entry = mount_table[static_cast<std::size_t>(k)];
+    // A lettered drive at least as deep as the table's mount is that mount.
+    if (best >= 0 && std::strlen(drives[static_cast<std::size_t>(best)].mount.mount_point) >= std::strlen(entry.mount_point))
+        return best;
+    for (int n = 0; n < DRIVE_COUNT; ++n) {
+        const Drive& d = drives[static_cast<std::size_t>(n)];
+        if (d.present && !d.simulated && std::strcmp(d.mount.mount_point, entry.mount_point) == 0) return n;
+    }
+    int lettered = letter_for(entry);
+    return lettered >= 0 ? lettered : best;
 }
 
 std::string dos_to_host_separators(const char* rest)
@@ -161,6 +248,7 @@ int parse_mount_table(const char* text, MountEntry* out, int max)
 void drives_clear()
 {
     for (Drive& d : drives) d = Drive{};
+    mount_table.clear();
     current_drive = FIRST_DRIVE_LETTER_INDEX;
 }
 
@@ -205,19 +293,21 @@ void drives_load()
 void drives_load_from(const char* mounts_text, const char* start_dir)
 {
     drives_clear();
-    static MountEntry entries[64];
-    int count = parse_mount_table(mounts_text, entries, 64);
+    int lines = 1;
+    for (const char* c = mounts_text; *c; ++c) lines += *c == '\n';
+    std::vector<MountEntry> entries(static_cast<std::size_t>(lines));
+    entries.resize(static_cast<std::size_t>(parse_mount_table(mounts_text, entries.data(), lines)));
     // C is the root filesystem, as the first hard disk is on a PC.
-    for (int k = 0; k < count; ++k)
-        if (std::strcmp(entries[k].mount_point, "/") == 0)
-            drives_add_host(entries[k].mount_point, entries[k].fs_type, entries[k].device);
+    for (const MountEntry& e : entries)
+        if (std::strcmp(e.mount_point, "/") == 0) drives_add_host(e.mount_point, e.fs_type, e.device);
     if (!drive_present(FIRST_DRIVE_LETTER_INDEX)) drives_add_host("/", "unknown", "unknown");
-    for (int k = 0; k < count; ++k) {
-        if (std::strcmp(entries[k].mount_point, "/") == 0) continue;
+    for (const MountEntry& e : entries) {
         // Mount points the user cannot enter are drives without a medium.
-        if (access(entries[k].mount_point, X_OK) != 0) continue;
-        drives_add_host(entries[k].mount_point, entries[k].fs_type, entries[k].device);
+        if (std::strcmp(e.mount_point, "/") == 0 || access(e.mount_point, X_OK) != 0) continue;
+        mount_table.push_back(e);
+        drives_add_host(e.mount_point, e.fs_type, e.device);
     }
+    mount_table.push_back(*drive_mount(FIRST_DRIVE_LETTER_INDEX));
     drives_set_start(start_dir);
 }
 
@@ -259,7 +349,7 @@ int drive_for_host_directory(const char* host_dir)
     if (!realpath(host_dir, resolved)) return -1;
     struct stat st;
     if (stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
-    int n = drive_holding(resolved);
+    int n = drive_holding_directory(resolved, st.st_dev);
     if (n >= 0) drives[static_cast<std::size_t>(n)].current_dir = resolved;
     return n;
 }
@@ -271,8 +361,11 @@ bool drive_free_bytes(int n, uint64_t* bytes)
         *bytes = sim_drive_model().free_bytes;
         return true;
     }
+    // The drive's current directory is on its filesystem for certain; its
+    // mount point can be hidden under a later mount.
+    const Drive& d = drives[static_cast<std::size_t>(n)];
     struct statvfs vfs;
-    if (statvfs(drives[static_cast<std::size_t>(n)].mount.mount_point, &vfs) != 0) return false;
+    if (statvfs(d.current_dir.c_str(), &vfs) != 0 && statvfs(d.mount.mount_point, &vfs) != 0) return false;
     *bytes = static_cast<uint64_t>(vfs.f_bavail) * static_cast<uint64_t>(vfs.f_frsize);
     return true;
 }
