@@ -16,6 +16,11 @@ void batch_phase(const char* name)
     std::fprintf(stderr, "quorvane: %s\n", name);
 }
 
+void batch_note(const char* text)
+{
+    if (Batch_Mode) std::fprintf(stderr, "quorvane: %s\n", text);
+}
+
 void batch_progress(long elapsed_seconds)
 {
     if (!Batch_Mode || !current_phase) return;

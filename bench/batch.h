@@ -6,3 +6,5 @@
 void batch_phase(const char* name);
 // The reporter the platform calls while the run works.
 void batch_progress(long elapsed_seconds);
+// A line about the run that a script should see, on standard error.
+void batch_note(const char* text);

@@ -4,8 +4,10 @@
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -372,6 +374,27 @@ bool drive_free_bytes(int n, uint64_t* bytes)
 
 const MountEntry* drive_mount(int n) { return drive_present(n) ? &drives[static_cast<std::size_t>(n)].mount : nullptr; }
 
+bool drive_is_memory(int n)
+{
+    const MountEntry* m = drive_mount(n);
+    return m && !drive_is_simulated(n) && (std::strcmp(m->fs_type, "tmpfs") == 0 || std::strcmp(m->fs_type, "ramfs") == 0);
+}
+
+void drive_device_name(int n, char* out, std::size_t size)
+{
+    const MountEntry* m = drive_mount(n);
+    copy_text(out, size, m ? m->device : "");
+    if (!m || drive_is_simulated(n)) return;
+    if (drive_is_memory(n)) {
+        copy_text(out, size, "memory");
+        return;
+    }
+    struct stat st;
+    BlockDevice device;
+    if (stat(drive_host_directory(n), &st) == 0 && block_device_of(major(st.st_dev), minor(st.st_dev), &device))
+        std::snprintf(out, size, "/dev/%s", device.name);
+}
+
 const char* drive_host_directory(int n)
 {
     return drive_present(n) ? drives[static_cast<std::size_t>(n)].current_dir.c_str() : "";
@@ -401,4 +424,38 @@ int dos_to_host(const char* dos_name, char* out, std::size_t size)
     }
     copy_text(out, size, path.c_str());
     return drive;
+}
+
+namespace {
+// A number from a one-line /sys file; 0 when it cannot be read.
+int64_t sys_number(const char* path)
+{
+    long long value = 0;
+    std::FILE* f = std::fopen(path, "r");
+    if (!f) return 0;
+    if (std::fscanf(f, "%lld", &value) != 1) value = 0;
+    std::fclose(f);
+    return value;
+}
+}  // namespace
+
+bool block_device_of(unsigned major, unsigned minor, BlockDevice* out)
+{
+    char link[64], target[HOST_PATH_CHARS], sector[96];
+    std::snprintf(link, sizeof link, "/sys/dev/block/%u:%u", major, minor);
+    ssize_t n = readlink(link, target, sizeof target - 1);
+    if (n <= 0) return false;
+    target[n] = '\0';
+    const char* slash = std::strrchr(target, '/');
+    const char* name = slash ? slash + 1 : target;
+    std::size_t len = std::min(std::strlen(name), sizeof out->name - 1);
+    std::memcpy(out->name, name, len);
+    out->name[len] = '\0';
+    std::snprintf(sector, sizeof sector, "%s/queue/logical_block_size", link);
+    out->logical_sector = sys_number(sector);
+    if (out->logical_sector == 0) {
+        std::snprintf(sector, sizeof sector, "%s/../queue/logical_block_size", link);
+        out->logical_sector = sys_number(sector);
+    }
+    return true;
 }

@@ -24,6 +24,7 @@ wait_for "There is not enough free space on the specified volume" 60
 keys x
 status=$(wait_exit 10)
 check "status 52 (308)" test "$status" = 52
-check "the heading names the tmpfs" grep -qF "(tmpfs on tmpfs" "$WORK/run.log"
+check "the heading names the tmpfs" grep -qF "(tmpfs on memory" "$WORK/run.log"
+check "said to be memory" grep -qF "tmpfs: memory, not a drive" "$WORK/run.log"
 check "test file removed" test ! -e "$WORK/small/Quorvane.tst"
 finish
