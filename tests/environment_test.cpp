@@ -102,6 +102,31 @@ TEST_F(EnvironmentTest, NoReadCacheStopsAfterFortyNineBlocks)
     EXPECT_NE(log_text().find("Read cache size          : none detected.\n"), std::string::npos);
 }
 
+// One slow block is a passing stall, not the end of a cache: the block after
+// it is timed too, and only two slow blocks in a row are a verdict.
+TEST_F(EnvironmentTest, ReadCacheCollapseMustRepeat)
+{
+    constexpr int64_t END = 4 * MB;
+    struct Case { std::vector<int64_t> stalls; int64_t found; const char* verdict; };
+    const Case cases[] = {
+        {{END - 3 * 64 * KB}, 0, "none detected."},
+        {{END - 3 * 64 * KB, END - 4 * 64 * KB}, 192 * KB, "between 128.0 KB and 192.0 KB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.verdict);
+        SimDriveModel m = disk(1);
+        m.stall_at = c.stalls;
+        m.stall_seconds = 0.05;
+        prepare(m, 4);
+        EXPECT_EQ(check_read_cache(), c.found);
+        EXPECT_NE(log_text().find(std::string("Read cache size          : ") + c.verdict), std::string::npos);
+        close_file(fp0);
+        fp0 = nullptr;
+        std::fclose(log);
+        logfp = nullptr;
+    }
+}
+
 TEST_F(EnvironmentTest, ReadCacheLargerThanTheFile)
 {
     SimDriveModel m = disk(100);

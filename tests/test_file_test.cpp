@@ -77,6 +77,33 @@ TEST_F(CreationTest, NoDeferredWriteCache)
     EXPECT_NEAR(rate, 2.0, 0.02);
 }
 
+// A creation step slowed by a passing stall is timed against the next: a
+// lone slow step leaves no verdict, a repeated one is the cache's end.
+TEST_F(CreationTest, WriteCollapseMustRepeat)
+{
+    struct Case { std::vector<int64_t> stalls; int64_t found; const char* verdict; };
+    const Case cases[] = {
+        {{}, 0, "none detected."},
+        {{512 * KB}, 0, "none detected."},
+        {{512 * KB, 1024 * KB}, 1024 * KB, "between 512.0 KB and 1024.0 KB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.verdict);
+        SimDriveModel m = slow_disk();
+        m.bytes_per_second = 4.0 * MB;
+        m.stall_at = c.stalls;
+        m.stall_seconds = 1.0;
+        prepare(m, 4);
+        double rate = 0.0;
+        EXPECT_EQ(create_and_report(&rate), c.found);
+        EXPECT_NE(log_text().find(std::string("Deferred-write cache size: ") + c.verdict), std::string::npos);
+        close_file(fp0);
+        fp0 = nullptr;
+        std::fclose(log);
+        logfp = nullptr;
+    }
+}
+
 TEST_F(CreationTest, CacheLargerThanTheFileOnAFastPath)
 {
     SimDriveModel m = slow_disk();
