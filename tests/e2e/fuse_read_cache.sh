@@ -9,16 +9,16 @@ fuse_drive --rate 1048576 --read-cache 262144 --transfers "$WORK/transfers"
 (cd "$WORK" && exec "$BIN" --batch -D"$WORK/fuse" -S1 -T1 -L"$WORK/run.log" --json="$WORK/run.json" \
     > "$WORK/out" 2> "$WORK/err") &
 run=$!
-# Until the raw suite's first records, which are smaller than any unit.
+# Until the read-cache verdict and the raw suite's first records, which are
+# smaller than any unit.
 small_reads() { grep -E '^read [0-9]+ [0-9]+ Quorvane.tst$' "$WORK/transfers" 2>/dev/null | awk '$3 < 32768'; }
 for ((i = 0; i < 600; i++)); do
-    [ -n "$(small_reads | head -1)" ] && break
+    grep -qF "Read cache size" "$WORK/run.log" 2>/dev/null && [ "$(small_reads | wc -l)" -ge 20 ] && break
     kill -0 $run 2>/dev/null || break
     sleep 0.1
 done
 kill -TERM $run 2>/dev/null
 wait $run
-grep -F "Read cache size" "$WORK/run.log"
 check "read cache found at the method's bounds" \
     grep -qF "Read cache size          : between 256.0 KB and 320.0 KB" "$WORK/run.log"
 unit=$(sed -n 's/^.*Host directory : .*, \([0-9]*\)-byte unit).*$/\1/p' "$WORK/run.log")
