@@ -148,36 +148,19 @@ int letter_for(const MountEntry& entry)
     return n;
 }
 
-// The drive that holds a resolved host directory of device dev. Among the
-// lettered drives the longest mount point above the path that holds the
-// device; failing that, the mount table's own mount for the path, lettered
-// now if it had no letter. -1 when the path is on no drive.
+// The drive that holds a resolved host directory of device dev: the drive of
+// the mount that holds it, lettered now if it had no letter. -1 when the path
+// is on no mount.
 int drive_holding_directory(const std::string& path, dev_t dev)
 {
-    int best = -1;
-    std::size_t best_len = 0;
-    for (int n = 0; n < DRIVE_COUNT; ++n) {
-        const Drive& d = drives[static_cast<std::size_t>(n)];
-        if (!d.present || d.simulated || !path_within(path, d.mount.mount_point)) continue;
-        if (!mount_holds_device(d.mount.mount_point, dev)) continue;
-        std::size_t len = std::strlen(d.mount.mount_point);
-        if (best < 0 || len > best_len) {
-            best = n;
-            best_len = len;
-        }
-    }
     int k = mount_holding(path, dev);
-    if (k < 0) return best;
+    if (k < 0) return -1;
     const MountEntry& entry = mount_table[static_cast<std::size_t>(k)];
-    // A lettered drive at least as deep as the table's mount is that mount.
-    if (best >= 0 && std::strlen(drives[static_cast<std::size_t>(best)].mount.mount_point) >= std::strlen(entry.mount_point))
-        return best;
     for (int n = 0; n < DRIVE_COUNT; ++n) {
         const Drive& d = drives[static_cast<std::size_t>(n)];
         if (d.present && !d.simulated && std::strcmp(d.mount.mount_point, entry.mount_point) == 0) return n;
     }
-    int lettered = letter_for(entry);
-    return lettered >= 0 ? lettered : best;
+    return letter_for(entry);
 }
 
 std::string dos_to_host_separators(const char* rest)
@@ -256,13 +239,16 @@ void drives_clear()
 
 int drives_add_host(const char* mount_point, const char* fs_type, const char* device)
 {
+    MountEntry entry{};
+    copy_text(entry.mount_point, sizeof entry.mount_point, mount_point);
+    copy_text(entry.fs_type, sizeof entry.fs_type, fs_type);
+    copy_text(entry.device, sizeof entry.device, device);
+    mount_table.push_back(entry);
     int n = next_free_letter();
     if (n < 0) return -1;
     Drive& d = drives[static_cast<std::size_t>(n)];
     d.present = true;
-    copy_text(d.mount.mount_point, sizeof d.mount.mount_point, mount_point);
-    copy_text(d.mount.fs_type, sizeof d.mount.fs_type, fs_type);
-    copy_text(d.mount.device, sizeof d.mount.device, device);
+    d.mount = entry;
     d.current_dir = mount_point;
     return n;
 }
@@ -306,10 +292,8 @@ void drives_load_from(const char* mounts_text, const char* start_dir)
     for (const MountEntry& e : entries) {
         // Mount points the user cannot enter are drives without a medium.
         if (std::strcmp(e.mount_point, "/") == 0 || access(e.mount_point, X_OK) != 0) continue;
-        mount_table.push_back(e);
         drives_add_host(e.mount_point, e.fs_type, e.device);
     }
-    mount_table.push_back(*drive_mount(FIRST_DRIVE_LETTER_INDEX));
     drives_set_start(start_dir);
 }
 

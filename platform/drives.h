@@ -27,7 +27,8 @@ void drives_load();
 void drives_load_from(const char* mounts_text, const char* start_dir);
 // An empty table (tests build their own).
 void drives_clear();
-// Adds a host filesystem under the next free letter; returns its drive number or -1.
+// Adds a host filesystem to the mount table and, while letters are free,
+// under the next free letter; returns its drive number or -1.
 int drives_add_host(const char* mount_point, const char* fs_type, const char* device);
 // Adds a simulated drive under the next free letter; returns its drive number or -1.
 int drives_add_simulated();
