@@ -420,12 +420,14 @@ const char* drive_io_mode_for_directory(const char* host_dir, int64_t* unit)
 const char* drive_io_mode(int drive, int64_t* unit)
 {
     if (drive_is_simulated(drive)) {
-        *unit = choose_unit(sim_drive_facts()).offset;
+        *unit = direct_io_unit_for(sim_drive_facts());
         return "simulated";
     }
     return drive_io_mode_for_directory(drive_host_directory(drive), unit);
 }
 
 int64_t drive_stream_unit(const DriveStream* stream) { return stream->unit; }
+
+int64_t direct_io_unit_for(const DirectIoFacts& facts) { return choose_unit(facts).offset; }
 
 const char* drive_stream_failure() { return last_failure ? last_failure : "no failure"; }

@@ -17,6 +17,8 @@ struct DirectIoFacts {
     int64_t block_size;           // the filesystem's block size (st_blksize)
     int64_t device_sector;        // the block device's logical sector
 };
+// The offset and length unit a file with these facts takes for direct I/O.
+int64_t direct_io_unit_for(const DirectIoFacts& facts);
 
 enum class StreamOpen {
     create,   // "w+b": created or truncated, reading and writing
