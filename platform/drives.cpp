@@ -364,6 +364,37 @@ bool drive_is_memory(int n)
     return m && !drive_is_simulated(n) && (std::strcmp(m->fs_type, "tmpfs") == 0 || std::strcmp(m->fs_type, "ramfs") == 0);
 }
 
+namespace {
+// The device of an overlay's upper directory, where the files made in the
+// overlay lie: from the mount's "upperdir=" option in /proc/self/mounts.
+bool overlay_upper_device(const char* mount_point, dev_t* dev)
+{
+    std::FILE* f = std::fopen("/proc/self/mounts", "r");
+    if (!f) return false;
+    bool found = false;
+    char line[3 * HOST_PATH_CHARS];
+    while (!found && std::fgets(line, sizeof line, f)) {
+        char source[256], point[HOST_PATH_CHARS], type[64], options[2 * HOST_PATH_CHARS];
+        if (std::sscanf(line, "%255s %4095s %63s %8191s", source, point, type, options) != 4) continue;
+        char unescaped[HOST_PATH_CHARS];
+        unescape_field(point, std::strlen(point), unescaped, sizeof unescaped);
+        if (std::strcmp(type, "overlay") != 0 || std::strcmp(unescaped, mount_point) != 0) continue;
+        const char* upper = std::strstr(options, "upperdir=");
+        if (!upper) continue;
+        upper += std::strlen("upperdir=");
+        char upper_dir[HOST_PATH_CHARS];
+        unescape_field(upper, std::strcspn(upper, ","), upper_dir, sizeof upper_dir);
+        struct stat st;
+        if (stat(upper_dir, &st) == 0) {
+            *dev = st.st_dev;
+            found = true;
+        }
+    }
+    std::fclose(f);
+    return found;
+}
+}  // namespace
+
 void drive_device_name(int n, char* out, std::size_t size)
 {
     const MountEntry* m = drive_mount(n);
@@ -374,9 +405,11 @@ void drive_device_name(int n, char* out, std::size_t size)
         return;
     }
     struct stat st;
+    if (stat(drive_host_directory(n), &st) != 0) return;
+    dev_t dev = st.st_dev;
+    if (std::strcmp(m->fs_type, "overlay") == 0 && !overlay_upper_device(m->mount_point, &dev)) return;
     BlockDevice device;
-    if (stat(drive_host_directory(n), &st) == 0 && block_device_of(major(st.st_dev), minor(st.st_dev), &device))
-        std::snprintf(out, size, "/dev/%s", device.name);
+    if (block_device_of(major(dev), minor(dev), &device)) std::snprintf(out, size, "/dev/%s", device.name);
 }
 
 const char* drive_host_directory(int n)

@@ -97,4 +97,25 @@ one_drive ext4 64M "" mkfs.ext4 -q -F
 one_drive ext4-4k 64M "--sector-size 4096" mkfs.ext4 -q -F
 one_drive xfs 300M "" mkfs.xfs -q -f
 one_drive btrfs 128M "" mkfs.btrfs -q -f
+
+# An overlay with its upper directory on the ext4 drive: the test file lies
+# there, and the heading names that drive's device, not "overlay".
+mkdir -p "$WORK/lower" "$WORK/ext4/upper" "$WORK/ext4/work" "$WORK/ovl"
+if mount -t overlay overlay -o lowerdir="$WORK/lower",upperdir="$WORK/ext4/upper",workdir="$WORK/ext4/work" \
+    "$WORK/ovl" 2>/dev/null; then
+    mounts=("$WORK/ovl" "${mounts[@]}")
+    (cd "$WORK" && exec "$BIN" --batch -D"$WORK/ovl" -S1 -T1 -L"$WORK/ovl.log" > /dev/null 2>&1) &
+    run=$!
+    for ((i = 0; i < 300; i++)); do
+        grep -qF "Host directory :" "$WORK/ovl.log" 2>/dev/null && break
+        sleep 0.1
+    done
+    kill -TERM $run 2>/dev/null
+    wait $run
+    grep -F "Host directory :" "$WORK/ovl.log"
+    check "overlay: the heading names the upper directory's device" \
+        grep -qF "(overlay on ${loops[0]}, " "$WORK/ovl.log"
+else
+    echo "overlay: skipped, cannot mount an overlay here"
+fi
 finish
