@@ -52,7 +52,9 @@ one_drive() {
     local stat=/sys/block/${dev#/dev/}/stat
     local reads_before
     reads_before=$(awk '{print $1}' "$stat")
+    # The program notes its own process number (exec keeps it) for the end.
     (cd "$WORK" && exec strace -f -y -qq -e trace=pread64,pwrite64 -o "$WORK/$name.trace" \
+        bash -c 'echo $$ > "$0.pid"; exec "$@"' "$WORK/$name" \
         "$BIN" --batch -D"$mnt" -S1 -T1 -L"$WORK/$name.log" > /dev/null 2>&1) &
     local run=$!
     local small="^[0-9]+ +pread64\([0-9]+<[^>]*Quorvane\.tst>, .*, ([0-9]{1,4}|[12][0-9]{4}|3[01][0-9]{3}|32[0-6][0-9]{2}|327[0-5][0-9]), [0-9]+\) = "
@@ -62,9 +64,7 @@ one_drive() {
         sleep 0.1
     done
     # The program itself ends (cleaning up as on any SIGTERM), then strace.
-    local program
-    program=$(pgrep -P $run)
-    [ -n "$program" ] && kill -TERM $program
+    [ -s "$WORK/$name.pid" ] && kill -TERM "$(cat "$WORK/$name.pid")" 2>/dev/null
     wait $run
     check "$name: scratch files removed" test ! -e "$mnt/Quorvane.tst"
     local reads_after

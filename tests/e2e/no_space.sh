@@ -27,4 +27,12 @@ check "status 52 (308)" test "$status" = 52
 check "the heading names the tmpfs" grep -qF "(tmpfs on memory" "$WORK/run.log"
 check "said to be memory" grep -qF "tmpfs: memory, not a drive" "$WORK/run.log"
 check "test file removed" test ! -e "$WORK/small/Quorvane.tst"
+
+# A script hears it too: on standard error and in the JSON report's warnings.
+(cd "$WORK" && "$BIN" --batch -D"$WORK/small" -S4 -F4 --json="$WORK/run.json" > /dev/null 2> "$WORK/err")
+check "batch: said on standard error" grep -qF "quorvane: tmpfs: memory, not a drive" "$WORK/err"
+check "batch: in the JSON warnings" /usr/bin/python3 -c '
+import json, sys
+r = json.load(open(sys.argv[1]))
+sys.exit(not ("tmpfs: memory, not a drive" in r["warnings"] and r["drive"]["device"] == "memory"))' "$WORK/run.json"
 finish
