@@ -14,6 +14,9 @@ namespace {
 // Before the timer is calibrated its resolution is taken as one microsecond.
 constexpr double UNCALIBRATED_RESOLUTION_SECONDS = 1.0e-6;
 constexpr double COLLAPSE_FACTOR = 0.5;
+// A second collapsing step more than this much slower than the first shows
+// the first to be a stall, not the same collapse.
+constexpr double STALL_FACTOR = 2.0;
 constexpr double FAST_PATH_BYTES_PER_SECOND = 5242880.0;
 constexpr double BYTES_PER_MEGABYTE = 1048576.0;
 
@@ -74,6 +77,20 @@ int64_t check_deferred_write_cache(int16_t mode, int64_t total_bytes, double ste
         double step_rate = static_cast<double>(total_bytes - step_start) / step_seconds;
         double earlier_average = static_cast<double>(s.last_total) / s.time_at_last_total;
         bool collapses = COLLAPSE_FACTOR * earlier_average > step_rate && step_rate < FAST_PATH_BYTES_PER_SECOND;
+        double pending_rate = s.collapse_pending ? static_cast<double>(s.pending_total - s.last_total) /
+                                                       (s.pending_time - s.time_at_last_total)
+                                                 : 0.0;
+        if (collapses && s.collapse_pending && STALL_FACTOR * step_rate < pending_rate) {
+            // Far slower than the waiting step: that one was a stall on the
+            // fast path, and this one is the first collapsing step.
+            s.collapse_pending = false;
+            s.lower_bound = s.last_total;
+            s.last_total = s.pending_total;
+            s.time_at_last_total = s.pending_time;
+            s.average_rate = static_cast<double>(s.last_total) / s.pending_time;
+            earlier_average = s.average_rate;
+            collapses = COLLAPSE_FACTOR * earlier_average > step_rate;
+        }
         if (collapses && s.collapse_pending) {
             s.collapse_found = true;
             s.collapse_pending = false;

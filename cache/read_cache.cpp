@@ -16,6 +16,9 @@
 namespace {
 constexpr int32_t BLOCK_BYTES = 65536;
 constexpr double COLLAPSE_FACTOR = 0.7;
+// A second slow block more than this much slower than the first shows the
+// first to be a stall, not the same collapse.
+constexpr double STALL_FACTOR = 2.0;
 constexpr int32_t EARLY_STOP_BYTES = 3145728;
 constexpr double EARLY_STOP_BYTES_PER_SECOND = 2097152.0;
 constexpr double FAST_DRIVE_BYTES_PER_SECOND = 5242880.0;
@@ -53,6 +56,16 @@ int64_t check_read_cache()
         bytes_read += BLOCK_BYTES;
         if (!collapse) {
             bool slow = upper > 0 && COLLAPSE_FACTOR * (upper / total_time) > BLOCK_BYTES / seconds;
+            if (slow && slow_pending && seconds > STALL_FACTOR * pending_seconds) {
+                // Far slower than the waiting block: that one was a stall
+                // among the fast blocks, and this one is the first slow one.
+                total_time += pending_seconds;
+                lower = upper;
+                upper = bytes_read - BLOCK_BYTES;
+                average_rate = upper / total_time;
+                slow_pending = false;
+                slow = COLLAPSE_FACTOR * (upper / total_time) > BLOCK_BYTES / seconds;
+            }
             if (slow && slow_pending) {
                 collapse = true;
                 slow_pending = false;

@@ -103,20 +103,24 @@ TEST_F(EnvironmentTest, NoReadCacheStopsAfterFortyNineBlocks)
 }
 
 // One slow block is a passing stall, not the end of a cache: the block after
-// it is timed too, and only two slow blocks in a row are a verdict.
+// it is timed too, and only two slow blocks in a row, alike, are a verdict. A
+// stalled cache hit just before the cache's real end leaves the bounds where
+// the end is.
 TEST_F(EnvironmentTest, ReadCacheCollapseMustRepeat)
 {
     constexpr int64_t END = 4 * MB;
-    struct Case { std::vector<int64_t> stalls; int64_t found; const char* verdict; };
+    struct Case { int64_t cache; std::vector<int64_t> stalls; double stall; int64_t found; const char* verdict; };
     const Case cases[] = {
-        {{END - 3 * 64 * KB}, 0, "none detected."},
-        {{END - 3 * 64 * KB, END - 4 * 64 * KB}, 192 * KB, "between 128.0 KB and 192.0 KB"},
+        {0, {END - 3 * 64 * KB}, 0.05, 0, "none detected."},
+        {0, {END - 3 * 64 * KB, END - 4 * 64 * KB}, 0.05, 192 * KB, "between 128.0 KB and 192.0 KB"},
+        {256 * KB, {END - 4 * 64 * KB}, 0.01, 320 * KB, "between 256.0 KB and 320.0 KB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.verdict);
         SimDriveModel m = disk(1);
+        m.read_cache_bytes = c.cache;
         m.stall_at = c.stalls;
-        m.stall_seconds = 0.05;
+        m.stall_seconds = c.stall;
         prepare(m, 4);
         EXPECT_EQ(check_read_cache(), c.found);
         EXPECT_NE(log_text().find(std::string("Read cache size          : ") + c.verdict), std::string::npos);

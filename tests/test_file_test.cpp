@@ -78,21 +78,26 @@ TEST_F(CreationTest, NoDeferredWriteCache)
 }
 
 // A creation step slowed by a passing stall is timed against the next: a
-// lone slow step leaves no verdict, a repeated one is the cache's end.
+// lone slow step leaves no verdict, a repeated one is the cache's end, and a
+// stall on the fast path just before the real collapse leaves the bounds at
+// the collapse.
 TEST_F(CreationTest, WriteCollapseMustRepeat)
 {
-    struct Case { std::vector<int64_t> stalls; int64_t found; const char* verdict; };
+    struct Case { double mb_per_second; int64_t cache; std::vector<int64_t> stalls; double stall; int64_t found;
+                  const char* verdict; };
     const Case cases[] = {
-        {{}, 0, "none detected."},
-        {{512 * KB}, 0, "none detected."},
-        {{512 * KB, 1024 * KB}, 1024 * KB, "between 512.0 KB and 1024.0 KB"},
+        {4, 0, {}, 1.0, 0, "none detected."},
+        {4, 0, {512 * KB}, 1.0, 0, "none detected."},
+        {4, 0, {512 * KB, 1024 * KB}, 1.0, 1024 * KB, "between 512.0 KB and 1024.0 KB"},
+        {1, 512 * KB, {256 * KB}, 0.1, 1024 * KB, "between 512.0 KB and 1024.0 KB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.verdict);
         SimDriveModel m = slow_disk();
-        m.bytes_per_second = 4.0 * MB;
+        m.bytes_per_second = c.mb_per_second * MB;
+        m.write_cache_bytes = c.cache;
         m.stall_at = c.stalls;
-        m.stall_seconds = 1.0;
+        m.stall_seconds = c.stall;
         prepare(m, 4);
         double rate = 0.0;
         EXPECT_EQ(create_and_report(&rate), c.found);
