@@ -167,6 +167,14 @@ void batch_phase(const char* name)
     console_write(line);
 }
 
+void batch_note(const char* text)
+{
+    if (!Batch_Mode) return;
+    char line[TEXT_CHARS + 16];
+    std::snprintf(line, sizeof line, "quorvane: %s\n", text);
+    console_write(line);
+}
+
 void batch_measurement(const char* what)
 {
     if (!Batch_Mode || phase < 0) return;

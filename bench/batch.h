@@ -22,3 +22,5 @@ void batch_progress();
 // The last line: how long the run took.
 void batch_finish();
 
+// A line about the run that a script should see, on standard error.
+void batch_note(const char* text);

@@ -208,7 +208,16 @@ void lock_or_refuse()
     refuse_run(line, RUN_FAILED_STATUS);
 }
 
-// The host side of the drive under test, for the report heading.
+// ", 512-byte unit" for a transfer unit; empty for none.
+void unit_text(int64_t unit, char* text, std::size_t size)
+{
+    text[0] = '\0';
+    if (unit > 1) std::snprintf(text, size, ", %lld-byte unit", static_cast<long long>(unit));
+}
+
+// The host side of the drive under test, for the report heading: the mode
+// and unit a file made in its directory gets, which the measuring stream
+// confirms once it is open (see note_measuring_stream).
 void write_host_line()
 {
     int n = Volume_Info.volume_number;
@@ -216,18 +225,46 @@ void write_host_line()
     if (!mount) return;
     int64_t unit = 0;
     const char* mode = drive_io_mode(n, &unit);
+    char device[sizeof mount->device];
+    drive_device_name(n, device, sizeof device);
     RunReport& r = Run_Report;
     r.host_directory = drive_host_directory(n);
     r.filesystem = mount->fs_type;
-    r.device = mount->device;
+    r.device = device;
     r.io_mode = mode;
-    char unit_text[32] = "";
-    if (unit > 1) {
-        r.direct_io_unit_bytes = unit;
-        std::snprintf(unit_text, sizeof unit_text, ", %lld-byte unit", static_cast<long long>(unit));
-    }
-    print_to_log("\tHost directory : %s (%s on %s, %s%s)\n", drive_host_directory(n), mount->fs_type, mount->device,
-                 mode, unit_text);
+    if (unit > 1) r.direct_io_unit_bytes = unit;
+    char unit_part[32];
+    unit_text(unit, unit_part, sizeof unit_part);
+    print_to_log("\tHost directory : %s (%s on %s, %s%s)\n", drive_host_directory(n), mount->fs_type, device, mode,
+                 unit_part);
+}
+
+// A filesystem in memory measures memory: said in the window, the log, the
+// JSON report and, in a batch run, on standard error.
+void warn_of_memory_drive()
+{
+    if (!drive_is_memory(Volume_Info.volume_number)) return;
+    char line[96];
+    std::snprintf(line, sizeof line, "%s: memory, not a drive", drive_mount(Volume_Info.volume_number)->fs_type);
+    set_active_window(&result);
+    print_to_both("%s\n", line);
+    report_warning(line);
+    batch_note(line);
+}
+
+// The report states the mode and unit the measuring stream really uses; a
+// stream that differs from what the heading said gets a line of its own.
+void note_measuring_stream(DriveStream* stream)
+{
+    RunReport& r = Run_Report;
+    int64_t unit = drive_stream_unit(stream);
+    std::optional<int64_t> reported = unit > 1 ? std::optional<int64_t>(unit) : std::nullopt;
+    if (r.io_mode == drive_stream_mode(stream) && r.direct_io_unit_bytes == reported) return;
+    r.io_mode = drive_stream_mode(stream);
+    r.direct_io_unit_bytes = reported;
+    char unit_part[32];
+    unit_text(unit, unit_part, sizeof unit_part);
+    print_to_log("Measuring stream: %s%s\n", r.io_mode.c_str(), unit_part);
 }
 // Every raw row and every mix has its place in the report from the start.
 void prepare_report_rows()
@@ -252,6 +289,7 @@ void open_test_file()
     close_file(fp0);
     fp0 = reopen_file();
     if (!fp0) exit_program(305);
+    note_measuring_stream(fp0);
 }
 
 // The cache fill file is as large as the larger cache (or as forced); the
@@ -455,6 +493,7 @@ int quorvane_main(int argc, char** argv)
     Run_Report.drive_letter = v.volume_id;
     Run_Report.test_file_bytes = static_cast<int64_t>(v.file_size) * BYTES_PER_MEGABYTE;
     write_report_heading();
+    warn_of_memory_drive();
     if (empty_string(v.results_file_name)) print_in_window("Results will not be reported to file\n");
     else {
         // The log names a long results name whole, with its line end.

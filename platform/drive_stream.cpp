@@ -174,7 +174,6 @@ private:
 namespace {
 
 constexpr int64_t FALLBACK_UNIT = 4096;
-constexpr int64_t PROBE_UNITS[] = {512, 4096};
 constexpr int64_t LARGEST_UNIT = 1 << 20;
 
 // Reads or writes exactly length bytes at offset, retrying short transfers.
@@ -211,18 +210,46 @@ struct Unit {
     int64_t memory;
 };
 
-// The smallest unit the file takes for direct I/O: what the filesystem
-// reports, else the first probe read it accepts, else 4096.
-Unit direct_io_unit(int fd)
+bool power_of_two(int64_t n) { return n > 0 && (n & (n - 1)) == 0; }
+
+// The unit a file takes for direct I/O, decided without a single transfer (a
+// read on an empty file succeeds whatever its alignment, and a read on data
+// puts that data in the drive's cache before it is measured). What the
+// filesystem states holds. Where it states nothing, a filesystem can take a
+// smaller transfer and serve it from memory instead of the device, so the
+// unit is never smaller than its block size or the device's logical sector.
+Unit choose_unit(const DirectIoFacts& f)
 {
+    if (f.stated_offset_align > 0 && f.stated_offset_align <= LARGEST_UNIT)
+        return {f.stated_offset_align, std::max<int64_t>(f.stated_memory_align, 1)};
+    int64_t unit = std::max(f.block_size, f.device_sector);
+    if (!power_of_two(unit) || unit > LARGEST_UNIT) unit = FALLBACK_UNIT;
+    return {unit, unit};
+}
+
+// What the file's filesystem and device say about direct I/O.
+DirectIoFacts host_facts(int fd)
+{
+    DirectIoFacts f{};
     struct statx stx {};
-    if (statx(fd, "", AT_EMPTY_PATH, STATX_DIOALIGN, &stx) == 0 && (stx.stx_mask & STATX_DIOALIGN) &&
-        stx.stx_dio_offset_align > 0 && stx.stx_dio_offset_align <= LARGEST_UNIT)
-        return {stx.stx_dio_offset_align, std::max<int64_t>(stx.stx_dio_mem_align, 1)};
-    alignas(FALLBACK_UNIT) static uint8_t probe[FALLBACK_UNIT];
-    for (int64_t unit : PROBE_UNITS)
-        if (pread(fd, probe, static_cast<std::size_t>(unit), unit) >= 0) return {unit, unit};
-    return {FALLBACK_UNIT, FALLBACK_UNIT};
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_DIOALIGN | STATX_BASIC_STATS, &stx) != 0) return f;
+    if (stx.stx_mask & STATX_DIOALIGN) {
+        f.stated_offset_align = stx.stx_dio_offset_align;
+        f.stated_memory_align = stx.stx_dio_mem_align;
+    }
+    f.block_size = stx.stx_blksize;
+    BlockDevice device;
+    if (block_device_of(stx.stx_dev_major, stx.stx_dev_minor, &device)) f.device_sector = device.logical_sector;
+    return f;
+}
+
+// The simulated drive states its unit, or like a filesystem that does not,
+// has only its block size to go by.
+DirectIoFacts sim_drive_facts()
+{
+    const SimDriveModel& m = sim_drive_model();
+    if (m.states_unit) return {m.direct_io_unit, 1, 0, 0};
+    return {0, 0, m.block_bytes, 0};
 }
 
 class HostStream final : public DriveStream {
@@ -303,7 +330,7 @@ int open_measured(const char* host, int flags, bool* direct)
 HostStream* host_stream(int fd, bool direct)
 {
     auto* stream = new HostStream(fd, direct);
-    Unit unit = direct ? direct_io_unit(fd) : Unit{1, 1};
+    Unit unit = direct ? choose_unit(host_facts(fd)) : Unit{1, 1};
     if (!stream->set_unit(unit.offset, unit.memory)) {
         delete stream;
         return nullptr;
@@ -322,7 +349,8 @@ DriveStream* drive_stream_open(const char* dos_name, StreamOpen how)
         sim_drive_detail::File* f = sim_drive_detail::open_file(host, how == StreamOpen::create);
         if (!f) return failed(ENOENT), nullptr;
         auto* stream = new SimStream(f);
-        stream->set_unit(sim_drive_model().direct_io_unit, 1);
+        Unit unit = choose_unit(sim_drive_facts());
+        stream->set_unit(unit.offset, unit.memory);
         return stream;
     }
     int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC;
@@ -404,12 +432,14 @@ const char* drive_io_mode_for_directory(const char* host_dir, int64_t* unit)
 const char* drive_io_mode(int drive, int64_t* unit)
 {
     if (drive_is_simulated(drive)) {
-        *unit = sim_drive_model().direct_io_unit;
+        *unit = direct_io_unit_for(sim_drive_facts());
         return "simulated";
     }
     return drive_io_mode_for_directory(drive_host_directory(drive), unit);
 }
 
 int64_t drive_stream_unit(const DriveStream* stream) { return stream->unit; }
+
+int64_t direct_io_unit_for(const DirectIoFacts& facts) { return choose_unit(facts).offset; }
 
 const char* drive_stream_failure() { return last_failure ? last_failure : "no failure"; }

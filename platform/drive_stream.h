@@ -9,6 +9,17 @@
 
 class DriveStream;
 
+// What a file's filesystem and device tell about direct I/O; 0 where they
+// tell nothing.
+struct DirectIoFacts {
+    int64_t stated_offset_align;  // the filesystem's own statement (statx)
+    int64_t stated_memory_align;
+    int64_t block_size;           // the filesystem's block size (st_blksize)
+    int64_t device_sector;        // the block device's logical sector
+};
+// The offset and length unit a file with these facts takes for direct I/O.
+int64_t direct_io_unit_for(const DirectIoFacts& facts);
+
 enum class StreamOpen {
     create,   // "w+b": created or truncated, reading and writing
     existing  // "r+b": an existing file, reading and writing

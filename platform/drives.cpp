@@ -4,12 +4,15 @@
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,6 +30,9 @@ struct Drive {
 
 std::array<Drive, DRIVE_COUNT> drives;
 int current_drive = FIRST_DRIVE_LETTER_INDEX;
+// Every filesystem of the mount table, lettered or not: a directory on a
+// mount beyond Z still finds its own filesystem here.
+std::vector<MountEntry> mount_table;
 
 bool is_pseudo(const char* fs_type)
 {
@@ -89,6 +95,72 @@ int next_free_letter()
     for (int n = FIRST_DRIVE_LETTER_INDEX; n < DRIVE_COUNT; ++n)
         if (!drives[static_cast<std::size_t>(n)].present) return n;
     return -1;
+}
+
+// Does the filesystem mounted at mount_point hold the device dev? A mount
+// point that cannot be read is taken at its word.
+bool mount_holds_device(const char* mount_point, dev_t dev)
+{
+    struct stat st;
+    if (stat(mount_point, &st) != 0) return true;
+    return st.st_dev == dev;
+}
+
+// The mount that holds a resolved host path: the longest mount point above it
+// whose filesystem is the path's own device (a path below a mount point can
+// lie on a later mount over a subdirectory); by the path alone where no
+// mount's device answers. Index into mount_table, or -1.
+int mount_holding(const std::string& path, dev_t dev)
+{
+    int best = -1, best_by_path = -1;
+    std::size_t best_len = 0, best_by_path_len = 0;
+    for (std::size_t k = 0; k < mount_table.size(); ++k) {
+        const char* mp = mount_table[k].mount_point;
+        if (!path_within(path, mp)) continue;
+        std::size_t len = std::strlen(mp);
+        if (best_by_path < 0 || len > best_by_path_len) {
+            best_by_path = static_cast<int>(k);
+            best_by_path_len = len;
+        }
+        if (mount_holds_device(mp, dev) && (best < 0 || len > best_len)) {
+            best = static_cast<int>(k);
+            best_len = len;
+        }
+    }
+    return best >= 0 ? best : best_by_path;
+}
+
+// A letter for a filesystem that has none: the next free one, else the last
+// letter that is neither the current drive nor simulated, which gives up its
+// old filesystem. -1 when no letter can be had.
+int letter_for(const MountEntry& entry)
+{
+    int n = next_free_letter();
+    if (n < 0)
+        for (int k = DRIVE_COUNT - 1; k > FIRST_DRIVE_LETTER_INDEX && n < 0; --k)
+            if (k != current_drive && !drives[static_cast<std::size_t>(k)].simulated) n = k;
+    if (n < 0) return -1;
+    Drive& d = drives[static_cast<std::size_t>(n)];
+    d = Drive{};
+    d.present = true;
+    d.mount = entry;
+    d.current_dir = entry.mount_point;
+    return n;
+}
+
+// The drive that holds a resolved host directory of device dev: the drive of
+// the mount that holds it, lettered now if it had no letter. -1 when the path
+// is on no mount.
+int drive_holding_directory(const std::string& path, dev_t dev)
+{
+    int k = mount_holding(path, dev);
+    if (k < 0) return -1;
+    const MountEntry& entry = mount_table[static_cast<std::size_t>(k)];
+    for (int n = 0; n < DRIVE_COUNT; ++n) {
+        const Drive& d = drives[static_cast<std::size_t>(n)];
+        if (d.present && !d.simulated && std::strcmp(d.mount.mount_point, entry.mount_point) == 0) return n;
+    }
+    return letter_for(entry);
 }
 
 std::string dos_to_host_separators(const char* rest)
@@ -161,18 +233,22 @@ int parse_mount_table(const char* text, MountEntry* out, int max)
 void drives_clear()
 {
     for (Drive& d : drives) d = Drive{};
+    mount_table.clear();
     current_drive = FIRST_DRIVE_LETTER_INDEX;
 }
 
 int drives_add_host(const char* mount_point, const char* fs_type, const char* device)
 {
+    MountEntry entry{};
+    copy_text(entry.mount_point, sizeof entry.mount_point, mount_point);
+    copy_text(entry.fs_type, sizeof entry.fs_type, fs_type);
+    copy_text(entry.device, sizeof entry.device, device);
+    mount_table.push_back(entry);
     int n = next_free_letter();
     if (n < 0) return -1;
     Drive& d = drives[static_cast<std::size_t>(n)];
     d.present = true;
-    copy_text(d.mount.mount_point, sizeof d.mount.mount_point, mount_point);
-    copy_text(d.mount.fs_type, sizeof d.mount.fs_type, fs_type);
-    copy_text(d.mount.device, sizeof d.mount.device, device);
+    d.mount = entry;
     d.current_dir = mount_point;
     return n;
 }
@@ -205,18 +281,18 @@ void drives_load()
 void drives_load_from(const char* mounts_text, const char* start_dir)
 {
     drives_clear();
-    static MountEntry entries[64];
-    int count = parse_mount_table(mounts_text, entries, 64);
+    int lines = 1;
+    for (const char* c = mounts_text; *c; ++c) lines += *c == '\n';
+    std::vector<MountEntry> entries(static_cast<std::size_t>(lines));
+    entries.resize(static_cast<std::size_t>(parse_mount_table(mounts_text, entries.data(), lines)));
     // C is the root filesystem, as the first hard disk is on a PC.
-    for (int k = 0; k < count; ++k)
-        if (std::strcmp(entries[k].mount_point, "/") == 0)
-            drives_add_host(entries[k].mount_point, entries[k].fs_type, entries[k].device);
+    for (const MountEntry& e : entries)
+        if (std::strcmp(e.mount_point, "/") == 0) drives_add_host(e.mount_point, e.fs_type, e.device);
     if (!drive_present(FIRST_DRIVE_LETTER_INDEX)) drives_add_host("/", "unknown", "unknown");
-    for (int k = 0; k < count; ++k) {
-        if (std::strcmp(entries[k].mount_point, "/") == 0) continue;
+    for (const MountEntry& e : entries) {
         // Mount points the user cannot enter are drives without a medium.
-        if (access(entries[k].mount_point, X_OK) != 0) continue;
-        drives_add_host(entries[k].mount_point, entries[k].fs_type, entries[k].device);
+        if (std::strcmp(e.mount_point, "/") == 0 || access(e.mount_point, X_OK) != 0) continue;
+        drives_add_host(e.mount_point, e.fs_type, e.device);
     }
     drives_set_start(start_dir);
 }
@@ -259,7 +335,7 @@ int drive_for_host_directory(const char* host_dir)
     if (!realpath(host_dir, resolved)) return -1;
     struct stat st;
     if (stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
-    int n = drive_holding(resolved);
+    int n = drive_holding_directory(resolved, st.st_dev);
     if (n >= 0) drives[static_cast<std::size_t>(n)].current_dir = resolved;
     return n;
 }
@@ -271,13 +347,70 @@ bool drive_free_bytes(int n, uint64_t* bytes)
         *bytes = sim_drive_model().free_bytes;
         return true;
     }
+    // The drive's current directory is on its filesystem for certain; its
+    // mount point can be hidden under a later mount.
+    const Drive& d = drives[static_cast<std::size_t>(n)];
     struct statvfs vfs;
-    if (statvfs(drives[static_cast<std::size_t>(n)].mount.mount_point, &vfs) != 0) return false;
+    if (statvfs(d.current_dir.c_str(), &vfs) != 0 && statvfs(d.mount.mount_point, &vfs) != 0) return false;
     *bytes = static_cast<uint64_t>(vfs.f_bavail) * static_cast<uint64_t>(vfs.f_frsize);
     return true;
 }
 
 const MountEntry* drive_mount(int n) { return drive_present(n) ? &drives[static_cast<std::size_t>(n)].mount : nullptr; }
+
+bool drive_is_memory(int n)
+{
+    const MountEntry* m = drive_mount(n);
+    return m && !drive_is_simulated(n) && (std::strcmp(m->fs_type, "tmpfs") == 0 || std::strcmp(m->fs_type, "ramfs") == 0);
+}
+
+namespace {
+// The device of an overlay's upper directory, where the files made in the
+// overlay lie: from the mount's "upperdir=" option in /proc/self/mounts.
+bool overlay_upper_device(const char* mount_point, dev_t* dev)
+{
+    std::FILE* f = std::fopen("/proc/self/mounts", "r");
+    if (!f) return false;
+    bool found = false;
+    char line[3 * HOST_PATH_CHARS];
+    while (!found && std::fgets(line, sizeof line, f)) {
+        char source[256], point[HOST_PATH_CHARS], type[64], options[2 * HOST_PATH_CHARS];
+        if (std::sscanf(line, "%255s %4095s %63s %8191s", source, point, type, options) != 4) continue;
+        char unescaped[HOST_PATH_CHARS];
+        unescape_field(point, std::strlen(point), unescaped, sizeof unescaped);
+        if (std::strcmp(type, "overlay") != 0 || std::strcmp(unescaped, mount_point) != 0) continue;
+        const char* upper = std::strstr(options, "upperdir=");
+        if (!upper) continue;
+        upper += std::strlen("upperdir=");
+        char upper_dir[HOST_PATH_CHARS];
+        unescape_field(upper, std::strcspn(upper, ","), upper_dir, sizeof upper_dir);
+        struct stat st;
+        if (stat(upper_dir, &st) == 0) {
+            *dev = st.st_dev;
+            found = true;
+        }
+    }
+    std::fclose(f);
+    return found;
+}
+}  // namespace
+
+void drive_device_name(int n, char* out, std::size_t size)
+{
+    const MountEntry* m = drive_mount(n);
+    copy_text(out, size, m ? m->device : "");
+    if (!m || drive_is_simulated(n)) return;
+    if (drive_is_memory(n)) {
+        copy_text(out, size, "memory");
+        return;
+    }
+    struct stat st;
+    if (stat(drive_host_directory(n), &st) != 0) return;
+    dev_t dev = st.st_dev;
+    if (std::strcmp(m->fs_type, "overlay") == 0 && !overlay_upper_device(m->mount_point, &dev)) return;
+    BlockDevice device;
+    if (block_device_of(major(dev), minor(dev), &device)) std::snprintf(out, size, "/dev/%s", device.name);
+}
 
 const char* drive_host_directory(int n)
 {
@@ -308,4 +441,38 @@ int dos_to_host(const char* dos_name, char* out, std::size_t size)
     }
     copy_text(out, size, path.c_str());
     return drive;
+}
+
+namespace {
+// A number from a one-line /sys file; 0 when it cannot be read.
+int64_t sys_number(const char* path)
+{
+    long long value = 0;
+    std::FILE* f = std::fopen(path, "r");
+    if (!f) return 0;
+    if (std::fscanf(f, "%lld", &value) != 1) value = 0;
+    std::fclose(f);
+    return value;
+}
+}  // namespace
+
+bool block_device_of(unsigned major, unsigned minor, BlockDevice* out)
+{
+    char link[64], target[HOST_PATH_CHARS], sector[96];
+    std::snprintf(link, sizeof link, "/sys/dev/block/%u:%u", major, minor);
+    ssize_t n = readlink(link, target, sizeof target - 1);
+    if (n <= 0) return false;
+    target[n] = '\0';
+    const char* slash = std::strrchr(target, '/');
+    const char* name = slash ? slash + 1 : target;
+    std::size_t len = std::min(std::strlen(name), sizeof out->name - 1);
+    std::memcpy(out->name, name, len);
+    out->name[len] = '\0';
+    std::snprintf(sector, sizeof sector, "%s/queue/logical_block_size", link);
+    out->logical_sector = sys_number(sector);
+    if (out->logical_sector == 0) {
+        std::snprintf(sector, sizeof sector, "%s/../queue/logical_block_size", link);
+        out->logical_sector = sys_number(sector);
+    }
+    return true;
 }

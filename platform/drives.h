@@ -27,7 +27,8 @@ void drives_load();
 void drives_load_from(const char* mounts_text, const char* start_dir);
 // An empty table (tests build their own).
 void drives_clear();
-// Adds a host filesystem under the next free letter; returns its drive number or -1.
+// Adds a host filesystem to the mount table and, while letters are free,
+// under the next free letter; returns its drive number or -1.
 int drives_add_host(const char* mount_point, const char* fs_type, const char* device);
 // Adds a simulated drive under the next free letter; returns its drive number or -1.
 int drives_add_simulated();
@@ -50,8 +51,24 @@ int drive_for_host_directory(const char* host_dir);
 bool drive_free_bytes(int n, uint64_t* bytes);
 // Mount point, filesystem type and device of drive n (empty for a simulated drive).
 const MountEntry* drive_mount(int n);
+// The device that holds drive n's current directory: the block device of its
+// device number ("/dev/sdb1"), "memory" on a filesystem in memory, else the
+// mount's source.
+void drive_device_name(int n, char* out, std::size_t size);
+// Does drive n keep its files in memory (tmpfs, ramfs)?
+bool drive_is_memory(int n);
 // Host path of drive n's current directory.
 const char* drive_host_directory(int n);
+
+// A block device as /sys/dev/block tells it: its name and logical sector (a
+// partition's from its disk).
+struct BlockDevice {
+    char name[64];
+    int64_t logical_sector;
+};
+// False for a device number that is no block device (memory filesystems,
+// btrfs's and overlay's own device numbers).
+bool block_device_of(unsigned major, unsigned minor, BlockDevice* out);
 
 // Translates a DOS name into a host path: "X:\rest" starts at X's root,
 // "X:rest" at X's current directory, "\rest" at the current drive's root,

@@ -98,6 +98,11 @@ bool whole_units(int64_t offset, std::size_t length)
     return offset % unit == 0 && static_cast<int64_t>(length) % unit == 0;
 }
 
+double stall(int64_t offset, std::size_t length)
+{
+    return covers(drive.model.stall_at, offset, length) ? drive.model.stall_seconds : 0.0;
+}
+
 void moved(const File* f, int64_t offset, std::size_t length)
 {
     drive.last_file = f->id;
@@ -180,6 +185,7 @@ bool read(File* f, int64_t offset, void* buffer, std::size_t length)
         sim_advance(access_cost(f, offset));
         return false;
     }
+    sim_advance(stall(offset, length));
     if (all_cached(f, offset, length)) {
         sim_advance(static_cast<double>(length) / m.cache_bytes_per_second);
     } else {
@@ -203,6 +209,7 @@ bool write(File* f, int64_t offset, const void* buffer, std::size_t length)
         sim_advance(access_cost(f, offset));
         return false;
     }
+    sim_advance(stall(offset, length));
     if (drive.dirty_bytes + static_cast<int64_t>(length) <= m.write_cache_bytes) {
         drive.dirty_bytes += static_cast<int64_t>(length);
         sim_advance(static_cast<double>(length) / m.write_cache_bytes_per_second);

@@ -19,9 +19,13 @@ struct SimDriveModel {
     std::vector<int64_t> fail_reads_at;       // a read covering one of these offsets fails
     std::vector<int64_t> fail_writes_at;      // a write covering one of these offsets fails
     std::vector<int64_t> corrupt_reads_at;    // a read covering one of these offsets returns a flipped byte
+    std::vector<int64_t> stall_at;            // a transfer covering one of these offsets ...
+    double stall_seconds = 0.0;               // ... takes this much longer, as under a passing load
     bool fail_every_transfer = false;         // every read and write fails, as a dying drive's
     bool null_engine = false;                 // every transfer succeeds at once, moving nothing, costing nothing
     int64_t direct_io_unit = 1;               // offsets and lengths the drive takes are multiples of this
+    bool states_unit = true;                  // its filesystem states that unit (statx) ...
+    int64_t block_bytes = 4096;               // ... or has only its block size to tell
 };
 
 // Puts a simulated drive with the model under the next free letter of the

@@ -233,3 +233,24 @@ TEST_F(RunTest, HostFilesGetTheUnitTheirFilesystemTakes)
     struct stat st;
     EXPECT_EQ(stat(path("unit.bin").c_str(), &st), 0);
 }
+
+// Where the filesystem states no alignment, the unit is never below its block
+// size or the device's sector, so that no record is served from memory.
+TEST(DirectIoUnit, StatedElseBlockSizeAndSector)
+{
+    struct Case { DirectIoFacts facts; int64_t unit; };
+    const Case cases[] = {
+        {{512, 512, 4096, 512}, 512},     // stated (ext4, xfs): as stated
+        {{4096, 512, 4096, 4096}, 4096},  // stated on a 4K-sector device
+        {{0, 0, 4096, 512}, 4096},        // btrfs: no statement, 4096-byte blocks
+        {{0, 0, 1024, 4096}, 4096},       // no statement, the sector above the block size
+        {{0, 0, 4096, 0}, 4096},          // FUSE, tmpfs: no block device
+        {{0, 0, 0, 0}, 4096},             // nothing known
+        {{0, 0, 3000, 0}, 4096},          // not a power of two
+        {{0, 0, 4 << 20, 0}, 4096},       // beyond any sensible unit
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(direct_io_unit_for(c.facts), c.unit)
+            << c.facts.stated_offset_align << " " << c.facts.block_size << " " << c.facts.device_sector;
+    }
+}

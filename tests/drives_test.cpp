@@ -8,8 +8,10 @@
 #include "platform/drives.h"
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 TEST(MountTable, LettersFromC)
@@ -39,6 +41,58 @@ TEST(MountTable, LettersFromC)
     EXPECT_FALSE(drive_present(5));                     // cannot be entered
     EXPECT_EQ(drive_current(), 4);                      // the start directory's drive
     drives_clear();
+}
+
+// Far more filesystems than letters: a directory on the fortieth mount (a
+// real tmpfs, /dev/shm) is attributed to that mount by its device, for -D and
+// for the start directory alike, with that mount's type, device and free space.
+TEST_F(SimTest, FortiethMountKeepsItsOwnFilesystem)
+{
+    struct stat shm, tmp;
+    if (stat("/dev/shm", &shm) != 0 || stat("/tmp", &tmp) != 0 || shm.st_dev == tmp.st_dev)
+        GTEST_SKIP() << "no /dev/shm filesystem apart from /tmp";
+    char base[] = "/tmp/qv-mounts-XXXXXX";
+    ASSERT_NE(mkdtemp(base), nullptr);
+    std::string table = "/dev/root / ext4 rw 0 0\n";
+    for (int k = 2; k < 40; ++k) {
+        std::string mp = std::string(base) + "/m" + std::to_string(k);
+        ASSERT_EQ(mkdir(mp.c_str(), 0755), 0);
+        table += "/dev/fake" + std::to_string(k) + " " + mp + " ext4 rw 0 0\n";
+    }
+    table += "shm40 /dev/shm tmpfs rw 0 0\n";
+    char on_shm[] = "/dev/shm/qv-dir-XXXXXX";
+    ASSERT_NE(mkdtemp(on_shm), nullptr);
+
+    drives_load_from(table.c_str(), base);
+    int start = drive_current();
+    ASSERT_GE(start, 2);
+    EXPECT_STREQ(drive_mount(start)->fs_type, "ext4");
+    draw_window(progress);
+    draw_window(result);
+    std::snprintf(Volume_Info.volume_id, sizeof Volume_Info.volume_id, "%s", on_shm);
+    Volume_ID_Passed = 1;
+    Volume_Info.file_size = 1;
+    get_volume_info();
+    int n = Volume_Info.volume_number;
+    ASSERT_TRUE(drive_present(n));
+    EXPECT_STREQ(drive_mount(n)->fs_type, "tmpfs");
+    EXPECT_STREQ(drive_mount(n)->device, "shm40");
+    EXPECT_STREQ(drive_host_directory(n), on_shm);
+    EXPECT_TRUE(drive_present(start)) << "the start directory's drive gave up its letter";
+    struct statvfs vfs;
+    ASSERT_EQ(statvfs(on_shm, &vfs), 0);
+    double expected_kb = static_cast<double>(vfs.f_bavail) * static_cast<double>(vfs.f_frsize) / 1024.0;
+    EXPECT_NEAR(static_cast<double>(Volume_Info.free_kilobytes), expected_kb, expected_kb * 0.01 + 1024.0);
+
+    // The start directory on the fortieth mount makes that mount current.
+    drives_load_from(table.c_str(), on_shm);
+    ASSERT_TRUE(drive_present(drive_current()));
+    EXPECT_STREQ(drive_mount(drive_current())->device, "shm40");
+    EXPECT_STREQ(drive_host_directory(drive_current()), on_shm);
+    drives_clear();
+    ASSERT_EQ(chdir("/"), 0);
+    rmdir(on_shm);
+    EXPECT_EQ(std::system((std::string("rm -rf '") + base + "'").c_str()), 0);
 }
 
 TEST_F(RunTest, DosNamesBecomeHostPaths)

@@ -19,6 +19,7 @@
 #include "message/output.h"
 #include "n_timer/n_timer.h"
 #include "windows/percent.h"
+#include "platform/drive_stream.h"
 #include "platform/drives.h"
 
 #include <cmath>
@@ -50,14 +51,37 @@ SimDriveModel disk(double megabytes_per_second, double access_seconds = 0.0)
 }
 }  // namespace
 
+// The known cache is found whatever unit the streams use and whether the
+// filesystem states it or not: opening the measuring stream reads nothing,
+// so the cached tail of the new file is still whole when the probe starts.
 TEST_F(EnvironmentTest, ReadCacheOfAQuarterMegabyte)
 {
-    SimDriveModel m = disk(1);
-    m.read_cache_bytes = 256 * KB;
-    prepare(m, 4);
-    EXPECT_EQ(check_read_cache(), 327680);
-    EXPECT_NE(log_text().find("Read cache size          : between 256.0 KB and 320.0 KB\n"), std::string::npos);
-    EXPECT_EQ(active_window, &result);
+    struct Case { int64_t unit; bool stated; int64_t stream_unit; };
+    const Case cases[] = {{1, true, 1}, {512, true, 512}, {512, false, 4096}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unit);
+        SimDriveModel m = disk(1);
+        m.read_cache_bytes = 256 * KB;
+        m.direct_io_unit = c.unit;
+        m.states_unit = c.stated;
+        prepare_drive(m, 4);
+        DriveStream* created = create_file();
+        ASSERT_NE(created, nullptr);
+        close_file(created);
+        int64_t reads = sim_drive_reads();
+        fp0 = reopen_file();
+        ASSERT_NE(fp0, nullptr);
+        EXPECT_EQ(sim_drive_reads(), reads) << "opening the measuring stream read the file";
+        EXPECT_EQ(drive_stream_unit(fp0), c.stream_unit);
+        set_active_window(&result);
+        EXPECT_EQ(check_read_cache(), 327680);
+        EXPECT_NE(log_text().find("Read cache size          : between 256.0 KB and 320.0 KB\n"), std::string::npos);
+        EXPECT_EQ(active_window, &result);
+        close_file(fp0);
+        fp0 = nullptr;
+        std::fclose(log);
+        logfp = nullptr;
+    }
 }
 
 TEST_F(EnvironmentTest, ReadCacheCollapseOnTheSecondBlock)
@@ -76,6 +100,35 @@ TEST_F(EnvironmentTest, NoReadCacheStopsAfterFortyNineBlocks)
     EXPECT_EQ(check_read_cache(), 0);
     EXPECT_EQ(sim_drive_reads() - reads_before, 49 * 2);  // each block is two 32 KB pieces
     EXPECT_NE(log_text().find("Read cache size          : none detected.\n"), std::string::npos);
+}
+
+// One slow block is a passing stall, not the end of a cache: the block after
+// it is timed too, and only two slow blocks in a row, alike, are a verdict. A
+// stalled cache hit just before the cache's real end leaves the bounds where
+// the end is.
+TEST_F(EnvironmentTest, ReadCacheCollapseMustRepeat)
+{
+    constexpr int64_t END = 4 * MB;
+    struct Case { int64_t cache; std::vector<int64_t> stalls; double stall; int64_t found; const char* verdict; };
+    const Case cases[] = {
+        {0, {END - 3 * 64 * KB}, 0.05, 0, "none detected."},
+        {0, {END - 3 * 64 * KB, END - 4 * 64 * KB}, 0.05, 192 * KB, "between 128.0 KB and 192.0 KB"},
+        {256 * KB, {END - 4 * 64 * KB}, 0.01, 320 * KB, "between 256.0 KB and 320.0 KB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.verdict);
+        SimDriveModel m = disk(1);
+        m.read_cache_bytes = c.cache;
+        m.stall_at = c.stalls;
+        m.stall_seconds = c.stall;
+        prepare(m, 4);
+        EXPECT_EQ(check_read_cache(), c.found);
+        EXPECT_NE(log_text().find(std::string("Read cache size          : ") + c.verdict), std::string::npos);
+        close_file(fp0);
+        fp0 = nullptr;
+        std::fclose(log);
+        logfp = nullptr;
+    }
 }
 
 TEST_F(EnvironmentTest, ReadCacheLargerThanTheFile)

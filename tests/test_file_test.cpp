@@ -81,6 +81,38 @@ TEST_F(CreationTest, NoDeferredWriteCache)
     EXPECT_NEAR(rate, 2.0, 0.02);
 }
 
+// A creation step slowed by a passing stall is timed against the next: a
+// lone slow step leaves no verdict, a repeated one is the cache's end, and a
+// stall on the fast path just before the real collapse leaves the bounds at
+// the collapse.
+TEST_F(CreationTest, WriteCollapseMustRepeat)
+{
+    struct Case { double mb_per_second; int64_t cache; std::vector<int64_t> stalls; double stall; int64_t found;
+                  const char* verdict; };
+    const Case cases[] = {
+        {4, 0, {}, 1.0, 0, "none detected."},
+        {4, 0, {512 * KB}, 1.0, 0, "none detected."},
+        {4, 0, {512 * KB, 1024 * KB}, 1.0, 1024 * KB, "between 512.0 KB and 1024.0 KB"},
+        {1, 512 * KB, {256 * KB}, 0.1, 1024 * KB, "between 512.0 KB and 1024.0 KB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.verdict);
+        SimDriveModel m = slow_disk();
+        m.bytes_per_second = c.mb_per_second * MB;
+        m.write_cache_bytes = c.cache;
+        m.stall_at = c.stalls;
+        m.stall_seconds = c.stall;
+        prepare(m, 4);
+        double rate = 0.0;
+        EXPECT_EQ(create_and_report(&rate), c.found);
+        EXPECT_NE(log_text().find(std::string("Deferred-write cache size: ") + c.verdict), std::string::npos);
+        close_file(fp0);
+        fp0 = nullptr;
+        std::fclose(log);
+        logfp = nullptr;
+    }
+}
+
 TEST_F(CreationTest, CacheLargerThanTheFileOnAFastPath)
 {
     SimDriveModel m = slow_disk();

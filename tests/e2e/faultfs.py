@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 # A pass-through FUSE drive that fails on cue, for the fault tests.
 #
-#   faultfs.py BACKING MOUNTPOINT CONTROL
+#   faultfs.py BACKING MOUNTPOINT CONTROL [OPTIONS]
 #
 # CONTROL is a text file read before every operation; each line names a fault:
 #   fail_open NAME   opening the existing file NAME (not creating it) fails with EIO
@@ -9,18 +9,61 @@
 #   statfs_eio       reading the drive's free space fails with EIO
 #   rofs NAME        removing NAME fails with EROFS (a filesystem gone read-only),
 #                    and so does hiding it while open (FUSE renames it then)
+#
+# Options give the drive known figures (none: it passes everything at once):
+#   --rate B         the medium moves B bytes per second (reads and writes)
+#   --read-cache B   an LRU read cache of B bytes in 4 KB blocks in front of
+#                    the medium: what was read or written last is served at once
+#   --transfers FILE each read and write as a line "read|write OFFSET LENGTH NAME"
+import argparse
+import collections
 import errno
 import os
 import sys
+import time
 
 import fusepy
 from fusepy import FUSE, FuseOSError, Operations
 
 
+CACHE_BLOCK = 4096
+
+
+class Medium:
+    """The medium's rate and the read cache in front of it."""
+
+    def __init__(self, rate, cache_bytes, transfers):
+        self.rate = rate
+        self.capacity = cache_bytes // CACHE_BLOCK
+        self.cached = collections.OrderedDict()  # (path, block), oldest first
+        self.transfers = open(transfers, "a", buffering=1) if transfers else None
+
+    def _blocks(self, path, offset, length):
+        return [(path, b) for b in range(offset // CACHE_BLOCK, (offset + max(length, 1) - 1) // CACHE_BLOCK + 1)]
+
+    def _remember(self, keys):
+        for key in keys:
+            self.cached.pop(key, None)
+            self.cached[key] = True
+            if len(self.cached) > self.capacity:
+                self.cached.popitem(last=False)
+
+    def transfer(self, kind, path, offset, length):
+        if self.transfers:
+            self.transfers.write("%s %d %d %s\n" % (kind, offset, length, os.path.basename(path)))
+        keys = self._blocks(path, offset, length)
+        hit = kind == "read" and self.capacity > 0 and all(k in self.cached for k in keys)
+        if self.rate and not hit:
+            time.sleep(length / self.rate)
+        if self.capacity > 0:
+            self._remember(keys)
+
+
 class FaultFS(Operations):
-    def __init__(self, backing, control):
+    def __init__(self, backing, control, medium):
         self.backing = backing
         self.control = control
+        self.medium = medium
 
     def _path(self, path):
         return os.path.join(self.backing, path.lstrip("/"))
@@ -67,11 +110,14 @@ class FaultFS(Operations):
     def read(self, path, size, offset, fh):
         if self._faulty("eio", path):
             raise FuseOSError(errno.EIO)
-        return os.pread(fh, size, offset)
+        data = os.pread(fh, size, offset)
+        self.medium.transfer("read", path, offset, len(data))
+        return data
 
     def write(self, path, data, offset, fh):
         if self._faulty("eio", path):
             raise FuseOSError(errno.EIO)
+        self.medium.transfer("write", path, offset, len(data))
         return os.pwrite(fh, data, offset)
 
     def truncate(self, path, length, fh=None):
@@ -110,5 +156,14 @@ class FaultFS(Operations):
 
 
 if __name__ == "__main__":
-    backing, mountpoint, control = sys.argv[1:4]
-    FUSE(FaultFS(backing, control), mountpoint, foreground=True, nothreads=True, allow_other=False)
+    parser = argparse.ArgumentParser()
+    parser.add_argument("backing")
+    parser.add_argument("mountpoint")
+    parser.add_argument("control")
+    parser.add_argument("--rate", type=float, default=0.0)
+    parser.add_argument("--read-cache", type=int, default=0)
+    parser.add_argument("--transfers", default=None)
+    args = parser.parse_args()
+    medium = Medium(args.rate, args.read_cache, args.transfers)
+    FUSE(FaultFS(args.backing, args.control, medium), args.mountpoint, foreground=True, nothreads=True,
+         allow_other=False)

@@ -79,9 +79,9 @@ check() {  # check DESCRIPTION COMMAND...
     if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; failures=$((failures + 1)); fi
 }
 
-# fuse_drive: a fault-injecting FUSE drive at $WORK/fuse (files in
-# $WORK/backing); faults are lines of $WORK/faults (see faultfs.py). Skips
-# the test where FUSE is not available.
+# fuse_drive [OPTIONS...]: a fault-injecting FUSE drive at $WORK/fuse (files
+# in $WORK/backing); faults are lines of $WORK/faults, the options its
+# figures (see faultfs.py). Skips the test where FUSE is not available.
 fuse_drive() {
     if [ ! -c /dev/fuse ] || ! /usr/bin/python3 -c 'import fusepy' 2>/dev/null; then
         echo "skipped: no FUSE here (/dev/fuse and python3-fusepy)"
@@ -90,7 +90,7 @@ fuse_drive() {
     mkdir -p "$WORK/backing" "$WORK/fuse"
     : > "$WORK/faults"
     /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/faultfs.py" "$WORK/backing" "$WORK/fuse" "$WORK/faults" \
-        > "$WORK/faultfs.log" 2>&1 &
+        "$@" > "$WORK/faultfs.log" 2>&1 &
     FUSE_PID=$!
     for ((i = 0; i < 50; i++)); do
         mountpoint -q "$WORK/fuse" && break

@@ -1,4 +1,6 @@
 # Test file and cache fill file not fitting on a small tmpfs: 308, seen as 52.
+# Thirty more tmpfs mounted before it put it beyond the last drive letter,
+# as on a machine with many mounts: it must still be the drive tested.
 source "$(dirname "$0")/lib.sh"
 
 mkdir -p "$WORK/small"
@@ -6,7 +8,15 @@ if ! mount -t tmpfs -o size=6m tmpfs "$WORK/small" 2>/dev/null; then
     echo "skipped: cannot mount a tmpfs here"
     exit 77
 fi
-trap 'tmux kill-session -t "$SESSION" 2>/dev/null; umount "$WORK/small"; rm -rf "$WORK"' EXIT
+umount "$WORK/small"
+many=()
+trap 'tmux kill-session -t "$SESSION" 2>/dev/null; umount "$WORK/small" "${many[@]}" 2>/dev/null; rm -rf "$WORK"' EXIT
+for i in $(seq 1 30); do
+    mkdir -p "$WORK/many/m$i"
+    mount -t tmpfs -o size=64k tmpfs "$WORK/many/m$i" && many+=("$WORK/many/m$i")
+done
+mount -t tmpfs -o size=6m tmpfs "$WORK/small"
+check "more than 24 mounts" test "$(wc -l < /proc/self/mounts)" -gt 24
 start -D"$WORK/small" -S4 -F4 -Lrun.log -C
 wait_for "Do you want to run user-defined tests?" 15
 keys n
@@ -14,5 +24,15 @@ wait_for "There is not enough free space on the specified volume" 60
 keys x
 status=$(wait_exit 10)
 check "status 52 (308)" test "$status" = 52
+check "the heading names the tmpfs" grep -qF "(tmpfs on memory" "$WORK/run.log"
+check "said to be memory" grep -qF "tmpfs: memory, not a drive" "$WORK/run.log"
 check "test file removed" test ! -e "$WORK/small/Quorvane.tst"
+
+# A script hears it too: on standard error and in the JSON report's warnings.
+(cd "$WORK" && "$BIN" --batch -D"$WORK/small" -S4 -F4 --json="$WORK/run.json" > /dev/null 2> "$WORK/err")
+check "batch: said on standard error" grep -qF "quorvane: tmpfs: memory, not a drive" "$WORK/err"
+check "batch: in the JSON warnings" /usr/bin/python3 -c '
+import json, sys
+r = json.load(open(sys.argv[1]))
+sys.exit(not ("tmpfs: memory, not a drive" in r["warnings"] and r["drive"]["device"] == "memory"))' "$WORK/run.json"
 finish
