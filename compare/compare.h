@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/units.h"
+
 // What makes runs of one drive alike: runs are put together only when all of
 // these match.
 struct RunSettings {
@@ -87,7 +89,7 @@ struct Comparison {
 // most MOST_INPUT_BYTES. False with the reason when it is not one, short,
 // foreign or damaged. A run that was read but may not be in a median (its
 // end or its measurements failed) is true with left_out set.
-constexpr std::size_t MOST_INPUT_BYTES = 1048576;
+constexpr std::size_t MOST_INPUT_BYTES = BYTES_PER_MEGABYTE;
 bool read_compare_input(const std::string& path, CompareInput* run, std::string* reason);
 // The same for bytes already read. Never throws.
 bool read_compare_bytes(const std::string& bytes, CompareInput* run, std::string* reason);
