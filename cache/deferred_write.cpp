@@ -17,6 +17,10 @@ constexpr double COLLAPSE_FACTOR = 0.5;
 // A second collapsing step more than this much slower than the first shows
 // the first to be a stall, not the same collapse.
 constexpr double STALL_FACTOR = 2.0;
+// The collapse must go on over the steps after it for this long: a busy
+// machine can hold up two or three small steps in a row, never a drive's
+// rate for a tenth of a second.
+constexpr double CONFIRMING_SECONDS = 0.1;
 constexpr double FAST_PATH_BYTES_PER_SECOND = 5242880.0;
 
 struct DetectionState {
@@ -28,8 +32,8 @@ struct DetectionState {
     double time_at_collapse = 0.0;
     bool collapse_found = false;
     double average_rate = 0.0;
-    // A lone collapsing step waits for the next: only a collapse that repeats
-    // is the end of the cache, a single slow step is a passing stall.
+    // A collapsing step waits for the steps after it: only a collapse that
+    // repeats is the end of the cache, a slow step or two a passing stall.
     bool collapse_pending = false;
     int64_t pending_total = 0;
     double pending_time = 0.0;
@@ -57,10 +61,10 @@ int64_t check_deferred_write_cache(int16_t mode, int64_t total_bytes, double ste
             s.total_time = s.time_at_last_total = step_seconds;
             return -1;
         }
+        int64_t step_start = s.latest_total;
         s.total_time += step_seconds;
         s.latest_total = total_bytes;
         if (s.collapse_found) return -1;
-        int64_t step_start = s.collapse_pending ? s.pending_total : s.last_total;
         double step_rate = static_cast<double>(total_bytes - step_start) / step_seconds;
         double earlier_average = static_cast<double>(s.last_total) / s.time_at_last_total;
         bool collapses = COLLAPSE_FACTOR * earlier_average > step_rate && step_rate < FAST_PATH_BYTES_PER_SECOND;
@@ -78,6 +82,7 @@ int64_t check_deferred_write_cache(int16_t mode, int64_t total_bytes, double ste
             earlier_average = s.average_rate;
             collapses = COLLAPSE_FACTOR * earlier_average > step_rate;
         }
+        if (collapses && s.collapse_pending && s.total_time - s.pending_time < CONFIRMING_SECONDS) return -1;
         if (collapses && s.collapse_pending) {
             s.collapse_found = true;
             s.collapse_pending = false;

@@ -82,9 +82,9 @@ TEST_F(CreationTest, NoDeferredWriteCache)
 }
 
 // A creation step slowed by a passing stall is timed against the next: a
-// lone slow step leaves no verdict, a repeated one is the cache's end, and a
-// stall on the fast path just before the real collapse leaves the bounds at
-// the collapse.
+// lone slow step, or a few small ones, leave no verdict; a collapse that goes
+// on is the cache's end; a stall on the fast path just before the real
+// collapse leaves the bounds at the collapse.
 TEST_F(CreationTest, WriteCollapseMustRepeat)
 {
     struct Case { double mb_per_second; int64_t cache; std::vector<int64_t> stalls; double stall; int64_t found;
@@ -94,6 +94,8 @@ TEST_F(CreationTest, WriteCollapseMustRepeat)
         {4, 0, {512 * KB}, 1.0, 0, "none detected."},
         {4, 0, {512 * KB, 1024 * KB}, 1.0, 1024 * KB, "between 512.0 KB and 1024.0 KB"},
         {1, 512 * KB, {256 * KB}, 0.1, 1024 * KB, "between 512.0 KB and 1024.0 KB"},
+        // A busy machine holding up the first small steps, one after another.
+        {300, 0, {16 * KB, 32 * KB, 64 * KB}, 0.01, 4 * MB, "probably larger than 4.0 MB."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.verdict);
