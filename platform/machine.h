@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/host_load.h"
+
 namespace platform_detail {
 
 class Machine {
@@ -27,6 +29,10 @@ public:
     virtual bool output_write(const char* data, std::size_t length) = 0;
     // Clears the visible screen (console function).
     virtual void clear_screen() = 0;
+    // Nanoseconds on the monotonic clock for timing one access.
+    virtual int64_t access_clock_nanos() = 0;
+    // The measuring thread's host load so far.
+    virtual HostLoad host_load() = 0;
     // Ends the process; the terminal is restored first.
     [[noreturn]] virtual void end_process(int status) = 0;
 };

@@ -22,6 +22,10 @@ struct SimDriveModel {
     bool fail_every_transfer = false;         // every read and write fails, as a dying drive's
     bool null_engine = false;                 // every transfer succeeds at once, moving nothing, costing nothing
     int64_t direct_io_unit = 1;               // offsets and lengths the drive takes are multiples of this
+    // When not empty: the positioning costs of successive accesses, taken in
+    // turn from the start (in place of access_seconds and far_extra_seconds),
+    // so that the distribution of access times is known exactly.
+    std::vector<double> access_pattern_seconds;
 };
 
 // Puts a simulated drive with the model under the next free letter of the

@@ -179,6 +179,15 @@ public:
         invalidate();
     }
 
+    int64_t access_clock_nanos() override { return monotonic_nanos(); }
+
+    HostLoad host_load() override
+    {
+        HostLoad load = platform_detail::os_host_load();
+        load.stall_nanos = stalled_nanos_;
+        return load;
+    }
+
     [[noreturn]] void end_process(int status) override
     {
         stop();

@@ -1,0 +1,26 @@
+// The per-access clock and what the processor's other users take from the
+// measuring thread, read through the machine in use so that the simulated
+// machine can give exact figures.
+#pragma once
+#include <cstdint>
+
+// Counters that only grow; a measurement takes the difference of two readings.
+struct HostLoad {
+    int64_t involuntary_switches = 0;  // the thread was put off the processor while it could run
+    int64_t run_queue_nanos = 0;       // the thread was ready but waited for a processor
+    int64_t steal_nanos = 0;           // time the hypervisor gave to others, average per processor
+    int64_t stall_nanos = 0;           // stalls the tick clock left out of its spins
+};
+
+// Nanoseconds on the monotonic clock, for timing one access on its own; it
+// knows nothing of ticks and stalls.
+int64_t read_access_clock();
+
+// The counters now.
+HostLoad read_host_load();
+
+namespace platform_detail {
+// The operating system's figures for the calling thread (getrusage,
+// /proc/thread-self/schedstat, /proc/stat); stall_nanos is left 0.
+HostLoad os_host_load();
+}  // namespace platform_detail
