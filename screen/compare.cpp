@@ -5,6 +5,7 @@
 #include "screen/compare.h"
 #include "bench/raw_figures.h"
 #include "data/application_tests.h"
+#include "screen/compare_disturbed.h"
 #include "screen/compare_svg.h"
 #include "screen/results_file.h"
 #include "screen/screens.h"
@@ -182,6 +183,7 @@ bool read_json_report(const std::string& text, CompareInput* run, std::string* r
             run->user_cases.push_back(u["name"].get<std::string>());
         }
     }
+    run->disturbed = disturbed_figures(j);
     run->json_report = true;
     return true;
 }
@@ -251,6 +253,7 @@ std::string cell_text(const Stats& s, std::optional<double> first)
         text += s.spread ? " x" + compare_number(*s.spread) : " x-";
         if (!s.repeatable()) text += " !";
     }
+    if (s.disturbed) text += " ~";
     if (first && *first > 0.0) text += " (" + compare_number(s.median / *first) + ")";
     return text;
 }
@@ -343,6 +346,7 @@ Comparison build_comparison(const std::vector<CompareInput>& runs, const std::ve
                 if (t != runs[i].texts.end() && text.empty()) text = t->second;
             }
             cells.push_back(stats_of(values));
+            for (std::size_t i : col.runs) cells.back().disturbed = cells.back().disturbed || runs[i].disturbed.count(row.key);
             texts.push_back(text);
         }
         c.cells.push_back(cells);
@@ -359,7 +363,7 @@ std::string comparison_text(const Comparison& c)
     for (const CompareColumn& col : c.columns) header.push_back(col.label);
     header.push_back("reference");
     table.push_back(header);
-    bool any_unrepeatable = false;
+    bool any_unrepeatable = false, any_disturbed = false;
     for (std::size_t r = 0; r < c.rows.size(); ++r) {
         const CompareRow& row = c.rows[r];
         std::vector<std::string> line = {row.unit.empty() ? row.label : row.label + " (" + row.unit + ")"};
@@ -371,6 +375,7 @@ std::string comparison_text(const Comparison& c)
                 continue;
             }
             line.push_back(cell_text(c.cells[r][k], first));
+            any_disturbed = any_disturbed || c.cells[r][k].disturbed;
             if (!c.cells[r][k].repeatable()) any_unrepeatable = true;
         }
         const std::optional<double>& ref = c.references[r];
@@ -394,6 +399,7 @@ std::string comparison_text(const Comparison& c)
     out << "\nEach figure's ratio to the first column is in parentheses. Repeated runs show\n"
            "median [min-max] and the spread xMAX/MIN";
     out << (any_unrepeatable ? "; ! marks a spread over 1.2: not repeatable.\n" : ".\n");
+    if (any_disturbed) out << "~ marks a figure from a measurement that other work disturbed.\n";
     return out.str();
 }
 

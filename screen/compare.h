@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ struct CompareInput {
     std::map<std::string, double> values;
     std::map<std::string, std::string> texts;
     std::vector<std::string> user_cases;
+    std::set<std::string> disturbed;  // keys of figures from a disturbed measurement
     bool json_report = false;
 };
 
@@ -28,6 +30,7 @@ struct Stats {
     int count = 0;
     double median = 0.0, min = 0.0, max = 0.0;
     std::optional<double> spread;
+    bool disturbed = false;  // a run's figure came from a disturbed measurement
     bool repeatable() const;  // a spread of at most 1.2
 };
 
