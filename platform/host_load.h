@@ -20,6 +20,14 @@ int64_t read_access_clock();
 HostLoad read_host_load();
 
 namespace platform_detail {
+// CLOCK_MONOTONIC in nanoseconds. Where the kernel's own clock source is the
+// processor's time-stamp counter, the counter is read directly (a third of
+// the cost of a clock_gettime call on a virtual machine), scaled by a rate
+// measured against CLOCK_MONOTONIC when the clock was first set up.
+int64_t os_access_clock_nanos();
+// Sets the access clock up (a few milliseconds); before the first measurement.
+void os_access_clock_setup();
+
 // The operating system's figures for the calling thread (getrusage,
 // /proc/thread-self/schedstat, /proc/stat); stall_nanos is left 0.
 HostLoad os_host_load();

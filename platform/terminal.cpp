@@ -60,7 +60,7 @@ constexpr short pc_to_curses[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_C
 
 class TerminalMachine final : public platform_detail::Machine {
 public:
-    TerminalMachine() : start_nanos_(monotonic_nanos()) {}
+    TerminalMachine() : start_nanos_(monotonic_nanos()) { platform_detail::os_access_clock_setup(); }
 
     int32_t ticks() override
     {
@@ -179,7 +179,7 @@ public:
         invalidate();
     }
 
-    int64_t access_clock_nanos() override { return monotonic_nanos(); }
+    int64_t access_clock_nanos() override { return platform_detail::os_access_clock_nanos(); }
 
     HostLoad host_load() override
     {
