@@ -128,7 +128,10 @@ HostLoad os_host_load()
 {
     HostLoad load;
     rusage usage{};
-    if (getrusage(RUSAGE_THREAD, &usage) == 0) load.involuntary_switches = usage.ru_nivcsw;
+    if (getrusage(RUSAGE_THREAD, &usage) == 0) {
+        load.involuntary_switches = usage.ru_nivcsw;
+        load.voluntary_switches = usage.ru_nvcsw;
+    }
     load.run_queue_nanos = run_queue_nanos();
     load.steal_nanos = steal_nanos();
     return load;

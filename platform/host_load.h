@@ -7,6 +7,7 @@
 // Counters that only grow; a measurement takes the difference of two readings.
 struct HostLoad {
     int64_t involuntary_switches = 0;  // the thread was put off the processor while it could run
+    int64_t voluntary_switches = 0;    // the thread gave the processor up (to wait for its I/O)
     int64_t run_queue_nanos = 0;       // the thread was ready but waited for a processor
     int64_t steal_nanos = 0;           // time the hypervisor gave to others, average per processor
     int64_t stall_nanos = 0;           // stalls the tick clock left out of its spins

@@ -59,10 +59,12 @@ json access_times_json(const RunReport& r, const std::string& key)
             {"disturbance",
              {{"run_seconds", d.run_seconds},
               {"involuntary_context_switches", d.involuntary_switches},
+              {"voluntary_context_switches", d.voluntary_switches},
               {"run_queue_seconds", d.run_queue_seconds},
               {"steal_seconds", d.steal_seconds},
               {"stall_seconds", d.stall_seconds},
               {"taken_seconds", d.taken_seconds},
+              {"wakeup_allowance_seconds", WAKEUP_ALLOWANCE_SECONDS},
               {"bound_fraction", DISTURBANCE_BOUND_FRACTION}}}};
 }
 }  // namespace

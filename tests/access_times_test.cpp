@@ -77,6 +77,38 @@ TEST(Histogram, FiguresOfKnownTimes)
     EXPECT_NEAR(histogram_stddev(*h), 1000e-9 * std::sqrt(1000.0 / 999.0), 1e-12);
 }
 
+TEST(Disturbance, TimeTakenByOthersAgainstTheBound)
+{
+    constexpr int64_t ms = 1000000;
+    struct Case {
+        int64_t run_queue, voluntary, steal, stall;
+        double run_seconds, taken;
+        bool disturbed;
+    };
+    const Case cases[] = {
+        {5 * ms, 1000, 0, 0, 1.0, 0.0, false},           // within the wake-ups' allowance (20 ms)
+        {40 * ms, 1000, 0, 0, 1.0, 0.020, true},         // 20 ms beyond it
+        {0, 0, 9 * ms, 0, 1.0, 0.009, false},            // steal under 1 %
+        {0, 0, 10 * ms, 1 * ms, 1.0, 0.011, true},       // steal and stalls together over it
+        {0, 0, 0, 11 * ms, 1.0, 0.011, true},            // stalls alone
+        {0, 0, 0, 0, 0.0, 0.0, false},                   // no run
+    };
+    for (const Case& c : cases) {
+        HostLoad before{7, 500, 100 * ms, 3 * ms, 2 * ms};
+        HostLoad after = before;
+        after.involuntary_switches += 4;
+        after.voluntary_switches += c.voluntary;
+        after.run_queue_nanos += c.run_queue;
+        after.steal_nanos += c.steal;
+        after.stall_nanos += c.stall;
+        Disturbance d = disturbance_between(before, after, c.run_seconds);
+        EXPECT_NEAR(d.taken_seconds, c.taken, 1e-12) << c.run_queue << " " << c.steal << " " << c.stall;
+        EXPECT_EQ(d.disturbed, c.disturbed) << c.run_queue << " " << c.steal << " " << c.stall;
+        EXPECT_EQ(d.involuntary_switches, 4);
+        EXPECT_EQ(d.voluntary_switches, c.voluntary);
+    }
+}
+
 class AccessTimesTest : public DriveTest {
 protected:
     // A drive whose positioning costs repeat every 100 accesses: 90 of 1 ms,

@@ -6,9 +6,17 @@
 # CONTROL is a text file read before every operation; each line names a fault:
 #   fail_open NAME   opening the existing file NAME (not creating it) fails with EIO
 #   eio NAME         every read and write of NAME fails with EIO
+#   delay NAME MS... every read and write of NAME first waits the next of these
+#                    milliseconds, in turn from the first (again from the first
+#                    whenever the line changes); MSxN stands for N times MS:
+#                    "delay Quorvane.tst 2x19 20" is 19 waits of 2 ms, then one of 20
+#   delay_by_offset NAME BYTES MS...
+#                    an access of NAME at offset OFF waits the (OFF // BYTES)-th
+#                    of the milliseconds, counting round
 import errno
 import os
 import sys
+import time
 
 import fusepy
 from fusepy import FUSE, FuseOSError, Operations
@@ -18,6 +26,8 @@ class FaultFS(Operations):
     def __init__(self, backing, control):
         self.backing = backing
         self.control = control
+        self.delay_line = None  # the delay line in force, and the next of its waits
+        self.delay_next = 0
 
     def _path(self, path):
         return os.path.join(self.backing, path.lstrip("/"))
@@ -32,6 +42,30 @@ class FaultFS(Operations):
     def _faulty(self, kind, path):
         name = os.path.basename(path)
         return any(f[0] == kind and len(f) > 1 and f[1].strip() == name for f in self._faults())
+
+    @staticmethod
+    def _waits(terms):
+        waits = []
+        for term in terms:
+            ms, _, times = term.partition("x")
+            waits += [float(ms) / 1000.0] * (int(times) if times else 1)
+        return waits
+
+    def _delay(self, path, offset):
+        name = os.path.basename(path)
+        for f in self._faults():
+            words = f[1].split() if len(f) > 1 else []
+            if not words or words[0] != name:
+                continue
+            if f[0] == "delay" and len(words) > 1:
+                if f[1] != self.delay_line:
+                    self.delay_line, self.delay_next = f[1], 0
+                waits = self._waits(words[1:])
+                time.sleep(waits[self.delay_next % len(waits)])
+                self.delay_next += 1
+            elif f[0] == "delay_by_offset" and len(words) > 2:
+                waits = self._waits(words[2:])
+                time.sleep(waits[offset // int(words[1]) % len(waits)])
 
     def getattr(self, path, fh=None):
         st = os.lstat(self._path(path))
@@ -62,11 +96,13 @@ class FaultFS(Operations):
     def read(self, path, size, offset, fh):
         if self._faulty("eio", path):
             raise FuseOSError(errno.EIO)
+        self._delay(path, offset)
         return os.pread(fh, size, offset)
 
     def write(self, path, data, offset, fh):
         if self._faulty("eio", path):
             raise FuseOSError(errno.EIO)
+        self._delay(path, offset)
         return os.pwrite(fh, data, offset)
 
     def truncate(self, path, length, fh=None):
