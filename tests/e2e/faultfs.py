@@ -10,9 +10,6 @@
 #                    milliseconds, in turn from the first (again from the first
 #                    whenever the line changes); MSxN stands for N times MS:
 #                    "delay Quorvane.tst 2x19 20" is 19 waits of 2 ms, then one of 20
-#   delay_by_offset NAME BYTES MS...
-#                    an access of NAME at offset OFF waits the (OFF // BYTES)-th
-#                    of the milliseconds, counting round
 import errno
 import os
 import sys
@@ -51,21 +48,17 @@ class FaultFS(Operations):
             waits += [float(ms) / 1000.0] * (int(times) if times else 1)
         return waits
 
-    def _delay(self, path, offset):
+    def _delay(self, path):
         name = os.path.basename(path)
         for f in self._faults():
             words = f[1].split() if len(f) > 1 else []
-            if not words or words[0] != name:
+            if f[0] != "delay" or len(words) < 2 or words[0] != name:
                 continue
-            if f[0] == "delay" and len(words) > 1:
-                if f[1] != self.delay_line:
-                    self.delay_line, self.delay_next = f[1], 0
-                waits = self._waits(words[1:])
-                time.sleep(waits[self.delay_next % len(waits)])
-                self.delay_next += 1
-            elif f[0] == "delay_by_offset" and len(words) > 2:
-                waits = self._waits(words[2:])
-                time.sleep(waits[offset // int(words[1]) % len(waits)])
+            if f[1] != self.delay_line:
+                self.delay_line, self.delay_next = f[1], 0
+            waits = self._waits(words[1:])
+            time.sleep(waits[self.delay_next % len(waits)])
+            self.delay_next += 1
 
     def getattr(self, path, fh=None):
         st = os.lstat(self._path(path))
@@ -96,13 +89,13 @@ class FaultFS(Operations):
     def read(self, path, size, offset, fh):
         if self._faulty("eio", path):
             raise FuseOSError(errno.EIO)
-        self._delay(path, offset)
+        self._delay(path)
         return os.pread(fh, size, offset)
 
     def write(self, path, data, offset, fh):
         if self._faulty("eio", path):
             raise FuseOSError(errno.EIO)
-        self._delay(path, offset)
+        self._delay(path)
         return os.pwrite(fh, data, offset)
 
     def truncate(self, path, length, fh=None):
