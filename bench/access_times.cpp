@@ -14,6 +14,9 @@ constexpr double PERCENT = 100.0;
 HostLoad run_start_load;
 Disturbance run_disturbance;
 
+// The share of a disturbed run (whose time is positive) that other work took.
+double taken_share(const Disturbance& d) { return d.taken_seconds / d.run_seconds; }
+
 void warn_disturbed(const AccessTimesReport& t)
 {
     const Disturbance& d = t.disturbance;
@@ -21,7 +24,7 @@ void warn_disturbed(const AccessTimesReport& t)
                  "quorvane: warning: %s was disturbed: other work took %.1f ms of its %.1f ms run (%.1f %%, bound "
                  "%.0f %%; %lld involuntary context switches)\n",
                  t.label.c_str(), d.taken_seconds * MILLISECONDS_PER_SECOND, d.run_seconds * MILLISECONDS_PER_SECOND,
-                 d.taken_seconds / d.run_seconds * PERCENT, DISTURBANCE_BOUND_FRACTION * PERCENT,
+                 taken_share(d) * PERCENT, DISTURBANCE_BOUND_FRACTION * PERCENT,
                  static_cast<long long>(d.involuntary_switches));
 }
 }  // namespace
@@ -106,11 +109,10 @@ void print_access_time_section()
     for (const AccessTimesReport& t : Run_Report.access_times) {
         if (!t.disturbance.disturbed) continue;
         ++disturbed;
-        if (!worst || t.disturbance.taken_seconds / t.disturbance.run_seconds > worst->taken_seconds / worst->run_seconds)
-            worst = &t.disturbance;
+        if (!worst || taken_share(t.disturbance) > taken_share(*worst)) worst = &t.disturbance;
     }
     if (worst)
         print_to_log("Disturbed: %d of %d (other work took over %.0f %% of the run; at worst %.1f %%)\n", disturbed,
                      static_cast<int>(Run_Report.access_times.size()), DISTURBANCE_BOUND_FRACTION * PERCENT,
-                     worst->taken_seconds / worst->run_seconds * PERCENT);
+                     taken_share(*worst) * PERCENT);
 }

@@ -93,7 +93,8 @@ int64_t steal_nanos()
     long ticks_per_second = sysconf(_SC_CLK_TCK);
     long processors = sysconf(_SC_NPROCESSORS_ONLN);
     if (got < 8 || ticks_per_second <= 0 || processors <= 0) return 0;
-    double seconds = static_cast<double>(v[7]) / static_cast<double>(ticks_per_second) / static_cast<double>(processors);
+    double seconds =
+        static_cast<double>(v[7]) / static_cast<double>(ticks_per_second) / static_cast<double>(processors);
     return static_cast<int64_t>(seconds * NANOS_PER_SECOND);
 }
 }  // namespace

@@ -346,7 +346,8 @@ Comparison build_comparison(const std::vector<CompareInput>& runs, const std::ve
                 if (t != runs[i].texts.end() && text.empty()) text = t->second;
             }
             cells.push_back(stats_of(values));
-            for (std::size_t i : col.runs) cells.back().disturbed = cells.back().disturbed || runs[i].disturbed.count(row.key);
+            for (std::size_t i : col.runs)
+                if (runs[i].disturbed.count(row.key)) cells.back().disturbed = true;
             texts.push_back(text);
         }
         c.cells.push_back(cells);

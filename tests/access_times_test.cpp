@@ -215,8 +215,9 @@ std::string without_dates(const std::string& log)
         std::size_t end = log.find('\n', at);
         end = end == std::string::npos ? log.size() : end + 1;
         std::string line = log.substr(at, end - at);
-        if (line.find("Benchmark run on") == std::string::npos && line.find("Benchmark stopped on") == std::string::npos)
-            out += line;
+        bool dated = line.find("Benchmark run on") != std::string::npos ||
+                     line.find("Benchmark stopped on") != std::string::npos;
+        if (!dated) out += line;
         at = end;
     }
     return out;
@@ -288,7 +289,8 @@ TEST_F(LatencyRunTest, TimeTakenByOthersMarksEveryMeasurementItDisturbed)
     json r = report();
     std::vector<json> all = measurements(r);
     int warnings = 0;
-    for (std::size_t at = errors.find("was disturbed"); at != std::string::npos; at = errors.find("was disturbed", at + 1))
+    for (std::size_t at = errors.find(" was disturbed: "); at != std::string::npos;
+         at = errors.find(" was disturbed: ", at + 1))
         ++warnings;
     EXPECT_EQ(warnings, static_cast<int>(all.size()));
     EXPECT_NE(errors.find("quorvane: warning: Raw write 8192 B was disturbed: other work took "), std::string::npos)
