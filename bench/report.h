@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/access_times.h"
+
 struct CacheVerdict {
     std::string verdict;  // "none", "between", "about" or "larger"; empty until known
     std::optional<int64_t> lower_bytes, upper_bytes;
@@ -50,6 +52,7 @@ struct RunReport {
     std::optional<RawOverheadReport> raw_overhead;
     std::vector<ApplicationReport> applications;
     std::vector<UserCaseReport> user_cases;
+    std::vector<AccessTimesReport> access_times;  // by key, in the order measured
     std::vector<std::string> warnings;
     std::string raw_suite = "not run", applications_suite = "not run", user_suite = "not run";
     int exit_status = 0;

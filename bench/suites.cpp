@@ -2,6 +2,7 @@
 #include "bench/suites.h"
 #include "bench/batch.h"
 #include "bench/report.h"
+#include "bench/access_times.h"
 #include "basicui/basicui.h"
 #include "bench/random_access.h"
 #include "bench/run.h"
@@ -103,6 +104,7 @@ int do_application_tests()
             break;
         }
         ApplicationReport entry{working.name, {}, {}};
+        if (working.measured_time != FAILED_TIME) keep_access_times(application_times_key(k), working.name);
         if (working.measured_time == FAILED_TIME) {
             test.io_per_second = FAILED_FIGURE;
             print_to_both("failed, %ld accesses failed\n", static_cast<long>(Failed_Accesses));
@@ -166,6 +168,8 @@ int do_test_cases()
                 break;
             }
             UserCaseReport entry{test_case.name, std::nullopt, false, ""};
+            if (test_case.measured_time != FAILED_TIME)
+                keep_access_times(user_times_key(Run_Report.user_cases.size()), test_case.name);
             if (test_case.measured_time == FAILED_TIME) {
                 print_in_window("failed, %ld accesses failed\n", static_cast<long>(Failed_Accesses));
                 print_to_log("     failed, %ld accesses failed\n", static_cast<long>(Failed_Accesses));

@@ -14,6 +14,7 @@
 #include <string>
 
 int16_t Batch_Mode = 0;
+int16_t Latency_Section = 0;
 char Json_Report_Name[HOST_PATH_CHARS] = "";
 
 namespace {
@@ -39,6 +40,7 @@ const char USAGE[] =
     "  -?             the quick-help screen\n"
     "  --batch        run without a terminal (needs -D); the report goes to standard output\n"
     "  --json=FILE    write the JSON report to FILE at the end (- for standard output)\n"
+    "  --latency      add the access time distribution of every measurement to the log\n"
     "  --compare      put results files and JSON reports side by side (see the man page)\n"
     "  --help         this text\n"
     "  --version      the version\n"
@@ -85,6 +87,7 @@ int take_long_options(int* argc, char** argv)
     if (*argc > 1 && std::strcmp(argv[1], "--compare") == 0) return compare_main(*argc - 2, argv + 2);
     start_run_report(*argc, argv);
     Batch_Mode = 0;
+    Latency_Section = 0;
     Json_Report_Name[0] = '\0';
     const char* unknown = nullptr;
     int kept = 1;
@@ -100,6 +103,8 @@ int take_long_options(int* argc, char** argv)
         }
         if (std::strcmp(a, "--batch") == 0) {
             Batch_Mode = 1;
+        } else if (std::strcmp(a, "--latency") == 0) {
+            Latency_Section = 1;
         } else if (starts_with(a, "--json=") && a[7] != '\0') {
             // A relative name means the start directory, wherever the run
             // goes meanwhile; a cut name would name another file.

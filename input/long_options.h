@@ -1,5 +1,5 @@
 // The port's own long options, Linux style ("--" prefix): --help, --version,
-// --batch, --json=FILE and --compare. The single-letter options are
+// --batch, --json=FILE, --latency and --compare. The single-letter options are
 // untouched; these are taken off the command line before the run sees it.
 #pragma once
 #include <cstdint>
@@ -8,6 +8,8 @@
 
 // 1 for a run without a terminal (--batch).
 extern int16_t Batch_Mode;
+// 1 when --latency asks for the log's access time distribution section.
+extern int16_t Latency_Section;
 // Where the JSON report goes at the end of the run: a host path, "-" for
 // standard output, empty for none.
 extern char Json_Report_Name[HOST_PATH_CHARS];
