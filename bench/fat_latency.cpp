@@ -1,6 +1,7 @@
 // FAT latency measurement.
 #include "bench/fat_latency.h"
 #include "common/units.h"
+#include "bench/access_times.h"
 #include "basicui/basicui.h"
 #include "bench/batch.h"
 #include "bench/random_access.h"
@@ -11,9 +12,19 @@
 #include "input/keyboard.h"
 #include "windows/percent.h"
 
+#include <cstdio>
+
 namespace {
 constexpr int32_t FAT_RECORD_BYTES = 8192;
 constexpr int16_t FAT_THREAD = 1;
+
+void keep_fat_times(int write, bool last_quarter, double time)
+{
+    if (time == FAILED_TIME) return;
+    char label[40];
+    std::snprintf(label, sizeof label, "FAT %s, %s quarter", write ? "write" : "read", last_quarter ? "last" : "first");
+    keep_access_times(fat_times_key(write, last_quarter), label);
+}
 }
 
 double get_FAT_latency(int write)
@@ -34,10 +45,12 @@ double get_FAT_latency(int write)
     prolonged_random_access_test(fp0, 0, quarter, read_buffer, write_buffer, FAT_RECORD_BYTES, read_share, write_share,
                                  FAT_THREAD, &near_time);
     if (near_time == CANCELLED_TIME) return CANCELLED_TIME;
+    keep_fat_times(write, false, near_time);
     batch_measurement(write ? "writes in the last quarter" : "reads in the last quarter");
     prolonged_random_access_test(fp0, 3 * quarter, 4 * quarter, read_buffer, write_buffer, FAT_RECORD_BYTES, read_share,
                                  write_share, FAT_THREAD, &far_time);
     if (far_time == CANCELLED_TIME) return CANCELLED_TIME;
+    keep_fat_times(write, true, far_time);
     if (near_time == FAILED_TIME || far_time == FAILED_TIME) return FAILED_TIME;
     double latency = (far_time - near_time) * 2.0 / 3.0;
     return latency < 0.0 ? 0.0 : latency;

@@ -1,6 +1,7 @@
 // Random access measurement loop.
 #include "bench/random_access.h"
 #include "common/units.h"
+#include "bench/access_times.h"
 #include "basicui/basicui.h"
 #include "bench/run_state.h"
 #include "bench/batch.h"
@@ -38,11 +39,13 @@ void random_access_test(DriveStream* stream, int32_t start, int32_t end, uint8_t
     output_progress(thread_id, 0);
     AccessRequest request{stream, 0, ACCESS_READ, record_size, read_buffer};
     int32_t mark;
+    access_run_begin();
     n_start_timer(&mark);
     while (i < count && !Escape_Test) {
         int32_t location = start + random_location(stream, record_size, 0, thread_id) % range;
         int16_t r = random_range(100);
         request.offset = location;
+        int64_t access_began = access_start();
         if (r < read_share) {
             request.direction = ACCESS_READ;
             request.buffer = read_buffer;
@@ -78,11 +81,13 @@ void random_access_test(DriveStream* stream, int32_t start, int32_t end, uint8_t
                 break;
             }
         }
+        access_done(access_began);
         i = i + 1;
         output_progress(thread_id, static_cast<int16_t>(static_cast<int64_t>(i) * 100 / count));
         Escape_Test = static_cast<int16_t>(escape_key_is_pressed());
     }
     *result_time = n_latch_timer(&mark, &time_per_loop);
+    access_run_end(*result_time);
     if (Escape_Test) *result_time = CANCELLED_TIME;
     else output_progress(thread_id, 100);
 }
@@ -151,6 +156,12 @@ int get_average(DriveStream* stream, RawAccessRow* rows)
             if (t == CANCELLED_TIME) {
                 Escape_Test = 1;
                 return 0;
+            }
+            if (t != FAILED_TIME) {
+                char label[40];
+                std::snprintf(label, sizeof label, "Raw %s %ld B", kind == 0 ? "read" : "write",
+                              static_cast<long>(rows[k].record_size));
+                keep_access_times(raw_times_key(kind, rows[k].record_size), label);
             }
             if (kind == 0) rows[k].read_time = t;
             else rows[k].write_time = t;

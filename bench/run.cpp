@@ -1,6 +1,7 @@
 // The run sequence and the orderly end of the program.
 #include "bench/run.h"
 #include "common/units.h"
+#include "bench/access_times.h"
 #include "bench/batch.h"
 #include "file_io/check_blocks.h"
 #include "bench/fat_latency.h"
@@ -385,6 +386,7 @@ void stop_log_file()
 {
     make_log_file();  // a run that ends before its heading keeps its log too
     trailer_written = true;
+    print_access_time_section();
     print_to_log("\n\n[End of report]\n\n");
     print_to_log("Benchmark stopped on %s\n", time_stamp());
     if (logfp) {

@@ -3,6 +3,7 @@
 #include "common/units.h"
 #include "bench/batch.h"
 #include "report/report.h"
+#include "bench/access_times.h"
 #include "basicui/basicui.h"
 #include "bench/random_access.h"
 #include "bench/run_state.h"
@@ -113,6 +114,7 @@ int do_application_tests()
         }
         ApplicationReport& entry = application_report(k);
         entry = ApplicationReport{working.name, {}, {}};
+        if (working.measured_time != FAILED_TIME) keep_access_times(application_times_key(k), working.name);
         if (working.measured_time == FAILED_TIME) {
             test.io_per_second = FAILED_FIGURE;
             print_to_both("failed, %ld accesses failed\n", static_cast<long>(Failed_Accesses));
@@ -172,6 +174,8 @@ int do_test_cases()
             }
             UserCaseReport& entry = Run_Report.user_cases.emplace_back(
                 UserCaseReport{test_case.name, std::nullopt, false, ""});
+            if (test_case.measured_time != FAILED_TIME)
+                keep_access_times(user_times_key(Run_Report.user_cases.size() - 1), test_case.name);
             if (test_case.measured_time == FAILED_TIME) {
                 print_in_window("failed, %ld accesses failed\n", static_cast<long>(Failed_Accesses));
                 print_to_log("     failed, %ld accesses failed\n", static_cast<long>(Failed_Accesses));

@@ -1,5 +1,6 @@
 // Test-case execution engine.
 #include "bench/test_case_engine.h"
+#include "bench/access_times.h"
 #include "bench/random_access.h"
 #include "bench/run_state.h"
 #include "data/window_records.h"
@@ -61,6 +62,7 @@ void do_one_case(DriveStream* stream, uint8_t* read_buffer, uint8_t* write_buffe
     output_progress(thread_id, 0);
     file_pos(stream, 0);
     int32_t mark;
+    access_run_begin();
     n_start_timer(&mark);
     int32_t i = 0;
     while (i < count && !Escape_Test) {
@@ -68,12 +70,15 @@ void do_one_case(DriveStream* stream, uint8_t* read_buffer, uint8_t* write_buffe
         int k = 0;
         int cumulative = test_case->entries[0].duty_cycle;
         while (cumulative <= r && k + 1 < MAX_TEST_CASE_ENTRIES) cumulative += test_case->entries[++k].duty_cycle;
+        int64_t operation_began = access_start();
         process_entry(stream, read_buffer, write_buffer, &test_case->entries[k], thread_id);
+        access_done(operation_began);
         i = i + 1;
         output_progress(thread_id, static_cast<int16_t>(static_cast<int64_t>(i) * 100 / count));
         Escape_Test = static_cast<int16_t>(escape_key_is_pressed());
     }
     double elapsed = n_latch_timer(&mark, &time_per_loop);
+    access_run_end(elapsed);
     test_case->measured_time = Escape_Test ? CANCELLED_TIME : elapsed;
 }
 

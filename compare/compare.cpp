@@ -196,6 +196,7 @@ std::string cell_text(const Stats& s, std::optional<double> first)
         text += " [" + compare_number(s.min) + "-" + compare_number(s.max) + "] x" + compare_number(s.spread);
         if (!s.repeatable()) text += " !";
     }
+    if (s.disturbed) text += " ~";
     if (first && *first > 0.0) text += " (" + compare_number(s.median / *first) + ")";
     return text;
 }
@@ -405,6 +406,8 @@ Comparison build_comparison(const std::vector<CompareInput>& runs, const std::ve
                 if (t != runs[i].texts.end()) texts.push_back(t->second);
             }
             cells.push_back(stats_of(values, spread_floor(row.kind)));
+            for (std::size_t i : col.runs)
+                if (runs[i].disturbed.count(row.key)) cells.back().disturbed = true;
             verdicts.push_back(verdicts_of(texts, static_cast<int>(col.runs.size() - texts.size())));
         }
         c.cells.push_back(cells);
@@ -421,7 +424,7 @@ std::string comparison_text(const Comparison& c)
     for (const CompareColumn& col : c.columns) header.push_back(visible_text(col.label));
     header.push_back("reference");
     table.push_back(header);
-    bool any_unrepeatable = false, any_repeated = false, any_disagreement = false;
+    bool any_unrepeatable = false, any_repeated = false, any_disagreement = false, any_disturbed = false;
     for (std::size_t r = 0; r < c.rows.size(); ++r) {
         const CompareRow& row = c.rows[r];
         std::vector<std::string> line = {visible_text(row.unit.empty() ? row.label : row.label + " (" + row.unit + ")")};
@@ -435,6 +438,7 @@ std::string comparison_text(const Comparison& c)
             line.push_back(cell_text(c.cells[r][k], first));
             if (!c.cells[r][k].repeatable()) any_unrepeatable = true;
             if (c.cells[r][k].count > 1) any_repeated = true;
+            if (c.cells[r][k].disturbed) any_disturbed = true;
         }
         const std::optional<double>& ref = c.references[r];
         std::string ratio = ref && first && *first > 0.0 ? " (" + compare_number(*ref / *first) + ")" : "";
@@ -460,6 +464,7 @@ std::string comparison_text(const Comparison& c)
                "0.001 MB/s or 0.01 per second count as those floors"
             << (any_unrepeatable ? "; ! marks a spread over 1.2:\nnot repeatable." : ".");
     out << "\n";
+    if (any_disturbed) out << "~ marks a figure from a measurement that other work disturbed.\n";
     if (any_disagreement) out << "Where the runs of a column disagree on a verdict, each verdict is shown with its runs.\n";
     if (!c.left_out.empty()) {
         out << "Left out of the medians:\n";

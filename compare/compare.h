@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ struct CompareInput {
     std::map<std::string, double> values;
     std::map<std::string, std::string> texts;
     std::vector<std::string> user_cases;
+    std::set<std::string> disturbed;  // keys of figures from a disturbed measurement
     bool json_report = false;
 };
 
@@ -54,6 +56,7 @@ double spread_floor(FigureKind kind);
 struct Stats {
     int count = 0;
     double median = 0.0, min = 0.0, max = 0.0, spread = 1.0;
+    bool disturbed = false;  // a run's figure came from a disturbed measurement
     bool repeatable() const;  // a spread of at most 1.2
 };
 
@@ -89,7 +92,8 @@ struct Comparison {
 // most MOST_INPUT_BYTES. False with the reason when it is not one, short,
 // foreign or damaged. A run that was read but may not be in a median (its
 // end or its measurements failed) is true with left_out set.
-constexpr std::size_t MOST_INPUT_BYTES = BYTES_PER_MEGABYTE;
+// A report with every access time distribution is under 5 MB.
+constexpr std::size_t MOST_INPUT_BYTES = 32 * static_cast<std::size_t>(BYTES_PER_MEGABYTE);
 bool read_compare_input(const std::string& path, CompareInput* run, std::string* reason);
 // The same for bytes already read. Never throws.
 bool read_compare_bytes(const std::string& bytes, CompareInput* run, std::string* reason);

@@ -5,6 +5,7 @@
 #include "bench/raw_figures.h"
 #include "data/application_tests.h"
 #include "common/byte_text.h"
+#include "compare/compare_disturbed.h"
 #include "report/results_file.h"
 
 #include <nlohmann/json.hpp>
@@ -233,6 +234,7 @@ bool read_json_report(const std::string& bytes, CompareInput* run, std::string* 
             run->user_cases.push_back(u["name"].get<std::string>());
         }
     }
+    run->disturbed = disturbed_figures(j);
     run->json_report = true;
     return true;
 }
@@ -248,7 +250,7 @@ const char* file_type(mode_t mode)
     return "not a regular file";
 }
 
-const std::string TOO_LARGE = "larger than 1 MB: not a results data file or a JSON report";
+const std::string TOO_LARGE = "larger than 32 MB: not a results data file or a JSON report";
 
 // The whole of a regular file of at most MOST_INPUT_BYTES. Opened without
 // blocking, so that a FIFO without a writer is named, not waited for.

@@ -55,6 +55,7 @@ int take_long_options(int* argc, char** argv)
     if (first && first->long_id == LongOption::COMPARE) return compare_main(*argc - 2, argv + 2);
     start_run_report(*argc, argv);
     Batch_Mode = 0;
+    Latency_Section = 0;
     Json_Report_Name[0] = '\0';
     const char* unknown = nullptr;
     int kept = 1;
@@ -73,6 +74,8 @@ int take_long_options(int* argc, char** argv)
         }
         if (id == LongOption::BATCH) {
             Batch_Mode = 1;
+        } else if (id == LongOption::LATENCY) {
+            Latency_Section = 1;
         } else if (id == LongOption::JSON && value[0] != '\0') {
             // A relative name means the start directory, wherever the run
             // goes meanwhile; a cut name would name another file.

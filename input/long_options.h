@@ -1,5 +1,5 @@
 // The port's own long options, Linux style ("--" prefix): --help, --version,
-// --batch, --json=FILE and --compare. The single-letter options are
+// --batch, --json=FILE, --latency and --compare. The single-letter options are
 // untouched; these are taken off the command line before the run sees it.
 #pragma once
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include <cstring>
 
 namespace {
-constexpr std::array<OptionSpec, 17> OPTIONS = {{
+constexpr std::array<OptionSpec, 18> OPTIONS = {{
     {'D', LongOption::NONE, nullptr, OptionValue::TEXT, "-Dx",
      "drive to test: a letter (x or x:), else a host directory"},
     {'S', LongOption::NONE, nullptr, OptionValue::NUMBER, "-Sn", "test file size in MB (at most 1024)"},
@@ -25,6 +25,8 @@ constexpr std::array<OptionSpec, 17> OPTIONS = {{
      "run without a terminal (needs -D); the report goes to standard output"},
     {'\0', LongOption::JSON, "json", OptionValue::TEXT, "--json=FILE",
      "write the JSON report to FILE at the end (- for standard output)"},
+    {'\0', LongOption::LATENCY, "latency", OptionValue::NONE, "--latency",
+     "add the access time distribution of every measurement to the log"},
     {'\0', LongOption::COMPARE, "compare", OptionValue::NONE, "--compare",
      "put results files and JSON reports side by side (see the man page)"},
     {'\0', LongOption::HELP, "help", OptionValue::NONE, "--help", "this text"},

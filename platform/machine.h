@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <ctime>
 
+#include "platform/host_load.h"
+
 namespace platform_detail {
 
 class Machine {
@@ -36,6 +38,10 @@ public:
     virtual void clear_screen() = 0;
     // Gives the terminal back (nothing to do where there is none).
     virtual void restore() {}
+    // Nanoseconds on the monotonic clock for timing one access.
+    virtual int64_t access_clock_nanos() = 0;
+    // The measuring thread's host load so far.
+    virtual HostLoad host_load() = 0;
     // Ends the process; the terminal is restored first.
     [[noreturn]] virtual void end_process(int status) = 0;
 };

@@ -42,6 +42,7 @@ public:
     std::string output;
     std::string standard_output;
     int clears = 0;
+    HostLoad load;
 
     int32_t ticks() override
     {
@@ -107,6 +108,10 @@ public:
         return local;
     }
     void clear_screen() override { ++clears; }
+
+    // The clock of one access reads virtual time as it is, costing nothing.
+    int64_t access_clock_nanos() override { return std::llround(time * 1e9); }
+    HostLoad host_load() override { return load; }
 
     [[noreturn]] void end_process(int status) override { throw SimExit{status}; }
 
@@ -188,3 +193,4 @@ double sim_idle_seconds() { return current().idle_seconds; }
 const std::string& sim_console_output() { return current().output; }
 const std::string& sim_standard_output() { return current().standard_output; }
 int sim_clear_screen_count() { return current().clears; }
+HostLoad& sim_host_load() { return current().load; }

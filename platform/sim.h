@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_load.h"
+
 // Thrown where the real machine would end the process.
 struct SimExit {
     int status;
@@ -67,3 +69,5 @@ const std::string& sim_console_output();
 // What the program wrote as its data (a batch run's report).
 const std::string& sim_standard_output();
 int sim_clear_screen_count();
+// The host load the program reads; a test raises it to disturb a measurement.
+HostLoad& sim_host_load();

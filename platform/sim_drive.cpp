@@ -35,6 +35,7 @@ struct SimDrive {
     int64_t reads = 0, writes = 0;
     std::vector<SimTransfer> recent;  // ring of the last transfers
     std::size_t recent_next = 0;
+    std::size_t pattern_next = 0;  // the next cost of the access pattern
 };
 
 SimDrive drive;
@@ -77,6 +78,8 @@ void remember(const File* f, int64_t offset, std::size_t length)
 double access_cost(const File* f, int64_t offset)
 {
     if (f->id == drive.last_file && offset == drive.last_end) return 0.0;
+    const std::vector<double>& pattern = drive.model.access_pattern_seconds;
+    if (!pattern.empty()) return pattern[drive.pattern_next++ % pattern.size()];
     double cost = drive.model.access_seconds;
     int64_t size = static_cast<int64_t>(f->data.size());
     if (size > 0 && offset >= size / 4) cost += drive.model.far_extra_seconds;
@@ -120,6 +123,7 @@ int sim_drive_install(const SimDriveModel& model)
     drive.lru.clear();
     drive.cached.clear();
     drive.reads = drive.writes = 0;
+    drive.pattern_next = 0;
     sim_drive_forget_transfers();
     return drives_add_simulated();
 }

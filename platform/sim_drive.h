@@ -26,6 +26,10 @@ struct SimDriveModel {
     int64_t direct_io_unit = 1;               // offsets and lengths the drive takes are multiples of this
     bool states_unit = true;                  // its filesystem states that unit (statx) ...
     int64_t block_bytes = 4096;               // ... or has only its block size to tell
+    // When not empty: the positioning costs of successive accesses, taken in
+    // turn from the start (in place of access_seconds and far_extra_seconds),
+    // so that the distribution of access times is known exactly.
+    std::vector<double> access_pattern_seconds;
 };
 
 // Puts a simulated drive with the model under the next free letter of the

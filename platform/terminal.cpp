@@ -70,6 +70,7 @@ public:
     {
         // Sleeps before a tick edge wake on time, not up to 50 us late.
         prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+        platform_detail::os_access_clock_setup();
     }
 
     int32_t ticks() override
@@ -220,6 +221,15 @@ public:
     }
 
     void restore() override { stop(); }
+
+    int64_t access_clock_nanos() override { return platform_detail::os_access_clock_nanos(); }
+
+    HostLoad host_load() override
+    {
+        HostLoad load = platform_detail::os_host_load();
+        load.stall_nanos = stalled_nanos_;
+        return load;
+    }
 
     [[noreturn]] void end_process(int status) override
     {

@@ -1,5 +1,6 @@
 // The JSON report, written with nlohmann-json.
 #include "report/json_report.h"
+#include "bench/access_times.h"
 #include "bench/run_state.h"
 #include "common/byte_text.h"
 #include "common/files.h"
@@ -13,6 +14,8 @@
 
 namespace {
 using nlohmann::json;
+
+constexpr double SECONDS_PER_NANO = 1e-9;
 
 template <typename T>
 json or_null(const std::optional<T>& value)
@@ -37,6 +40,40 @@ json cache_json(const CacheVerdict& c)
             {"upper_bytes", or_null(c.upper_bytes)},
             {"text", c.text}};
 }
+// A measurement's distribution of access times and its disturbance; null
+// when the measurement was not made or failed.
+json access_times_json(const RunReport& r, const std::string& key)
+{
+    const AccessTimesReport* t = find_access_times(r.access_times, key);
+    if (!t) return nullptr;
+    json buckets = json::array();
+    for (const AccessBucketCount& b : t->buckets)
+        buckets.push_back({static_cast<double>(b.lower_nanos) * SECONDS_PER_NANO,
+                           static_cast<double>(b.upper_nanos) * SECONDS_PER_NANO, b.count});
+    const Disturbance& d = t->disturbance;
+    return {{"count", t->count},
+            {"min_seconds", t->min_seconds},
+            {"mean_seconds", t->mean_seconds},
+            {"stddev_seconds", t->stddev_seconds},
+            {"p50_seconds", t->p50_seconds},
+            {"p90_seconds", t->p90_seconds},
+            {"p99_seconds", t->p99_seconds},
+            {"p99_9_seconds", t->p99_9_seconds},
+            {"p99_99_seconds", t->p99_99_seconds},
+            {"max_seconds", t->max_seconds},
+            {"buckets", buckets},
+            {"disturbed", d.disturbed},
+            {"disturbance",
+             {{"run_seconds", d.run_seconds},
+              {"involuntary_context_switches", d.involuntary_switches},
+              {"voluntary_context_switches", d.voluntary_switches},
+              {"run_queue_seconds", d.run_queue_seconds},
+              {"steal_seconds", d.steal_seconds},
+              {"stall_seconds", d.stall_seconds},
+              {"taken_seconds", d.taken_seconds},
+              {"wakeup_allowance_seconds", WAKEUP_ALLOWANCE_SECONDS},
+              {"bound_fraction", DISTURBANCE_BOUND_FRACTION}}}};
+}
 }  // namespace
 
 std::string json_report_text(const RunReport& r)
@@ -45,7 +82,9 @@ std::string json_report_text(const RunReport& r)
     for (const RawRowReport& row : r.raw) {
         raw.push_back({{"record_bytes", row.record_bytes},
                        {"read_seconds", or_null(row.read_seconds)},
-                       {"write_seconds", or_null(row.write_seconds)}});
+                       {"write_seconds", or_null(row.write_seconds)},
+                       {"read_access_times", access_times_json(r, raw_times_key(0, row.record_bytes))},
+                       {"write_access_times", access_times_json(r, raw_times_key(1, row.record_bytes))}});
     }
     json overhead = nullptr;
     if (r.raw_overhead) {
@@ -57,16 +96,27 @@ std::string json_report_text(const RunReport& r)
                     {"plausible", o.plausible}};
     }
     json applications = json::array();
-    for (const ApplicationReport& a : r.applications) {
-        applications.push_back(
-            {{"name", a.name}, {"io_per_second", or_null(a.io_per_second)}, {"relative", or_null(a.relative)}});
+    for (std::size_t k = 0; k < r.applications.size(); ++k) {
+        const ApplicationReport& a = r.applications[k];
+        applications.push_back({{"name", a.name},
+                                {"io_per_second", or_null(a.io_per_second)},
+                                {"relative", or_null(a.relative)},
+                                {"access_times", access_times_json(r, application_times_key(static_cast<int>(k)))}});
     }
     json user = json::array();
-    for (const UserCaseReport& u : r.user_cases)
+    for (std::size_t k = 0; k < r.user_cases.size(); ++k) {
+        const UserCaseReport& u = r.user_cases[k];
         user.push_back({{"name", u.name},
                         {"io_per_second", or_null(u.io_per_second)},
                         {"cancelled", u.cancelled},
-                        {"reason", u.reason}});
+                        {"reason", u.reason},
+                        {"access_times", access_times_json(r, user_times_key(k))}});
+    }
+    json fat_times = json::object();
+    for (int write = 0; write <= 1; ++write)
+        for (bool last : {false, true})
+            fat_times[std::string(write ? "write_" : "read_") + (last ? "last_quarter" : "first_quarter")] =
+                access_times_json(r, fat_times_key(write, last));
     json report = {
         {"schema_version", REPORT_SCHEMA_VERSION},
         {"version", QUORVANE_VERSION},
@@ -87,6 +137,7 @@ std::string json_report_text(const RunReport& r)
         {"read_rate_bytes_per_second", or_null(r.read_rate_bytes_per_second)},
         {"fat_read_latency_seconds", or_null(r.fat_read_latency_seconds)},
         {"fat_write_latency_seconds", or_null(r.fat_write_latency_seconds)},
+        {"fat_access_times", fat_times},
         {"raw", raw},
         {"raw_overhead", overhead},
         {"applications", applications},

@@ -7,6 +7,24 @@
 #include <string>
 #include <vector>
 
+#include "bench/disturbance.h"
+
+struct AccessBucketCount {
+    int64_t lower_nanos, upper_nanos;  // the bucket holds times from lower to before upper
+    int64_t count;
+};
+
+// One measurement's distribution of access times, in seconds.
+struct AccessTimesReport {
+    std::string key;    // which measurement (bench/access_times makes the keys)
+    std::string label;  // its name in the log section
+    int64_t count = 0;
+    double min_seconds = 0.0, mean_seconds = 0.0, stddev_seconds = 0.0, max_seconds = 0.0;
+    double p50_seconds = 0.0, p90_seconds = 0.0, p99_seconds = 0.0, p99_9_seconds = 0.0, p99_99_seconds = 0.0;
+    std::vector<AccessBucketCount> buckets;  // the non-empty ones, shortest times first
+    Disturbance disturbance;
+};
+
 struct CacheVerdict {
     std::string verdict;  // "none", "between", "about" or "larger"; empty until known
     std::optional<int64_t> lower_bytes, upper_bytes;
@@ -52,6 +70,7 @@ struct RunReport {
     std::optional<RawOverheadReport> raw_overhead;
     std::vector<ApplicationReport> applications;
     std::vector<UserCaseReport> user_cases;
+    std::vector<AccessTimesReport> access_times;  // by key, in the order measured
     std::vector<std::string> warnings;
     std::string raw_suite = "not run", applications_suite = "not run", user_suite = "not run";
     int exit_status = 0;
@@ -62,8 +81,8 @@ extern RunReport Run_Report;
 // A fresh report for a new run: the start time and the options as given.
 void start_run_report(int argc, char** argv);
 
-// The schema version of the JSON report.
-constexpr int REPORT_SCHEMA_VERSION = 1;
+// The schema version of the JSON report: 2 added the access time distributions.
+constexpr int REPORT_SCHEMA_VERSION = 2;
 
 // How a figure is shown: its unit against the record's (MILLISECONDS_PER_SECOND
 // for seconds shown in milliseconds), the width and the decimals of its text.

@@ -393,7 +393,7 @@ TEST_F(CompareTest, OnlyRegularFilesOfBoundedSizeAreRead)
         {"cut_json", "{\"version\": ", "not valid JSON"},
         {"deep", std::string(100000, '[') , "neither a results data file"},
         {"deep_json", "{\"a\":" + std::string(100000, '['), "not valid JSON"},
-        {"huge", "{" + std::string(MOST_INPUT_BYTES, ' ') + "}", "larger than 1 MB"},
+        {"huge", "{" + std::string(MOST_INPUT_BYTES, ' ') + "}", "larger than 32 MB"},
     };
     std::vector<std::string> args;
     for (const Case& k : cases) args.push_back(file(k.name, k.bytes));
@@ -560,4 +560,41 @@ TEST_F(CompareTest, MoreThanTwelveColumnsGoIntoFurtherCharts)
     EXPECT_NE(first.find("(chart 1 of 2)"), std::string::npos);
     EXPECT_NE(second.find("(chart 2 of 2)"), std::string::npos);
     EXPECT_TRUE(read_text_file(path("chart-3.svg")).empty());
+}
+
+TEST_F(CompareTest, FiguresOfADisturbedMeasurementAreMarked)
+{
+    // The second run's 8 KB read and its Transaction mix were disturbed; the
+    // first run (schema version 1, no access times) has nothing to mark.
+    json busy = report(1.1);
+    busy["schema_version"] = 2;
+    busy["raw"][2]["read_access_times"] = {{"count", 10}, {"disturbed", true}};
+    busy["raw"][2]["write_access_times"] = {{"count", 10}, {"disturbed", false}};
+    busy["applications"][1]["access_times"] = {{"count", 10}, {"disturbed", true}};
+    busy["fat_access_times"] = {{"read_first_quarter", nullptr}, {"write_last_quarter", {{"disturbed", true}}}};
+    std::string quiet = file("quiet.json", report(1.0, "/dev/sdc").dump()), loaded = file("busy.json", busy.dump());
+    Comparison c = compare({quiet, loaded});
+    auto marked = [&](const std::string& key) {
+        for (std::size_t r = 0; r < c.rows.size(); ++r)
+            if (c.rows[r].key == key) return std::make_pair(c.cells[r][0].disturbed, c.cells[r][1].disturbed);
+        ADD_FAILURE() << key;
+        return std::make_pair(false, false);
+    };
+    struct Case { const char* key; bool busy; };
+    const Case cases[] = {{"time_read_8192", true},      {"time_write_8192", false}, {"time_read_512", false},
+                          {"raw_read_accesses", true},   {"raw_write_accesses", true}, {"fat_write", true},
+                          {"fat_read", false},           {"app_1", true},            {"app_0", false},
+                          {"raw_read_rate", false}};
+    for (const Case& k : cases) {
+        EXPECT_FALSE(marked(k.key).first) << k.key;
+        EXPECT_EQ(marked(k.key).second, k.busy) << k.key;
+    }
+    std::string text = comparison_text(c);
+    EXPECT_NE(text.find("~ marks a figure from a measurement that other work disturbed.\n"), std::string::npos);
+    std::size_t row = text.find("Transact. (I/O per s)");
+    ASSERT_NE(row, std::string::npos);
+    std::string line = text.substr(row, text.find('\n', row) - row);
+    EXPECT_NE(line.find("121.0 ~ (1.10)"), std::string::npos) << line;
+    // Without a disturbed figure the table has no legend for the mark.
+    EXPECT_EQ(comparison_text(compare({quiet})).find("~ marks"), std::string::npos);
 }

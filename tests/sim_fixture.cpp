@@ -56,6 +56,7 @@ void reset_program_state()
     clear_log_failure();
     stop_report_capture();
     Batch_Mode = 0;
+    Latency_Section = 0;
     Json_Report_Name[0] = '\0';
     Run_Report = RunReport{};
     severity_level = 1;

@@ -17,6 +17,10 @@
 #   --transfers FILE each read and write as a line "read|write OFFSET LENGTH NAME"
 import argparse
 import collections
+#   delay NAME MS... every read and write of NAME first waits the next of these
+#                    milliseconds, in turn from the first (again from the first
+#                    whenever the line changes); MSxN stands for N times MS:
+#                    "delay Quorvane.tst 2x19 20" is 19 waits of 2 ms, then one of 20
 import errno
 import os
 import sys
@@ -64,6 +68,8 @@ class FaultFS(Operations):
         self.backing = backing
         self.control = control
         self.medium = medium
+        self.delay_line = None  # the delay line in force, and the next of its waits
+        self.delay_next = 0
 
     def _path(self, path):
         return os.path.join(self.backing, path.lstrip("/"))
@@ -78,6 +84,26 @@ class FaultFS(Operations):
     def _faulty(self, kind, path):
         name = os.path.basename(path)
         return any(f[0] == kind and len(f) > 1 and f[1].strip() == name for f in self._faults())
+
+    @staticmethod
+    def _waits(terms):
+        waits = []
+        for term in terms:
+            ms, _, times = term.partition("x")
+            waits += [float(ms) / 1000.0] * (int(times) if times else 1)
+        return waits
+
+    def _delay(self, path):
+        name = os.path.basename(path)
+        for f in self._faults():
+            words = f[1].split() if len(f) > 1 else []
+            if f[0] != "delay" or len(words) < 2 or words[0] != name:
+                continue
+            if f[1] != self.delay_line:
+                self.delay_line, self.delay_next = f[1], 0
+            waits = self._waits(words[1:])
+            time.sleep(waits[self.delay_next % len(waits)])
+            self.delay_next += 1
 
     def getattr(self, path, fh=None):
         st = os.lstat(self._path(path))
@@ -110,6 +136,7 @@ class FaultFS(Operations):
     def read(self, path, size, offset, fh):
         if self._faulty("eio", path):
             raise FuseOSError(errno.EIO)
+        self._delay(path)
         data = os.pread(fh, size, offset)
         self.medium.transfer("read", path, offset, len(data))
         return data
@@ -117,6 +144,7 @@ class FaultFS(Operations):
     def write(self, path, data, offset, fh):
         if self._faulty("eio", path):
             raise FuseOSError(errno.EIO)
+        self._delay(path)
         self.medium.transfer("write", path, offset, len(data))
         return os.pwrite(fh, data, offset)
 

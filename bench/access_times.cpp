@@ -1,0 +1,117 @@
+// Access times of the measurements.
+#include "bench/access_times.h"
+#include "report/report.h"
+#include "bench/run_state.h"
+#include "message/output.h"
+
+#include <cstdio>
+
+AccessHistogram Run_Access_Times;
+
+namespace {
+constexpr double PERCENT = 100.0;
+HostLoad run_start_load;
+Disturbance run_disturbance;
+
+// The share of a disturbed run (whose time is positive) that other work took.
+double taken_share(const Disturbance& d) { return d.taken_seconds / d.run_seconds; }
+
+void warn_disturbed(const AccessTimesReport& t)
+{
+    const Disturbance& d = t.disturbance;
+    std::fprintf(stderr,
+                 "quorvane: warning: %s was disturbed: other work took %.1f ms of its %.1f ms run (%.1f %%, bound "
+                 "%.0f %%; %lld involuntary context switches)\n",
+                 t.label.c_str(), d.taken_seconds * MILLISECONDS_PER_SECOND, d.run_seconds * MILLISECONDS_PER_SECOND,
+                 taken_share(d) * PERCENT, DISTURBANCE_BOUND_FRACTION * PERCENT,
+                 static_cast<long long>(d.involuntary_switches));
+}
+}  // namespace
+
+void access_run_begin()
+{
+    histogram_clear(&Run_Access_Times);
+    run_start_load = read_host_load();
+}
+
+void access_run_end(double run_seconds)
+{
+    run_disturbance = disturbance_between(run_start_load, read_host_load(), run_seconds);
+}
+
+AccessTimesReport access_times_of(const AccessHistogram& h)
+{
+    AccessTimesReport t;
+    t.count = h.count;
+    t.min_seconds = static_cast<double>(h.min_nanos) * 1e-9;
+    t.max_seconds = static_cast<double>(h.max_nanos) * 1e-9;
+    t.mean_seconds = histogram_mean(h);
+    t.stddev_seconds = histogram_stddev(h);
+    t.p50_seconds = histogram_percentile(h, 0.50);
+    t.p90_seconds = histogram_percentile(h, 0.90);
+    t.p99_seconds = histogram_percentile(h, 0.99);
+    t.p99_9_seconds = histogram_percentile(h, 0.999);
+    t.p99_99_seconds = histogram_percentile(h, 0.9999);
+    for (int b = 0; b < HISTOGRAM_BUCKETS; ++b) {
+        uint32_t n = h.counts[static_cast<std::size_t>(b)];
+        if (n > 0) t.buckets.push_back({histogram_bucket_lower(b), histogram_bucket_upper(b), n});
+    }
+    return t;
+}
+
+void keep_access_times(const std::string& key, const std::string& label)
+{
+    AccessTimesReport t = access_times_of(Run_Access_Times);
+    t.key = key;
+    t.label = label;
+    t.disturbance = run_disturbance;
+    if (Batch_Mode && t.disturbance.disturbed) warn_disturbed(t);
+    Run_Report.access_times.push_back(std::move(t));
+}
+
+const AccessTimesReport* find_access_times(const std::vector<AccessTimesReport>& kept, const std::string& key)
+{
+    for (const AccessTimesReport& t : kept)
+        if (t.key == key) return &t;
+    return nullptr;
+}
+
+std::string raw_times_key(int kind, int32_t record_bytes)
+{
+    return std::string(kind == 0 ? "raw.read." : "raw.write.") + std::to_string(record_bytes);
+}
+
+std::string fat_times_key(int write, bool last_quarter)
+{
+    return std::string(write ? "fat.write." : "fat.read.") + (last_quarter ? "last" : "first");
+}
+
+std::string application_times_key(int index) { return "app." + std::to_string(index); }
+
+std::string user_times_key(std::size_t index) { return "user." + std::to_string(index); }
+
+void print_access_time_section()
+{
+    if (!Latency_Section || Run_Report.access_times.empty()) return;
+    print_to_log("\nAccess time distribution (milliseconds)\n");
+    print_to_log("%-32s %9s %9s %9s %9s %9s %9s %9s\n", "Measurement", "count", "min", "p50", "p90", "p99", "p99.9",
+                 "max");
+    for (const AccessTimesReport& t : Run_Report.access_times) {
+        constexpr double ms = MILLISECONDS_PER_SECOND;
+        print_to_log("%-32s %9lld %9.3f %9.3f %9.3f %9.3f %9.3f %9.3f%s\n", t.label.c_str(),
+                     static_cast<long long>(t.count), t.min_seconds * ms, t.p50_seconds * ms, t.p90_seconds * ms,
+                     t.p99_seconds * ms, t.p99_9_seconds * ms, t.max_seconds * ms,
+                     t.disturbance.disturbed ? "  disturbed" : "");
+    }
+    const Disturbance* worst = nullptr;
+    int disturbed = 0;
+    for (const AccessTimesReport& t : Run_Report.access_times) {
+        if (!t.disturbance.disturbed) continue;
+        ++disturbed;
+        if (!worst || taken_share(t.disturbance) > taken_share(*worst)) worst = &t.disturbance;
+    }
+    if (worst)
+        print_to_log("Disturbed: %d of %d (other work took over %.0f %% of the run; at worst %.1f %%)\n", disturbed,
+                     static_cast<int>(Run_Report.access_times.size()), DISTURBANCE_BOUND_FRACTION * PERCENT,
+                     taken_share(*worst) * PERCENT);
+}

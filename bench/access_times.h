@@ -1,0 +1,48 @@
+// Access times beyond the mean: every timed access of a run is also timed on
+// its own (one reading of the access clock before, one after) into a
+// histogram, and the host load is read around the run. The measurement
+// keeps its reported run's distribution and disturbance for the JSON report,
+// the log's "Access time distribution" section and a batch run's warnings.
+// The interval timer still times the run; its figures are the report's.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bench/disturbance.h"
+#include "bench/histogram.h"
+#include "report/report.h"
+#include "platform/host_load.h"
+
+// The run being timed.
+extern AccessHistogram Run_Access_Times;
+
+// Before a run's timer starts: an empty histogram, the host load noted.
+void access_run_begin();
+// Around one access: the reading before it, then its time into the histogram.
+inline int64_t access_start() { return read_access_clock(); }
+inline void access_done(int64_t start) { histogram_add(&Run_Access_Times, read_access_clock() - start); }
+// After the run's timer is latched, with the run's time.
+void access_run_end(double run_seconds);
+
+// The last run (the one whose mean the measurement reports) becomes the
+// measurement's distribution in Run_Report; a disturbed one gets a warning
+// line on standard error in a batch run.
+void keep_access_times(const std::string& key, const std::string& label);
+// The distribution of a measurement among those kept, or null.
+const AccessTimesReport* find_access_times(const std::vector<AccessTimesReport>& kept, const std::string& key);
+
+// Keys: a raw measurement (kind 0 read, 1 write), one half of a FAT latency
+// (first or last quarter of the file), a built-in mix, a user case by its
+// place in the report's list.
+std::string raw_times_key(int kind, int32_t record_bytes);
+std::string fat_times_key(int write, bool last_quarter);
+std::string application_times_key(int index);
+std::string user_times_key(std::size_t index);
+
+// The summary of a filled histogram (key, label and disturbance left empty).
+AccessTimesReport access_times_of(const AccessHistogram& h);
+
+// The log section "Access time distribution": a line per kept measurement,
+// in milliseconds, a disturbed one marked. Written only with --latency.
+void print_access_time_section();

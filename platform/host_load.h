@@ -1,0 +1,35 @@
+// The per-access clock and what the processor's other users take from the
+// measuring thread, read through the machine in use so that the simulated
+// machine can give exact figures.
+#pragma once
+#include <cstdint>
+
+// Counters that only grow; a measurement takes the difference of two readings.
+struct HostLoad {
+    int64_t involuntary_switches = 0;  // the thread was put off the processor while it could run
+    int64_t voluntary_switches = 0;    // the thread gave the processor up (to wait for its I/O)
+    int64_t run_queue_nanos = 0;       // the thread was ready but waited for a processor
+    int64_t steal_nanos = 0;           // time the hypervisor gave to others, average per processor
+    int64_t stall_nanos = 0;           // stalls the tick clock left out of its spins
+};
+
+// Nanoseconds on the monotonic clock, for timing one access on its own; it
+// knows nothing of ticks and stalls.
+int64_t read_access_clock();
+
+// The counters now.
+HostLoad read_host_load();
+
+namespace platform_detail {
+// CLOCK_MONOTONIC in nanoseconds. Where the kernel's own clock source is the
+// processor's time-stamp counter, the counter is read directly (a third of
+// the cost of a clock_gettime call on a virtual machine), scaled by a rate
+// measured against CLOCK_MONOTONIC when the clock was first set up.
+int64_t os_access_clock_nanos();
+// Sets the access clock up (a few milliseconds); before the first measurement.
+void os_access_clock_setup();
+
+// The operating system's figures for the calling thread (getrusage,
+// /proc/thread-self/schedstat, /proc/stat); stall_nanos is left 0.
+HostLoad os_host_load();
+}  // namespace platform_detail

@@ -1,0 +1,310 @@
+// Access times beyond the mean: the histogram's bounds and percentiles, a
+// simulated drive of known distribution, the JSON report's distributions,
+// the --latency section of the log (and the log without it), and the marks
+// of a disturbed measurement.
+#include "tests/json_schema.h"
+#include "tests/sim_fixture.h"
+
+#include "bench/access_times.h"
+#include "bench/histogram.h"
+#include "report/report.h"
+#include "bench/random_access.h"
+#include "bench/run.h"
+#include "data/window_records.h"
+#include "file_io/disk_access.h"
+#include "file_io/test_file.h"
+#include "platform/drives.h"
+#include "windows/percent.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+using nlohmann::json;
+constexpr double MB = 1048576.0;
+constexpr double MS = 1e-3;
+constexpr double BUCKET_ERROR = 1.0 / 128.0;  // the middle of a bucket against any time in it
+
+TEST(Histogram, BucketsTileTheRangeAndHoldTheirTimesWithinTheBound)
+{
+    for (int b = 0; b + 1 < HISTOGRAM_BUCKETS; ++b)
+        ASSERT_EQ(histogram_bucket_upper(b), histogram_bucket_lower(b + 1)) << b;
+    const int64_t top = (int64_t{1} << HISTOGRAM_TOP_POWER) - 1;
+    std::vector<int64_t> times = {0, 1, 99, 100, 127, 128, 129, 255, 256, 1000, 999999, 1000000, top};
+    for (double t = 100.0; t < 1e11; t *= 1.0137) times.push_back(static_cast<int64_t>(t));
+    for (int64_t t : times) {
+        int b = histogram_bucket(t);
+        ASSERT_GE(b, 0);
+        ASSERT_LT(b, HISTOGRAM_BUCKETS);
+        EXPECT_LE(histogram_bucket_lower(b), t) << t;
+        EXPECT_GT(histogram_bucket_upper(b), t) << t;
+        double middle = (histogram_bucket_lower(b) + histogram_bucket_upper(b) - 1) / 2.0;
+        if (t >= 100) {
+            EXPECT_LE(std::fabs(middle - t) / t, BUCKET_ERROR) << t;
+        }
+    }
+    // Beyond the range and below zero: the outer buckets.
+    EXPECT_EQ(histogram_bucket(top * 4), HISTOGRAM_BUCKETS - 1);
+    EXPECT_EQ(histogram_bucket(-5), 0);
+    EXPECT_LE(sizeof(AccessHistogram), 8 * 1024u + 64u);
+}
+
+TEST(Histogram, FiguresOfKnownTimes)
+{
+    auto h = std::make_unique<AccessHistogram>();
+    histogram_clear(h.get());
+    EXPECT_EQ(histogram_percentile(*h, 0.5), 0.0);
+    EXPECT_EQ(histogram_mean(*h), 0.0);
+    // 1 to 1000 microseconds, once each, largest first.
+    for (int us = 1000; us >= 1; --us) histogram_add(h.get(), int64_t{us} * 1000);
+    EXPECT_EQ(h->count, 1000);
+    EXPECT_EQ(h->min_nanos, 1000);
+    EXPECT_EQ(h->max_nanos, 1000000);
+    EXPECT_NEAR(histogram_mean(*h), 500.5e-6, 1e-15);
+    EXPECT_NEAR(histogram_stddev(*h), std::sqrt(1000.0 * 1001.0 / 12.0) * 1e-6, 1e-12);
+    struct Case { double fraction, expected; };
+    const Case cases[] = {{0.5, 500e-6}, {0.9, 900e-6}, {0.99, 990e-6}, {0.999, 999e-6}, {0.0, 1e-6}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(histogram_percentile(*h, c.fraction), c.expected, c.expected * BUCKET_ERROR) << c.fraction;
+    EXPECT_EQ(histogram_percentile(*h, 0.9999), 1000e-6);  // the largest rank is the maximum itself
+    // Times close to each other keep their spread.
+    histogram_clear(h.get());
+    for (int k = 0; k < 1000; ++k) histogram_add(h.get(), 50000000000 + (k % 2 ? 1000 : -1000));
+    EXPECT_NEAR(histogram_stddev(*h), 1000e-9 * std::sqrt(1000.0 / 999.0), 1e-12);
+}
+
+TEST(Disturbance, TimeTakenByOthersAgainstTheBound)
+{
+    constexpr int64_t ms = 1000000;
+    struct Case {
+        int64_t run_queue, voluntary, steal, stall;
+        double run_seconds, taken;
+        bool disturbed;
+    };
+    const Case cases[] = {
+        {5 * ms, 1000, 0, 0, 1.0, 0.0, false},           // within the wake-ups' allowance (20 ms)
+        {40 * ms, 1000, 0, 0, 1.0, 0.020, true},         // 20 ms beyond it
+        {0, 0, 9 * ms, 0, 1.0, 0.009, false},            // steal under 1 %
+        {0, 0, 10 * ms, 1 * ms, 1.0, 0.011, true},       // steal and stalls together over it
+        {0, 0, 0, 11 * ms, 1.0, 0.011, true},            // stalls alone
+        {0, 0, 0, 0, 0.0, 0.0, false},                   // no run
+    };
+    for (const Case& c : cases) {
+        HostLoad before{7, 500, 100 * ms, 3 * ms, 2 * ms};
+        HostLoad after = before;
+        after.involuntary_switches += 4;
+        after.voluntary_switches += c.voluntary;
+        after.run_queue_nanos += c.run_queue;
+        after.steal_nanos += c.steal;
+        after.stall_nanos += c.stall;
+        Disturbance d = disturbance_between(before, after, c.run_seconds);
+        EXPECT_NEAR(d.taken_seconds, c.taken, 1e-12) << c.run_queue << " " << c.steal << " " << c.stall;
+        EXPECT_EQ(d.disturbed, c.disturbed) << c.run_queue << " " << c.steal << " " << c.stall;
+        EXPECT_EQ(d.involuntary_switches, 4);
+        EXPECT_EQ(d.voluntary_switches, c.voluntary);
+    }
+}
+
+class AccessTimesTest : public DriveTest {
+protected:
+    // A drive whose positioning costs repeat every 100 accesses: 90 of 1 ms,
+    // 9 of 5 ms and 1 of 50 ms, transfers costing nothing.
+    void prepare_pattern_drive()
+    {
+        SimDriveModel m;
+        m.bytes_per_second = 1e15;
+        prepare_drive(m, 4);
+        create_test_file();
+        set_active_window(&progress);
+        init_percentage_window(RUN_BAR, 0, 3, 9, 1, 51, 3, 0, 2, 0xB0);
+        std::vector<double> pattern(100, 1 * MS);
+        for (int k = 3; k < 100; k += 10) pattern[static_cast<std::size_t>(k)] = 5 * MS;
+        pattern[53] = 50 * MS;
+        sim_drive_model().access_pattern_seconds = pattern;
+    }
+};
+
+TEST_F(AccessTimesTest, DriveOfKnownDistributionGivesItsPercentilesAndMean)
+{
+    prepare_pattern_drive();
+    // A first run of 10 (14 ms) is too short for the budget; the next, of
+    // 100, covers the pattern once and is the reported run.
+    Raw_Decent_Time = 0.16f;
+    double mean = 0.0;
+    prolonged_random_access_test(fp0, 0, 4 * 1048576, temp_read0, nullptr, 512, 100, 0, -1, &mean);
+    keep_access_times(raw_times_key(0, 512), "Raw read 512 B");
+    const AccessTimesReport* t = find_access_times(Run_Report.access_times, raw_times_key(0, 512));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->count, 100);
+    EXPECT_EQ(t->min_seconds, 1 * MS);
+    EXPECT_EQ(t->max_seconds, 50 * MS);
+    EXPECT_NEAR(t->p50_seconds, 1 * MS, 1 * MS * BUCKET_ERROR);
+    EXPECT_NEAR(t->p90_seconds, 1 * MS, 1 * MS * BUCKET_ERROR);
+    EXPECT_NEAR(t->p99_seconds, 5 * MS, 5 * MS * BUCKET_ERROR);
+    EXPECT_EQ(t->p99_9_seconds, 50 * MS);
+    EXPECT_NEAR(t->mean_seconds, 1.85 * MS, 1e-12);
+    // The interval timer's mean of the same run agrees within 1 %.
+    EXPECT_NEAR(t->mean_seconds, mean, mean * 0.01);
+    int64_t in_buckets = 0;
+    for (const AccessBucketCount& b : t->buckets) in_buckets += b.count;
+    EXPECT_EQ(t->buckets.size(), 3u);
+    EXPECT_EQ(in_buckets, 100);
+    EXPECT_FALSE(t->disturbance.disturbed);
+}
+
+// Whole batch runs on a quick simulated drive.
+class LatencyRunTest : public RunTest {
+protected:
+    SimDriveModel model;
+    void SetUp() override
+    {
+        RunTest::SetUp();
+        model.access_seconds = 0.001;
+        model.bytes_per_second = 4.0 * MB;
+        model.direct_io_unit = 512;
+        use_drive(model);
+    }
+    // A fresh machine and program, as for a new process, in the same start directory.
+    void restart()
+    {
+        sim_start();
+        reset_program_state();
+        drives_add_host(start_dir.c_str(), "testfs", "testdev");
+        drives_set_start(start_dir.c_str());
+        use_drive(model);
+    }
+    int run(const std::string& log, bool latency)
+    {
+        std::vector<std::string> args = {"--batch", "-DD", "-S2", "-T1", "--json=" + path("r.json"), "-L" + path(log)};
+        if (latency) args.push_back("--latency");
+        return run_program(args);
+    }
+    json report()
+    {
+        json j = json::parse(read_text_file(path("r.json")), nullptr, false);
+        EXPECT_FALSE(j.is_discarded());
+        for (const std::string& p : schema_problems(report_schema(), j)) ADD_FAILURE() << "schema: " << p;
+        return j;
+    }
+};
+
+// The measurements a run reports distributions for, with their JSON objects.
+std::vector<json> measurements(const json& r)
+{
+    std::vector<json> all;
+    for (const char* half : {"read_first_quarter", "read_last_quarter", "write_first_quarter", "write_last_quarter"})
+        all.push_back(r["fat_access_times"][half]);
+    for (const json& row : r["raw"]) {
+        all.push_back(row["read_access_times"]);
+        all.push_back(row["write_access_times"]);
+    }
+    for (const json& a : r["applications"]) all.push_back(a["access_times"]);
+    return all;
+}
+
+// The log without the lines that carry the clock's date and time.
+std::string without_dates(const std::string& log)
+{
+    std::string out;
+    std::size_t at = 0;
+    while (at < log.size()) {
+        std::size_t end = log.find('\n', at);
+        end = end == std::string::npos ? log.size() : end + 1;
+        std::string line = log.substr(at, end - at);
+        bool dated = line.find("Benchmark run on") != std::string::npos ||
+                     line.find("Benchmark stopped on") != std::string::npos;
+        if (!dated) out += line;
+        at = end;
+    }
+    return out;
+}
+
+TEST_F(LatencyRunTest, ReportHasEveryDistributionAndTheSectionIsTheOnlyChangeOfTheLog)
+{
+    ASSERT_EQ(run("plain.log", false), 0);
+    std::string plain = read_text_file(path("plain.log"));
+    EXPECT_EQ(plain.find("Access time distribution"), std::string::npos);
+    json r = report();
+    EXPECT_EQ(r["schema_version"], 2);
+    std::vector<json> all = measurements(r);
+    ASSERT_EQ(all.size(), 4u + 8u + 6u);
+    for (const json& t : all) {
+        ASSERT_TRUE(t.is_object());
+        EXPECT_GT(t["count"].get<int64_t>(), 0);
+        EXPECT_LE(t["min_seconds"].get<double>(), t["p50_seconds"].get<double>());
+        EXPECT_LE(t["p50_seconds"].get<double>(), t["p99_seconds"].get<double>());
+        EXPECT_LE(t["p99_99_seconds"].get<double>(), t["max_seconds"].get<double>());
+        int64_t in_buckets = 0;
+        for (const json& b : t["buckets"]) in_buckets += b[2].get<int64_t>();
+        EXPECT_EQ(in_buckets, t["count"].get<int64_t>());
+        EXPECT_FALSE(t["disturbed"].get<bool>());
+    }
+    // A raw figure is the mean of its reported run: the mean of its accesses.
+    for (const json& row : r["raw"])
+        for (const char* kind : {"read", "write"}) {
+            double figure = row[std::string(kind) + "_seconds"].get<double>();
+            EXPECT_NEAR(row[std::string(kind) + "_access_times"]["mean_seconds"].get<double>(), figure, figure * 0.01);
+        }
+
+    restart();
+    ASSERT_EQ(run("latency.log", true), 0);
+    std::string with = read_text_file(path("latency.log"));
+    std::size_t section = with.find("\nAccess time distribution (milliseconds)\n");
+    ASSERT_NE(section, std::string::npos);
+    std::size_t trailer = with.find("\n\n[End of report]", section);
+    ASSERT_NE(trailer, std::string::npos);
+    // Without --latency the log is the same, byte for byte, but for the section.
+    EXPECT_EQ(without_dates(plain), without_dates(with.substr(0, section) + with.substr(trailer)));
+    // One line per measurement, figures from the same distributions as the JSON report's.
+    json again = report();
+    const json& first = again["raw"][1]["read_access_times"];
+    char line[200];
+    std::snprintf(line, sizeof line, "%-32s %9lld %9.3f %9.3f %9.3f %9.3f %9.3f %9.3f\n", "Raw read 512 B",
+                  static_cast<long long>(first["count"].get<int64_t>()), first["min_seconds"].get<double>() * 1000,
+                  first["p50_seconds"].get<double>() * 1000, first["p90_seconds"].get<double>() * 1000,
+                  first["p99_seconds"].get<double>() * 1000, first["p99_9_seconds"].get<double>() * 1000,
+                  first["max_seconds"].get<double>() * 1000);
+    EXPECT_NE(with.find(line, section), std::string::npos) << line;
+    std::string body = with.substr(section, trailer - section);
+    int lines = 0;
+    for (char c : body) lines += c == '\n';
+    EXPECT_EQ(lines, 3 + static_cast<int>(all.size()));  // blank, heading, column names, the measurements
+    // The batch run's standard output is the log's report, section included.
+    EXPECT_EQ(sim_standard_output(), with.substr(with.find("[Start of report]")));
+}
+
+TEST_F(LatencyRunTest, TimeTakenByOthersMarksEveryMeasurementItDisturbed)
+{
+    // Every key test (after each access or operation) finds that the thread
+    // waited 1 ms for a processor: several percent of the slowest mix's
+    // operation, far over the 1 % bound.
+    sim_on_service([] { sim_host_load().run_queue_nanos += 1000000; sim_host_load().involuntary_switches += 1; });
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(run("busy.log", true), 0);
+    std::string errors = testing::internal::GetCapturedStderr();
+    json r = report();
+    std::vector<json> all = measurements(r);
+    int warnings = 0;
+    for (std::size_t at = errors.find(" was disturbed: "); at != std::string::npos;
+         at = errors.find(" was disturbed: ", at + 1))
+        ++warnings;
+    EXPECT_EQ(warnings, static_cast<int>(all.size()));
+    EXPECT_NE(errors.find("quorvane: warning: Raw write 8192 B was disturbed: other work took "), std::string::npos)
+        << errors;
+    for (const json& t : all) {
+        EXPECT_TRUE(t["disturbed"].get<bool>());
+        const json& d = t["disturbance"];
+        EXPECT_GT(d["run_queue_seconds"].get<double>(), 0.01 * d["run_seconds"].get<double>());
+        EXPECT_EQ(d["taken_seconds"], d["run_queue_seconds"]);
+        EXPECT_GT(d["involuntary_context_switches"].get<int64_t>(), 0);
+        EXPECT_EQ(d["bound_fraction"], 0.01);
+    }
+    std::string log = read_text_file(path("busy.log"));
+    EXPECT_NE(log.find("  disturbed\n"), std::string::npos);
+    EXPECT_NE(log.find("Disturbed: 18 of 18 (other work took over 1 % of the run; at worst "), std::string::npos);
+}
+}  // namespace
