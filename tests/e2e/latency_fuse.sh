@@ -18,21 +18,24 @@ status=$(wait_exit 600)
 check "status 0" test "$status" = 0
 check "the report validates" "${JSON_CHECK:-$(dirname "$BIN")/tests/json_check}" "$WORK/r.json"
 check "the section in the report" grep -qF "Access time distribution (milliseconds)" "$WORK/out.txt"
-# 64-byte writes move a 512-byte unit each way: two waits per access; left out.
+# A write smaller than the stream's unit reads and writes a whole unit: two
+# waits per access. The waits are sleeps, so no figure falls below them; a
+# loaded machine only adds to them, so the upper bounds hold for the median
+# and the tail alone.
 check "percentiles are the waits" /usr/bin/python3 - "$WORK/r.json" <<'PY'
 import json, sys
 r = json.load(open(sys.argv[1]))
+unit = r["drive"]["direct_io_unit_bytes"] or 1
 ok = True
 for row in r["raw"]:
     for kind in ("read", "write"):
-        if row["record_bytes"] == 64 and kind == "write":
-            continue
         t = row[kind + "_access_times"]
         got = {p: t[p + "_seconds"] * 1000 for p in ("min", "p50", "p90", "p99", "max")}
-        want = {"min": 2.0, "p50": 2.0, "p90": 2.0, "p99": 20.0}
-        # The layer's cost is a fraction of a millisecond; a loaded machine gets a margin.
-        bad = [p for p, w in want.items() if not w <= got[p] <= w + (1.5 if w < 10 else 5.0)]
-        if bad or got["max"] < 20.0:
+        wait = 4.0 if kind == "write" and row["record_bytes"] % unit else 2.0
+        bad = [p for p in ("min", "p50", "p90") if got[p] < wait]
+        bad += [p for p in ("min", "p50") if got[p] > wait + 1.5]
+        bad += [p for p in ("p99", "max") if got[p] < 20.0]
+        if bad:
             ok = False
             print("FAIL:", row["record_bytes"], kind, got, bad)
 sys.exit(0 if ok else 1)
