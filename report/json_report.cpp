@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -73,6 +74,29 @@ json access_times_json(const RunReport& r, const std::string& key)
               {"taken_seconds", d.taken_seconds},
               {"wakeup_allowance_seconds", WAKEUP_ALLOWANCE_SECONDS},
               {"bound_fraction", DISTURBANCE_BOUND_FRACTION}}}};
+}
+// Indented like dump(2), except that an array of plain values stays on one
+// line: a distribution's buckets are thousands of three-number arrays.
+void write_indented(const json& value, int depth, std::string& out)
+{
+    const std::string inner(static_cast<std::size_t>(2 * (depth + 1)), ' ');
+    const std::string outer(static_cast<std::size_t>(2 * depth), ' ');
+    bool plain = value.is_array() && std::none_of(value.begin(), value.end(),
+                                                  [](const json& item) { return item.is_structured(); });
+    if (!value.is_structured() || value.empty() || plain) {
+        out += value.dump(-1, ' ', false, json::error_handler_t::strict);
+        return;
+    }
+    out += value.is_object() ? "{\n" : "[\n";
+    bool first = true;
+    for (auto item = value.begin(); item != value.end(); ++item) {
+        if (!first) out += ",\n";
+        first = false;
+        out += inner;
+        if (value.is_object()) out += json(item.key()).dump() + ": ";
+        write_indented(item.value(), depth + 1, out);
+    }
+    out += "\n" + outer + (value.is_object() ? "}" : "]");
 }
 }  // namespace
 
@@ -148,7 +172,9 @@ std::string json_report_text(const RunReport& r)
     };
     make_valid_utf8(report);
     // Doubles print with their full precision (round-trip), never rounded.
-    return report.dump(2) + "\n";
+    std::string text;
+    write_indented(report, 0, text);
+    return text + "\n";
 }
 
 bool write_json_report()
