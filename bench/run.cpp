@@ -271,7 +271,7 @@ void note_measuring_stream(DriveStream* stream)
 void prepare_report_rows()
 {
     for (int32_t bytes : RAW_RECORD_SIZES) Run_Report.raw.push_back({bytes, {}, {}});
-    for (const ApplicationTest& test : application_tests) Run_Report.applications.push_back({test.test_case.name, {}, {}});
+    for (const ApplicationTest& test : application_tests) Run_Report.applications.push_back({test.test_case.name, {}, {}, false});
 }
 
 // Creates the test file and reopens it as fp0; a failure or a break ends the run.
@@ -547,7 +547,7 @@ int quorvane_main(int argc, char** argv)
     // that they never meet a drive it fills.
     remove_cache_file();
     stop_log_file();
-    if (Batch_Mode) save_batch_results(&our_computer_raw, application_tests);
+    if (Batch_Mode) save_batch_results();
     else display_summary(&our_computer_raw, application_tests);
     exit_program(0);
 }

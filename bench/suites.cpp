@@ -113,10 +113,11 @@ int do_application_tests()
             break;
         }
         ApplicationReport& entry = application_report(k);
-        entry = ApplicationReport{working.name, {}, {}};
+        entry = ApplicationReport{working.name, {}, {}, false};
         if (working.measured_time != FAILED_TIME) keep_access_times(application_times_key(k), working.name);
         if (working.measured_time == FAILED_TIME) {
             test.io_per_second = FAILED_FIGURE;
+            entry.failed = true;
             print_to_both("failed, %ld accesses failed\n", static_cast<long>(Failed_Accesses));
             continue;
         }

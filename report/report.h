@@ -45,6 +45,7 @@ struct RawOverheadReport {
 struct ApplicationReport {
     std::string name;
     std::optional<double> io_per_second, relative;
+    bool failed = false;  // its accesses failed; without a rate and not failed, the FAT time exceeded its time
 };
 
 struct UserCaseReport {

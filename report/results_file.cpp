@@ -1,6 +1,7 @@
 // Results data file.
 #include "report/results_file.h"
 #include "common/files.h"
+#include "common/units.h"
 #include "file_io/check_blocks.h"
 #include "file_io/log_files.h"
 #include "file_io/volume.h"
@@ -42,15 +43,7 @@ void take_description(char* description, const char* text)
     std::memcpy(description, text, n < RESULTS_DESCRIPTION_BYTES ? n : RESULTS_DESCRIPTION_BYTES);
 }
 
-// A figure whose measurement failed must not be stored as one.
-bool has_failed_figure(const RawResults* raw, const ApplicationTest* tests)
-{
-    for (const RawFigure& figure : raw->figure)
-        if (std::isnan(figure.accesses_per_second) || std::isnan(figure.megabytes_per_second)) return true;
-    for (int k = 0; k < APPLICATION_TEST_COUNT; ++k)
-        if (std::isnan(tests[k].io_per_second)) return true;
-    return false;
-}
+bool is_measured(const std::optional<double>& value) { return value && !std::isnan(*value); }
 
 bool names_its_own_place(const char* name)
 {
@@ -91,6 +84,31 @@ void shorten_middle(const char* text, std::size_t most, char* out)
     std::snprintf(out, most + 1, "%.*s...%s", static_cast<int>(head), text, text + length - tail);
 }
 
+ResultsFigures results_figures(const RunReport& r)
+{
+    ResultsFigures f{};
+    if (r.raw_overhead) {
+        const RawOverheadReport& o = *r.raw_overhead;
+        for (int kind = 0; kind <= 1; ++kind) {
+            const std::optional<double>& rate = kind == 0 ? r.read_rate_bytes_per_second : r.write_rate_bytes_per_second;
+            bool measured = is_measured(rate);
+            for (const RawRowReport& row : r.raw) measured = measured && (kind == 0 ? row.read_seconds : row.write_seconds);
+            if (!measured) {
+                f.failed = true;
+                continue;
+            }
+            const std::optional<double>& accesses = kind == 0 ? o.read_accesses_per_second : o.write_accesses_per_second;
+            f.raw[kind][0] = accesses.value_or(0.0);
+            f.raw[kind][1] = *rate > 0.0 ? *rate / BYTES_PER_MEGABYTE : 0.0;
+        }
+    }
+    for (std::size_t k = 0; k < r.applications.size() && k < APPLICATION_TEST_COUNT; ++k) {
+        f.applications[k] = r.applications[k].io_per_second.value_or(0.0);
+        if (r.applications[k].failed) f.failed = true;
+    }
+    return f;
+}
+
 bool compose_results_name(const char* name, char* composed)
 {
     char placed[2 * TEXT_BUFFER_CHARS];
@@ -106,7 +124,7 @@ bool compose_results_name(const char* name, char* composed)
     return true;
 }
 
-void save_results(const RawResults* raw, const ApplicationTest* tests, char* name, int16_t interactive)
+void save_results(const RunReport& report, char* name, int16_t interactive)
 {
     char description[RESULTS_DESCRIPTION_BYTES] = {};
     if (!empty_string(name)) {
@@ -133,17 +151,21 @@ void save_results(const RawResults* raw, const ApplicationTest* tests, char* nam
     uint8_t bytes[RESULTS_FILE_BYTES] = {};
     std::memcpy(bytes, SIGNATURE, 3);
     std::memcpy(bytes + 3, description, RESULTS_DESCRIPTION_BYTES);
+    ResultsFigures figures = results_figures(report);
     uint8_t* at = bytes + 3 + RESULTS_DESCRIPTION_BYTES;
-    for (const RawFigure& figure : raw->figure) {
-        store_double(at, figure.accesses_per_second);
-        store_double(at + 8, figure.megabytes_per_second);
-        at += 16;
+    for (const auto& kind : figures.raw)
+        for (double figure : kind) {
+            store_double(at, figure);
+            at += 8;
+        }
+    for (double figure : figures.applications) {
+        store_double(at, figure);
+        at += 8;
     }
-    for (int k = 0; k < APPLICATION_TEST_COUNT; ++k, at += 8) store_double(at, tests[k].io_per_second);
 
     char host[HOST_PATH_CHARS];
     const char* reason = nullptr;
-    bool measurements_failed = has_failed_figure(raw, tests);
+    bool measurements_failed = figures.failed;
     if (measurements_failed) reason = "measurements failed";
     else if (dos_to_host(name, host, sizeof host) < 0 || host[0] == '\0') reason = "no such drive";
     else reason = write_whole_file(host, bytes, sizeof bytes);

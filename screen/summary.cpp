@@ -86,7 +86,7 @@ void draw_pair(int reference_slot, int drive_slot, double reference, double driv
 
 // A prompt on the bottom frame line and the wait for its key: P pauses, S
 // saves (once, when allowed); returns whether saving is still allowed.
-bool prompt_and_wait(const char* prompt, int column, bool may_save, RawResults* raw, ApplicationTest* tests)
+bool prompt_and_wait(const char* prompt, int column, bool may_save)
 {
     rowcol(summary.bottom, summary.left + column, prompt, summary.fg, summary.bg);
     int key = std::toupper(wait_delay(SUMMARY_WAIT_SECONDS));
@@ -95,14 +95,14 @@ bool prompt_and_wait(const char* prompt, int column, bool may_save, RawResults* 
         clear_keyboard();
         input_character(&another);
     } else if (key == 'S' && may_save) {
-        save_results(raw, tests, Volume_Info.results_file_name, 1);
+        save_results(Run_Report, Volume_Info.results_file_name, 1);
         clear_keyboard();
         input_character(&another);
         may_save = false;
     }
     return may_save;
 }
-// The results never hold a negative figure, whatever the measurements gave.
+// The charts show no negative figure, whatever the measurements gave.
 void clamp_negative_figures(RawResults* raw)
 {
     for (RawFigure& figure : raw->figure) {
@@ -197,11 +197,10 @@ void draw_application_comparison(const ApplicationTest* reference, const Applica
     for (int k = 0; k < APPLICATION_TEST_COUNT; ++k) print_in_window("%-10s ", drive[k].short_name);
 }
 
-void save_batch_results(RawResults* raw, ApplicationTest* tests)
+void save_batch_results()
 {
     if (!Display_Raw_Summary || !Display_Application_Summary) return;
-    clamp_negative_figures(raw);
-    if (!empty_string(Volume_Info.results_file_name)) save_results(raw, tests, Volume_Info.results_file_name, 0);
+    if (!empty_string(Volume_Info.results_file_name)) save_results(Run_Report, Volume_Info.results_file_name, 0);
 }
 
 void display_summary(RawResults* raw, ApplicationTest* tests)
@@ -213,16 +212,16 @@ void display_summary(RawResults* raw, ApplicationTest* tests)
     set_active_window(&summary);
     clamp_negative_figures(raw);
     if (may_save && !empty_string(Volume_Info.results_file_name))
-        save_results(raw, tests, Volume_Info.results_file_name, 0);
+        save_results(Run_Report, Volume_Info.results_file_name, 0);
     if (Display_Raw_Summary) {
         draw_raw_comparison(&PS2_raw_results, raw);
         if (Display_Application_Summary)
-            may_save = prompt_and_wait(" Press Return For Application Level Performance ", 13, may_save, raw, tests);
+            may_save = prompt_and_wait(" Press Return For Application Level Performance ", 13, may_save);
     }
     if (Display_Application_Summary) {
         summary.bg = APPLICATION_CHART_BG;
         draw_window(summary);
         draw_application_comparison(PS2_application_results, tests);
     }
-    prompt_and_wait(" Press Return To Exit Quorvane ", 21, may_save, raw, tests);
+    prompt_and_wait(" Press Return To Exit Quorvane ", 21, may_save);
 }

@@ -2,18 +2,21 @@
 #include "tests/sim_fixture.h"
 
 #include "basicui/basicui.h"
+#include "common/units.h"
 #include "bench/raw_figures.h"
 #include "bench/run.h"
 #include "data/application_tests.h"
 #include "data/window_records.h"
 #include "file_io/volume.h"
 #include "platform/drives.h"
+#include "report/report.h"
 #include "report/results_file.h"
 #include "screen/summary.h"
 #include "windows/percent.h"
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -158,11 +161,17 @@ TEST_F(SummaryTest, NoKeysEndTheSummaryAfterAMinute)
 
 TEST_F(SummaryTest, AutomaticSaveBeforeTheFirstChart)
 {
-    our_computer_raw = raw_like(1.5);
-    our_computer_raw.figure[RAW_WRITE].accesses_per_second = -7.0;
-    our_computer_raw.figure[RAW_UPDATE] = RawFigure{};  // the raw suite never fills it
-    for (int k = 0; k < 6; ++k) application_tests[k].io_per_second = 10.0 + k;
-    application_tests[5].io_per_second = -0.5;  // written as it stands
+    // The file is the record's: the charts' figures play no part in it.
+    our_computer_raw = raw_like(7.0);
+    RunReport& record = Run_Report;
+    record.read_rate_bytes_per_second = 0.95338 * 1.5 * BYTES_PER_MEGABYTE;
+    record.write_rate_bytes_per_second = -1.0;  // no rate: stored as 0
+    record.raw = {{512, 0.002, 0.003}};
+    record.raw_overhead = RawOverheadReport{};
+    record.raw_overhead->read_accesses_per_second = PS2_raw_results.figure[0].accesses_per_second * 1.5;
+    // The write overhead was not positive: no access rate, stored as 0.
+    for (int k = 0; k < 6; ++k) record.applications.push_back({"mix", 10.0 + k, 1.0, false});
+    record.applications[5].io_per_second.reset();  // its FAT time exceeded its time
     std::snprintf(Volume_Info.results_file_name, sizeof Volume_Info.results_file_name, "RESULTS");
     std::size_t seen = 0;
     sim_on_idle([&] {
@@ -177,10 +186,12 @@ TEST_F(SummaryTest, AutomaticSaveBeforeTheFirstChart)
     for (int i = 10; i < 23; ++i) EXPECT_EQ(b[static_cast<std::size_t>(i)], 0) << i;
     EXPECT_DOUBLE_EQ(double_at(b, 23), PS2_raw_results.figure[0].accesses_per_second * 1.5);
     EXPECT_DOUBLE_EQ(double_at(b, 31), 0.95338 * 1.5);
-    EXPECT_EQ(double_at(b, 39), 0.0);  // negative figures become 0
-    for (int i = 55; i < 71; ++i) EXPECT_EQ(b[static_cast<std::size_t>(i)], 0) << i;
+    EXPECT_EQ(double_at(b, 39), 0.0);
+    EXPECT_EQ(double_at(b, 47), 0.0);
+    for (int i = 55; i < 71; ++i) EXPECT_EQ(b[static_cast<std::size_t>(i)], 0) << i;  // the update row
     EXPECT_EQ(double_at(b, 71), 10.0);
-    EXPECT_EQ(double_at(b, 111), -0.5);
+    EXPECT_EQ(double_at(b, 103), 14.0);
+    EXPECT_EQ(double_at(b, 111), 0.0);
     EXPECT_EQ(b[71 + 6], 0x24);  // 10.0 = 0x4024000000000000, little-endian
     EXPECT_EQ(b[71 + 7], 0x40);
     EXPECT_STREQ(Volume_Info.results_file_name, "C:\\RESULTS.DAT");
@@ -204,7 +215,7 @@ TEST_F(SummaryTest, ShortTypedDescriptionIsZeroFilled)
 {
     sim_type_text("desc\rabcde\r");
     sim_type_key('k');
-    save_results(&our_computer_raw, application_tests, Volume_Info.results_file_name, 1);
+    save_results(Run_Report, Volume_Info.results_file_name, 1);
     std::vector<uint8_t> b = read_bytes(path("desc.DAT"));
     ASSERT_EQ(b.size(), 119u);
     EXPECT_EQ(std::string(b.begin() + 3, b.begin() + 8), "abcde");
@@ -251,7 +262,7 @@ TEST_F(SummaryTest, TooLongANameIsRefusedWhole)
     sim_type_key('x');
     std::string screen;
     sim_on_key_wait([&] { screen = screen_dump(); });
-    save_results(&our_computer_raw, application_tests, Volume_Info.results_file_name, 0);
+    save_results(Run_Report, Volume_Info.results_file_name, 0);
     EXPECT_EQ(sim_keys_left(), 0);
     EXPECT_NE(screen.find("Results file name too long"), std::string::npos);
     EXPECT_EQ(std::string(Volume_Info.results_file_name), std::string(30, 'r'));
@@ -349,7 +360,7 @@ TEST_F(SummaryTest, ALongUnwritableNameShowsWholeAndLeavesTheChart)
     std::string during;
     sim_on_key_wait([&] { during = screen_dump(); });
     sim_type_key('x');
-    save_results(&drive, application_tests, Volume_Info.results_file_name, 0);
+    save_results(Run_Report, Volume_Info.results_file_name, 0);
     EXPECT_NE(during.find("Couldn't open file C:\\missing\\nnn"), std::string::npos) << during;
     EXPECT_NE(during.find("...nnn"), std::string::npos) << during;
     EXPECT_NE(during.find("Press return"), std::string::npos) << during;
@@ -357,4 +368,50 @@ TEST_F(SummaryTest, ALongUnwritableNameShowsWholeAndLeavesTheChart)
     EXPECT_NE(during.find("second      rate  MB/S"), std::string::npos);
     EXPECT_NE(during.find("Access /    Transfer-"), std::string::npos);
     EXPECT_EQ(screen_dump(), before);
+}
+
+TEST(ResultsFigures, AFailedMeasurementKeepsTheFileFromBeingWritten)
+{
+    auto complete = [] {
+        RunReport r;
+        r.read_rate_bytes_per_second = 2.0 * BYTES_PER_MEGABYTE;
+        r.write_rate_bytes_per_second = 1.0 * BYTES_PER_MEGABYTE;
+        r.raw = {{64, 0.001, 0.002}, {512, 0.001, 0.002}};
+        r.raw_overhead = RawOverheadReport{0.0005, 0.001, 2000.0, 1000.0, true};
+        for (int k = 0; k < 6; ++k) r.applications.push_back({"mix", 5.0, 1.0, false});
+        return r;
+    };
+    struct Case {
+        const char* what;
+        void (*damage)(RunReport&);
+        bool failed;
+    };
+    const Case cases[] = {
+        {"nothing failed", [](RunReport&) {}, false},
+        {"a write time failed", [](RunReport& r) { r.raw[1].write_seconds.reset(); }, true},
+        {"the read rate failed", [](RunReport& r) { r.read_rate_bytes_per_second.reset(); }, true},
+        {"the write rate is NaN", [](RunReport& r) { r.write_rate_bytes_per_second = std::nan(""); }, true},
+        {"a mix failed", [](RunReport& r) { r.applications[2] = {"mix", {}, {}, true}; }, true},
+        {"a mix without a rate", [](RunReport& r) { r.applications[2] = {"mix", {}, {}, false}; }, false},
+    };
+    for (const Case& c : cases) {
+        RunReport r = complete();
+        c.damage(r);
+        EXPECT_EQ(results_figures(r).failed, c.failed) << c.what;
+    }
+    ResultsFigures f = results_figures(complete());
+    EXPECT_EQ(f.raw[RAW_READ][0], 2000.0);
+    EXPECT_EQ(f.raw[RAW_READ][1], 2.0);
+    EXPECT_EQ(f.raw[RAW_WRITE][0], 1000.0);
+    EXPECT_EQ(f.raw[RAW_WRITE][1], 1.0);
+    EXPECT_EQ(f.applications[5], 5.0);
+
+    // A raw suite that did not run leaves its figures 0; its rows still stand.
+    RunReport no_raw = complete();
+    no_raw.raw_overhead.reset();
+    no_raw.raw[0].read_seconds.reset();
+    ResultsFigures none = results_figures(no_raw);
+    EXPECT_FALSE(none.failed);
+    EXPECT_EQ(none.raw[RAW_READ][0], 0.0);
+    EXPECT_EQ(none.raw[RAW_READ][1], 0.0);
 }
