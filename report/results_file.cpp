@@ -90,15 +90,15 @@ ResultsFigures results_figures(const RunReport& r)
     if (r.raw_overhead) {
         const RawOverheadReport& o = *r.raw_overhead;
         for (int kind = 0; kind <= 1; ++kind) {
-            const std::optional<double>& rate = kind == 0 ? r.read_rate_bytes_per_second : r.write_rate_bytes_per_second;
+            bool reads = kind == 0;
+            const std::optional<double>& rate = reads ? r.read_rate_bytes_per_second : r.write_rate_bytes_per_second;
             bool measured = is_measured(rate);
-            for (const RawRowReport& row : r.raw) measured = measured && (kind == 0 ? row.read_seconds : row.write_seconds);
+            for (const RawRowReport& row : r.raw) measured = measured && (reads ? row.read_seconds : row.write_seconds);
             if (!measured) {
                 f.failed = true;
                 continue;
             }
-            const std::optional<double>& accesses = kind == 0 ? o.read_accesses_per_second : o.write_accesses_per_second;
-            f.raw[kind][0] = accesses.value_or(0.0);
+            f.raw[kind][0] = (reads ? o.read_accesses_per_second : o.write_accesses_per_second).value_or(0.0);
             f.raw[kind][1] = *rate > 0.0 ? *rate / BYTES_PER_MEGABYTE : 0.0;
         }
     }
