@@ -1,7 +1,7 @@
 // Access times of the measurements.
 #include "bench/access_times.h"
 #include "report/report.h"
-#include "bench/run_state.h"
+#include "state/run_state.h"
 #include "message/output.h"
 
 #include <cstdio>
@@ -68,27 +68,6 @@ void keep_access_times(const std::string& key, const std::string& label)
     if (Batch_Mode && t.disturbance.disturbed) warn_disturbed(t);
     Run_Report.access_times.push_back(std::move(t));
 }
-
-const AccessTimesReport* find_access_times(const std::vector<AccessTimesReport>& kept, const std::string& key)
-{
-    for (const AccessTimesReport& t : kept)
-        if (t.key == key) return &t;
-    return nullptr;
-}
-
-std::string raw_times_key(int kind, int32_t record_bytes)
-{
-    return std::string(kind == 0 ? "raw.read." : "raw.write.") + std::to_string(record_bytes);
-}
-
-std::string fat_times_key(int write, bool last_quarter)
-{
-    return std::string(write ? "fat.write." : "fat.read.") + (last_quarter ? "last" : "first");
-}
-
-std::string application_times_key(int index) { return "app." + std::to_string(index); }
-
-std::string user_times_key(std::size_t index) { return "user." + std::to_string(index); }
 
 void print_access_time_section()
 {

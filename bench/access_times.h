@@ -29,17 +29,6 @@ void access_run_end(double run_seconds);
 // measurement's distribution in Run_Report; a disturbed one gets a warning
 // line on standard error in a batch run.
 void keep_access_times(const std::string& key, const std::string& label);
-// The distribution of a measurement among those kept, or null.
-const AccessTimesReport* find_access_times(const std::vector<AccessTimesReport>& kept, const std::string& key);
-
-// Keys: a raw measurement (kind 0 read, 1 write), one half of a FAT latency
-// (first or last quarter of the file), a built-in mix, a user case by its
-// place in the report's list.
-std::string raw_times_key(int kind, int32_t record_bytes);
-std::string fat_times_key(int write, bool last_quarter);
-std::string application_times_key(int index);
-std::string user_times_key(std::size_t index);
-
 // The summary of a filled histogram (key, label and disturbance left empty).
 AccessTimesReport access_times_of(const AccessHistogram& h);
 

@@ -2,7 +2,7 @@
 #include "bench/batch.h"
 #include "common/units.h"
 #include "report/report.h"
-#include "bench/run_state.h"
+#include "state/run_state.h"
 #include "cache/cache_fill.h"
 #include "file_io/volume.h"
 #include "platform/clock.h"

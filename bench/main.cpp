@@ -2,7 +2,6 @@
 // screen and keyboard, the mounted filesystems its drives, then the run.
 #include "bench/batch.h"
 #include "bench/run.h"
-#include "input/long_options.h"
 #include "input/option_table.h"
 #include "input/options.h"
 #include "platform/drives.h"
@@ -15,7 +14,7 @@ int main(int argc, char** argv)
     // Nothing unexpected leaves the program unhandled: it ends the run in
     // order (terminal restored, scratch files removed) with status 1.
     try {
-        int status = take_long_options(&argc, argv);
+        int status = begin_command(&argc, argv);
         if (status >= 0) return status;
         // The quick-help screen needs a terminal; without one, and in a batch
         // run, the help is the usage text, for a pipe or a pager.

@@ -3,7 +3,7 @@
 #include "common/units.h"
 #include "bench/access_times.h"
 #include "basicui/basicui.h"
-#include "bench/run_state.h"
+#include "state/run_state.h"
 #include "bench/batch.h"
 #include "cache/cache_fill.h"
 #include "data/window_records.h"

@@ -4,13 +4,13 @@
 #pragma once
 #include <cstdint>
 
+#include "data/raw_results.h"
 #include "input/keyboard.h"
 #include "platform/drive_stream.h"
 
 constexpr double CANCELLED_TIME = -99.0;
 // The time of a measurement whose accesses failed: it has no figure.
 constexpr double FAILED_TIME = -98.0;
-constexpr int RAW_ROWS = 4;
 constexpr int RAW_PHASES = 8;
 constexpr int RUN_BAR = 1;
 constexpr int PHASE_BAR = 10;

@@ -2,7 +2,7 @@
 #include "bench/raw_figures.h"
 #include "common/units.h"
 #include "report/report.h"
-#include "bench/run_state.h"
+#include "state/run_state.h"
 #include "data/messages.h"
 #include "data/window_records.h"
 #include "file_io/disk_access.h"
@@ -12,10 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
-
-RawResults our_computer_raw = {};
-RawResults PS2_raw_results = {};
-const char* const access_name[3] = {"Read", "Write", "Update"};
 
 namespace {
 constexpr double LOWEST_PLAUSIBLE_RATE = 0.1;

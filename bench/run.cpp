@@ -4,6 +4,7 @@
 #include "bench/access_times.h"
 #include "bench/batch.h"
 #include "file_io/check_blocks.h"
+#include "common/text.h"
 #include "bench/fat_latency.h"
 #include "bench/random_access.h"
 #include "report/report.h"
@@ -33,6 +34,8 @@
 #include "platform/video.h"
 #include "savescr/savescr.h"
 #include "common/byte_text.h"
+#include "compare/compare.h"
+#include "input/option_table.h"
 #include "report/results_file.h"
 #include "screen/screens.h"
 #include "report/json_report.h"
@@ -440,8 +443,27 @@ void end_on_exception(const char* what)
     }
 }
 
+int begin_command(int* argc, char** argv)
+{
+    const char* value = nullptr;
+    const OptionSpec* first = *argc > 1 ? long_option(argv[1], &value) : nullptr;
+    if (first && first->long_id == LongOption::COMPARE) return compare_main(*argc - 2, argv + 2);
+    start_run_report(*argc, argv);
+    return take_long_options(argc, argv);
+}
+
+void connect_parts()
+{
+    set_write_step_watcher([](int16_t step, int64_t written_bytes, double seconds) {
+        check_deferred_write_cache(step, written_bytes, seconds, nullptr);
+    });
+    set_cache_flush(fill_cache);
+    set_help_screen(display_help_screen);
+}
+
 int quorvane_main(int argc, char** argv)
 {
+    connect_parts();
     set_break_handler(end_on_signal);
     set_run_end(end_on_signal);
     set_run_refusal(refuse_run);

@@ -3,8 +3,17 @@
 #pragma once
 #include <cstdint>
 
-#include "bench/run_state.h"
+#include "state/run_state.h"
 
+// What the command line asks before a run: --compare as the first argument
+// runs the comparison; otherwise the run's record starts with the command
+// line and the long options are taken off it. Returns the status to end
+// with, or -1 when the run goes on.
+int begin_command(int* argc, char** argv);
+// Installs the calls the parts below the run make upward: the creation's
+// steps go to the deferred-write analysis, the read-rate probe flushes with
+// the cache fill file, a rejected option ends on the help screen.
+void connect_parts();
 // The whole run; the process always ends inside exit_program.
 int quorvane_main(int argc, char** argv);
 

@@ -6,7 +6,7 @@
 #include "bench/access_times.h"
 #include "basicui/basicui.h"
 #include "bench/random_access.h"
-#include "bench/run_state.h"
+#include "state/run_state.h"
 #include "bench/test_case_engine.h"
 #include "cache/cache_fill.h"
 #include "data/application_tests.h"

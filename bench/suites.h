@@ -2,7 +2,7 @@
 // reference machine) and the user-defined suite (the cases of the user's file).
 #pragma once
 
-#include "bench/test_case.h"
+#include "data/test_case.h"
 
 constexpr int SUITE_BAR = 1;
 

@@ -2,7 +2,7 @@
 #include "bench/test_case_engine.h"
 #include "bench/access_times.h"
 #include "bench/random_access.h"
-#include "bench/run_state.h"
+#include "state/run_state.h"
 #include "data/window_records.h"
 #include "file_io/disk_access.h"
 #include "input/keyboard.h"

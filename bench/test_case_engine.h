@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "bench/test_case.h"
+#include "data/test_case.h"
 #include "platform/drive_stream.h"
 
 // One operation of the entry; a failure is reported and counts as done.

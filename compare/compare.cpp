@@ -5,7 +5,7 @@
 #include "compare/compare.h"
 #include "common/files.h"
 #include "common/units.h"
-#include "bench/raw_figures.h"
+#include "data/raw_results.h"
 #include "data/application_tests.h"
 #include "common/byte_text.h"
 #include "compare/compare_svg.h"

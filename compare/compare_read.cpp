@@ -2,7 +2,7 @@
 // told apart by their contents, from regular files of bounded size only.
 #include "compare/compare.h"
 #include "common/units.h"
-#include "bench/raw_figures.h"
+#include "data/raw_results.h"
 #include "data/application_tests.h"
 #include "common/byte_text.h"
 #include "compare/compare_disturbed.h"

@@ -1,6 +1,6 @@
 // The six built-in application tests and the reference machine's results.
 #pragma once
-#include "bench/test_case.h"
+#include "data/test_case.h"
 
 constexpr int APPLICATION_TEST_COUNT = 6;
 constexpr int SHORT_NAME_CHARS = 20;

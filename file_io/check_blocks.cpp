@@ -76,10 +76,3 @@ int verify_record(const uint8_t* buffer, uint32_t offset, uint32_t size)
     }
     return 0;
 }
-
-int empty_string(const char* text)
-{
-    for (const char* p = text; *p; ++p)
-        if (*p != ' ') return 0;
-    return 1;
-}

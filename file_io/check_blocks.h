@@ -25,5 +25,3 @@ void update_checksum_blocks(uint32_t delta, uint8_t* buffer, int blocks);
 // 0 when every whole block of the data read at the offset passes; 1 at the
 // first that fails, after reporting it in the Result window and the log.
 int verify_record(const uint8_t* buffer, uint32_t offset, uint32_t size);
-// 1 for an empty text or one of blanks only.
-int empty_string(const char* text);

@@ -2,7 +2,7 @@
 #include "file_io/disk_access.h"
 #include "common/units.h"
 #include "data/window_records.h"
-#include "bench/run_state.h"
+#include "state/run_state.h"
 #include "file_io/volume.h"
 #include "message/output.h"
 #include "random/random.h"

@@ -1,7 +1,7 @@
 // Log and test-case file selection.
 #include "file_io/log_files.h"
-#include "file_io/check_blocks.h"
-#include "bench/run_state.h"
+#include "common/text.h"
+#include "state/run_state.h"
 #include "input/keyboard.h"
 #include "message/dialogs.h"
 #include "message/output.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "bench/test_case.h"
+#include "data/test_case.h"
 
 constexpr int TC_GOOD = 0;
 constexpr int TC_NUMBER_EXPECTED = 1;

@@ -2,8 +2,7 @@
 #include "file_io/test_file.h"
 #include "common/units.h"
 #include "basicui/basicui.h"
-#include "bench/run_state.h"
-#include "cache/deferred_write.h"
+#include "state/run_state.h"
 #include "data/window_records.h"
 #include "file_io/disk_access.h"
 #include "file_io/volume.h"
@@ -24,6 +23,7 @@
 const int16_t chunk_table[CHUNK_STEPS] = {16, 16, 32, 64, 128, 256, 512, 1024};
 
 namespace {
+WriteStepWatcher write_step_watcher = nullptr;
 constexpr int CREATION_BAR = 0;
 constexpr int BAR_AND_DIGITS = 43;
 constexpr int MAX_REPORTED_STEP = 10;
@@ -37,6 +37,8 @@ int decimal_digits(int value)
     return std::snprintf(digits, sizeof digits, "%d", value);
 }
 }  // namespace
+
+void set_write_step_watcher(WriteStepWatcher watch) { write_step_watcher = watch; }
 
 int16_t current_chunk(int k) { return chunk_table[k < CHUNK_STEPS ? k : CHUNK_STEPS - 1]; }
 
@@ -97,7 +99,7 @@ DriveStream* create_file()
             break;
         }
         written += step_bytes;
-        check_deferred_write_cache(static_cast<int16_t>(k), written, seconds, nullptr);
+        if (write_step_watcher) write_step_watcher(static_cast<int16_t>(k), written, seconds);
         ++step;
         if (escape_key_is_pressed()) {
             Escape_Test = 1;

@@ -1,4 +1,4 @@
-// Creation of the test file in growing timed steps, which feeds the
+// Creation of the test file in growing timed steps, each handed to the
 // deferred-write cache analysis, and the helpers for the measured files.
 #pragma once
 #include <cstdint>
@@ -8,6 +8,11 @@
 constexpr int CHUNK_STEPS = 8;
 extern const int16_t chunk_table[CHUNK_STEPS];
 
+// The creation hands every completed step (its number, the bytes written so
+// far, its seconds) to the watcher the run installs; without one the steps
+// are only timed.
+using WriteStepWatcher = void (*)(int16_t step, int64_t written_bytes, double seconds);
+void set_write_step_watcher(WriteStepWatcher watch);
 // Creates and fills the test file; the open stream, or null when it could not
 // be created, a write failed or the user broke it (Escape_Test set).
 DriveStream* create_file();

@@ -1,9 +1,10 @@
 // Volume selection and free space.
 #include "file_io/volume.h"
-#include "file_io/check_blocks.h"
-#include "bench/run_state.h"
+#include "common/text.h"
+#include "state/run_state.h"
 #include "data/window_records.h"
 #include "input/keyboard.h"
+#include "input/options.h"
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "common/byte_text.h"
@@ -37,13 +38,6 @@ void form_path(char* out, const char* drive_text, const char* directory, const c
     if (n >= TEXT_BUFFER_CHARS) std::snprintf(out, TEXT_BUFFER_CHARS, "%c:%s", drive_text[0], file_name);
 }
 }  // namespace
-
-bool names_drive_letter(const char* text)
-{
-    while (*text == ' ') ++text;
-    char letter = static_cast<char>(text[0] & ~0x20);
-    return letter >= 'A' && letter <= 'Z' && (text[1] == '\0' || (text[1] == ':' && text[2] == '\0'));
-}
 
 int16_t current_volume_number() { return static_cast<int16_t>(drive_current()); }
 

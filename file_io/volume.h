@@ -28,10 +28,6 @@ int16_t set_current_volume(int n);
 // The letter of drive n in a shared static buffer, or null when drive n is unusable.
 const char* volume_name(int n);
 int16_t convert_to_volume_number(const char* text);
-// A -D value names a drive only as one letter, with or without a colon
-// ("d", "D:", blanks before it allowed); anything else is a host directory, relative to the start
-// directory unless it begins with "/".
-bool names_drive_letter(const char* text);
 void list_volumes();
 int16_t get_test_volume_number();
 // "\" and the current directory of the current drive ("\" at the root).

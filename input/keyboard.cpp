@@ -1,8 +1,8 @@
 // Keyboard input and prompts.
 #include "input/keyboard.h"
-#include "bench/run_state.h"
+#include "state/run_state.h"
 #include "basicui/basicui.h"
-#include "file_io/check_blocks.h"
+#include "common/text.h"
 #include "data/window_records.h"
 #include "message/dialogs.h"
 #include "message/output.h"

@@ -1,10 +1,8 @@
 // Long options.
 #include "input/long_options.h"
-#include "report/report.h"
 #include "common/byte_text.h"
-#include "compare/compare.h"
-#include "file_io/volume.h"
 #include "input/option_table.h"
+#include "input/options.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,10 +48,6 @@ bool json_target_writable(const char* name, std::string* reason)
 
 int take_long_options(int* argc, char** argv)
 {
-    const char* compare_value = nullptr;
-    const OptionSpec* first = *argc > 1 ? long_option(argv[1], &compare_value) : nullptr;
-    if (first && first->long_id == LongOption::COMPARE) return compare_main(*argc - 2, argv + 2);
-    start_run_report(*argc, argv);
     Batch_Mode = 0;
     Latency_Section = 0;
     Json_Report_Name[0] = '\0';

@@ -4,12 +4,11 @@
 #pragma once
 #include <cstdint>
 
-#include "bench/run_state.h"
+#include "state/run_state.h"
 
-// Takes the long options off argc/argv. --help and --version print to
-// standard output, --compare runs the comparison; each then ends with its
-// status. A batch run without -D, an unknown long option in a batch run and a
-// JSON target that cannot be written end with 2 and a message on standard
+// Takes the long options off argc/argv (a --compare command has been taken
+// before). --help and --version print to standard output and end with 0. A
+// batch run without -D, an unknown long option in a batch run and a JSON target that cannot be written end with 2 and a message on standard
 // error, before anything is written. Returns -1 when the run goes on (with
 // Batch_Mode and Json_Report_Name set), else the exit status. An unknown long
 // option outside a batch run stays on the command line, for the parse to

@@ -1,6 +1,6 @@
 // Option probes, the parse and the monochrome colour scheme.
 #include "input/options.h"
-#include "bench/run_state.h"
+#include "state/run_state.h"
 #include "basicui/basicui.h"
 #include "data/window_records.h"
 #include "input/keyboard.h"
@@ -9,7 +9,6 @@
 #include "platform/console.h"
 #include "platform/video.h"
 #include "common/byte_text.h"
-#include "screen/screens.h"
 #include "windows/windows.h"
 
 #include <cctype>
@@ -21,6 +20,7 @@
 #include <string>
 
 namespace {
+HelpScreen help_screen = nullptr;
 constexpr int MAX_VALUE_CHARS = TEXT_BUFFER_CHARS - 1;
 constexpr long MAX_OPTION_NUMBER = 32767;
 
@@ -50,10 +50,19 @@ int reject(const char* format, const char* what, const char* argument, const cha
     }
     print_in_window(format, what);
     display_message(307);
-    display_help_screen();
+    if (help_screen) help_screen();
     return 0;
 }
 }  // namespace
+
+void set_help_screen(HelpScreen show) { help_screen = show; }
+
+bool names_drive_letter(const char* text)
+{
+    while (*text == ' ') ++text;
+    char letter = static_cast<char>(text[0] & ~0x20);
+    return letter >= 'A' && letter <= 'Z' && (text[1] == '\0' || (text[1] == ':' && text[2] == '\0'));
+}
 
 int valid_argument(char* argument, char* letter)
 {

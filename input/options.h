@@ -7,10 +7,17 @@
 int valid_argument(char* argument, char* letter);
 // 1 when every character is a decimal digit (the empty text included).
 int is_integer(const char* text);
+// A -D value names a drive only as one letter, with or without a colon
+// ("d", "D:", blanks before it allowed); anything else is a host
+// directory, relative to the start directory unless it begins with "/".
+bool names_drive_letter(const char* text);
 // Probes of the raw command line, run before the parse.
 int monochrome_parameter_exist(int count, char** vector);
 int comment_parameter_exist(int count, char** vector);
 int help_parameter_exist(int count, char** vector);
+// A rejected argument ends on the help screen the run installs.
+using HelpScreen = void (*)();
+void set_help_screen(HelpScreen show);
 // Parses every argument; 0 after a rejected one was reported (error text,
 // message 307, help screen), else 1. Texts are 80-character buffers.
 int parse_arguments(int count, char** vector, int16_t* size, int16_t* minutes, char* drive, char* log_name,

@@ -3,7 +3,7 @@
 #include "basicui/basicui.h"
 #include "data/messages.h"
 #include "input/keyboard.h"
-#include "bench/run_state.h"
+#include "state/run_state.h"
 #include "message/output.h"
 #include "savescr/savescr.h"
 #include "windows/windows.h"

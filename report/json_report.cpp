@@ -1,7 +1,6 @@
 // The JSON report, written with nlohmann-json.
 #include "report/json_report.h"
-#include "bench/access_times.h"
-#include "bench/run_state.h"
+#include "state/run_state.h"
 #include "common/byte_text.h"
 #include "common/files.h"
 #include "platform/console.h"

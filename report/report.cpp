@@ -52,3 +52,24 @@ void report_figure(std::optional<double>* slot, double value, FigureShape shape,
 }
 
 void report_warning(const char* text) { Run_Report.warnings.push_back(message_line(text)); }
+
+const AccessTimesReport* find_access_times(const std::vector<AccessTimesReport>& kept, const std::string& key)
+{
+    for (const AccessTimesReport& t : kept)
+        if (t.key == key) return &t;
+    return nullptr;
+}
+
+std::string raw_times_key(int kind, int32_t record_bytes)
+{
+    return std::string(kind == 0 ? "raw.read." : "raw.write.") + std::to_string(record_bytes);
+}
+
+std::string fat_times_key(int write, bool last_quarter)
+{
+    return std::string(write ? "fat.write." : "fat.read.") + (last_quarter ? "last" : "first");
+}
+
+std::string application_times_key(int index) { return "app." + std::to_string(index); }
+
+std::string user_times_key(std::size_t index) { return "user." + std::to_string(index); }

@@ -7,7 +7,26 @@
 #include <string>
 #include <vector>
 
-#include "bench/disturbance.h"
+// A run is disturbed when the time taken from it (waiting for a processor
+// beyond what its wake-ups need, stolen by the hypervisor, stalled inside
+// the timer's spins) exceeds this fraction of the run's time.
+constexpr double DISTURBANCE_BOUND_FRACTION = 0.01;
+// A thread woken when its I/O completes waits a few microseconds for its
+// processor even on a quiet machine (2 to 7 on this project's virtual
+// machine); what it waits beyond this, per wake-up, was taken by others.
+constexpr double WAKEUP_ALLOWANCE_SECONDS = 20e-6;
+
+// What the processor's other users took from the measuring thread while a
+// run was timed, and whether that passes the bound beyond which the run's
+// figure is not the drive's alone.
+struct Disturbance {
+    double run_seconds = 0.0;  // the run's time by the interval timer
+    int64_t involuntary_switches = 0, voluntary_switches = 0;
+    double run_queue_seconds = 0.0, steal_seconds = 0.0, stall_seconds = 0.0;
+    // The run-queue wait beyond the wake-ups' allowance, the steal and the stalls.
+    double taken_seconds = 0.0;
+    bool disturbed = false;
+};
 
 struct AccessBucketCount {
     int64_t lower_nanos, upper_nanos;  // the bucket holds times from lower to before upper
@@ -16,7 +35,7 @@ struct AccessBucketCount {
 
 // One measurement's distribution of access times, in seconds.
 struct AccessTimesReport {
-    std::string key;    // which measurement (bench/access_times makes the keys)
+    std::string key;    // which measurement (the keys below)
     std::string label;  // its name in the log section
     int64_t count = 0;
     double min_seconds = 0.0, mean_seconds = 0.0, stddev_seconds = 0.0, max_seconds = 0.0;
@@ -24,6 +43,17 @@ struct AccessTimesReport {
     std::vector<AccessBucketCount> buckets;  // the non-empty ones, shortest times first
     Disturbance disturbance;
 };
+
+// The distribution of a measurement among those kept, or null.
+const AccessTimesReport* find_access_times(const std::vector<AccessTimesReport>& kept, const std::string& key);
+
+// Keys: a raw measurement (kind 0 read, 1 write), one half of a FAT latency
+// (first or last quarter of the file), a built-in mix, a user case by its
+// place in the report's list.
+std::string raw_times_key(int kind, int32_t record_bytes);
+std::string fat_times_key(int write, bool last_quarter);
+std::string application_times_key(int index);
+std::string user_times_key(std::size_t index);
 
 struct CacheVerdict {
     std::string verdict;  // "none", "between", "about" or "larger"; empty until known

@@ -1,8 +1,8 @@
 // Start-up, greeting and help screens.
 #include "screen/screens.h"
 #include "basicui/basicui.h"
-#include "bench/raw_figures.h"
-#include "bench/run_state.h"
+#include "data/raw_results.h"
+#include "state/run_state.h"
 #include "data/application_tests.h"
 #include "data/window_records.h"
 #include "input/keyboard.h"

@@ -1,8 +1,8 @@
 // Summary and comparison charts.
 #include "screen/summary.h"
 #include "basicui/basicui.h"
-#include "file_io/check_blocks.h"
-#include "bench/run_state.h"
+#include "common/text.h"
+#include "state/run_state.h"
 #include "data/window_records.h"
 #include "file_io/volume.h"
 #include "input/keyboard.h"

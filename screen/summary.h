@@ -2,7 +2,7 @@
 // PS/2 model 95, raw figures first, then the application-level results.
 #pragma once
 
-#include "bench/raw_figures.h"
+#include "data/raw_results.h"
 #include "data/application_tests.h"
 
 constexpr int SUMMARY_WAIT_SECONDS = 30;

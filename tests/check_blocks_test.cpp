@@ -2,6 +2,7 @@
 #include "tests/sim_fixture.h"
 
 #include "file_io/check_blocks.h"
+#include "common/text.h"
 #include "data/window_records.h"
 #include "random/random.h"
 #include "windows/windows.h"

@@ -18,7 +18,6 @@
 #include "platform/drives.h"
 #include "platform/video.h"
 #include "report/report.h"
-#include "input/long_options.h"
 #include "random/random.h"
 #include "savescr/savescr.h"
 #include "windows/windows.h"
@@ -31,6 +30,7 @@
 
 void reset_program_state()
 {
+    connect_parts();
     reset_window_records();
     active_window = nullptr;
     seed = INITIAL_SEED;
@@ -173,8 +173,8 @@ int run_program(std::vector<std::string> args)
     argv.push_back(nullptr);
     int argc = static_cast<int>(args.size());
     try {
-        // As the program's entry does: the long options first.
-        int status = take_long_options(&argc, argv.data());
+        // As the program's entry does: the command line's long options first.
+        int status = begin_command(&argc, argv.data());
         if (status >= 0) return status;
         quorvane_main(argc, argv.data());
     } catch (const SimExit& e) {

@@ -1,5 +1,5 @@
 // The run's shared settings and state.
-#include "bench/run_state.h"
+#include "state/run_state.h"
 #include "common/byte_text.h"
 #include "platform/console.h"
 
