@@ -8,8 +8,9 @@
 
 // Takes the long options off argc/argv (a --compare command has been taken
 // before). --help and --version print to standard output and end with 0. A
-// batch run without -D, an unknown long option in a batch run and a JSON target that cannot be written end with 2 and a message on standard
-// error, before anything is written. Returns -1 when the run goes on (with
+// batch run without -D, an unknown long option in a batch run and a JSON
+// target that cannot be written end with 2 and a message on standard error,
+// before anything is written. Returns -1 when the run goes on (with
 // Batch_Mode and Json_Report_Name set), else the exit status. An unknown long
 // option outside a batch run stays on the command line, for the parse to
 // reject as it rejects every unknown option.
