@@ -34,6 +34,7 @@
 #include "platform/video.h"
 #include "savescr/savescr.h"
 #include "common/byte_text.h"
+#include "common/file_place.h"
 #include "compare/compare.h"
 #include "input/option_table.h"
 #include "report/results_file.h"
@@ -48,6 +49,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 constexpr int16_t DEFAULT_DURATION_MINUTES = 15;
@@ -56,6 +60,8 @@ constexpr int CACHE_WARNING_FACTOR = 5;
 constexpr int RUN_FAILED_STATUS = 1;
 constexpr int USAGE_STATUS = 2;
 constexpr std::size_t SHOWN_NAME_CHARS = 70;
+constexpr const char* JSON_ROLE = "the JSON report";
+constexpr const char* SCRATCH_ROLES[] = {"the test file", "the cache fill file"};
 bool trailer_written = false;
 bool run_refused = false;  // a refused run reports nothing
 int start_directory = -1;  // where the run began, to go back to at its end
@@ -133,40 +139,42 @@ int close_down(int status)
 // without a termination message.
 [[noreturn]] void end_on_signal(int status) { finish(close_down(status)); }
 
-// The user's files must not be the scratch files, which the run truncates
-// and removes, and the JSON report must not replace another file of the
-// run: such a name is refused before anything is written.
-void refuse_clashing_names()
+// The files of the run, each with the place its name leads to: the
+// test-case file it reads, the log, results file and JSON report it writes
+// into, and the scratch files, whose names it removes and makes anew.
+std::vector<CommandFile> run_files()
 {
-    char scratch[2][HOST_PATH_CHARS];
-    dos_to_host(Volume_Info.test_file_name, scratch[0], sizeof scratch[0]);
-    dos_to_host(Cache_File_Name, scratch[1], sizeof scratch[1]);
-    char results_host[HOST_PATH_CHARS] = "";
+    std::vector<CommandFile> files;
+    if (testcase_file) files.push_back({"the test-case file", User_Defined_Test_File_Name, stream_place(testcase_file), false});
+    if (logfp) files.push_back({"the log file", Log_File_Name, file_place(log_host_name()), true});
     char composed[TEXT_BUFFER_CHARS];
-    if (!empty_string(Volume_Info.results_file_name) && compose_results_name(Volume_Info.results_file_name, composed))
-        dos_to_host(composed, results_host, sizeof results_host);
-    const char* log_host = logfp ? log_host_name() : "";
-    auto names = [](const char* host, const char* other) { return host[0] != '\0' && same_host_place(host, other); };
-    if (Json_Report_Name[0] != '\0' && std::strcmp(Json_Report_Name, "-") != 0) {
-        const char* other = nullptr;
-        if (names(log_host, Json_Report_Name)) other = "the log file";
-        else if (names(results_host, Json_Report_Name)) other = "the results file";
-        else if (stream_is_file(testcase_file, Json_Report_Name)) other = "the test-case file";
-        else if (names(scratch[0], Json_Report_Name)) other = "the test file";
-        else if (names(scratch[1], Json_Report_Name)) other = "the cache fill file";
-        if (other) {
-            char line[MESSAGE_LINE_CHARS];
-            std::snprintf(line, sizeof line, "Quorvane: the JSON report %s is %s of this run: choose another name\n",
-                          visible_text(Json_Report_Name).c_str(), other);
-            refuse_run(line, USAGE_STATUS);
-        }
-    }
+    char host[HOST_PATH_CHARS];
+    if (!empty_string(Volume_Info.results_file_name) && compose_results_name(Volume_Info.results_file_name, composed) &&
+        dos_to_host(composed, host, sizeof host) >= 0 && host[0] != '\0')
+        files.push_back({"the results file", Volume_Info.results_file_name, file_place(host), true});
+    if (Json_Report_Name[0] != '\0' && std::strcmp(Json_Report_Name, "-") != 0)
+        files.push_back({JSON_ROLE, Json_Report_Name, file_place(Json_Report_Name), true});
+    dos_to_host(Volume_Info.test_file_name, host, sizeof host);
+    files.push_back({SCRATCH_ROLES[0], Volume_Info.test_file_name, file_place(host), false});
+    dos_to_host(Cache_File_Name, host, sizeof host);
+    files.push_back({SCRATCH_ROLES[1], Cache_File_Name, file_place(host), false});
+    return files;
+}
+
+bool is_scratch_file(const CommandFile& file) { return file.role == SCRATCH_ROLES[0] || file.role == SCRATCH_ROLES[1]; }
+
+// A log, test-case or results file that is a scratch file, which the run
+// truncates and removes, ends the run with 307 before anything is written
+// (a JSON report that is one is refused with the other clashes).
+void refuse_scratch_names(const std::vector<CommandFile>& files)
+{
     const char* clash = nullptr;
-    for (const char* host : scratch) {
-        if (names(log_host, host)) clash = Log_File_Name;
-        else if (stream_is_file(testcase_file, host)) clash = User_Defined_Test_File_Name;
-        else if (names(results_host, host)) clash = Volume_Info.results_file_name;
-        if (clash) break;
+    for (const CommandFile& scratch : files) {
+        if (!is_scratch_file(scratch)) continue;
+        for (const CommandFile& user : files)
+            if (!clash && user.role != JSON_ROLE && !is_scratch_file(user) &&
+                same_place(user.place, scratch.place))
+                clash = user.shown_name.c_str();
     }
     if (!clash) return;
     if (logfp) {
@@ -187,6 +195,22 @@ void refuse_clashing_names()
         console_write(line);
     }
     exit_program(307);
+}
+
+// No output of the run replaces another file of the run, whatever name or
+// link leads to it: the scratch files have their own refusal, every other
+// pair is refused before anything is written.
+void refuse_clashing_names()
+{
+    std::vector<CommandFile> files = run_files();
+    refuse_scratch_names(files);
+    std::size_t i, j;
+    if (!find_shared_file(files, &i, &j)) return;
+    // The file written through its name is the one that would replace the other.
+    if (!files[j].written) std::swap(i, j);
+    std::string line = std::string("Quorvane: ") + files[j].role + " " + visible_text(files[j].shown_name) + " is " +
+                       files[i].role + " of this run, " + visible_text(files[i].shown_name) + ": choose another name\n";
+    refuse_run(line.c_str(), USAGE_STATUS);
 }
 
 // The log held in memory until the run was known not to be refused becomes

@@ -1,5 +1,6 @@
 // Log and test-case file selection.
 #include "file_io/log_files.h"
+#include "common/files.h"
 #include "common/text.h"
 #include "state/run_state.h"
 #include "input/keyboard.h"
@@ -16,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 namespace {
 constexpr const char* DEFAULT_LOG_NAME = "Quorvane.log";
@@ -30,22 +30,14 @@ std::size_t pending_length = 0;
 
 void note_open_failure(const char* reason) { std::snprintf(open_failure, sizeof open_failure, "%s", reason); }
 
-// Whether the host file can be opened for writing, asked without making,
-// truncating or opening it (a FIFO would block, a device act).
+// Whether the host file can be opened for writing, found out without
+// truncating it or opening it where it is no regular file (a FIFO would
+// block, a device act).
 bool writable_target(const char* host)
 {
-    struct stat st;
-    if (stat(host, &st) == 0) {
-        if (!S_ISREG(st.st_mode)) return note_open_failure("not a regular file"), false;
-        if (access(host, W_OK) != 0) return note_open_failure(std::strerror(errno)), false;
-        return true;
-    }
-    if (errno != ENOENT) return note_open_failure(std::strerror(errno)), false;
-    std::string dir = host;
-    std::size_t slash = dir.rfind('/');
-    dir = slash == std::string::npos ? "." : dir.substr(0, slash == 0 ? 1 : slash);
-    if (access(dir.c_str(), W_OK | X_OK) != 0) return note_open_failure(std::strerror(errno)), false;
-    return true;
+    const char* refusal = in_place_refusal(host);
+    if (refusal) note_open_failure(refusal);
+    return refusal == nullptr;
 }
 
 void drop_pending_log()
@@ -95,32 +87,6 @@ std::FILE* open_host_file(const char* host, const char* mode)
 }
 
 const char* open_failure_reason() { return open_failure; }
-
-bool stream_is_file(std::FILE* stream, const char* host_name)
-{
-    struct stat open_st, named_st;
-    return stream && fstat(fileno(stream), &open_st) == 0 && stat(host_name, &named_st) == 0 &&
-           open_st.st_dev == named_st.st_dev && open_st.st_ino == named_st.st_ino;
-}
-
-bool same_host_place(const char* a, const char* b)
-{
-    struct stat sa, sb;
-    if (stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) return true;
-    // The directories resolved, the last names as they stand: the file
-    // itself need not exist.
-    auto place = [](const char* name, std::string* out) {
-        std::string text = name;
-        std::size_t slash = text.rfind('/');
-        std::string dir = slash == std::string::npos ? "." : text.substr(0, slash == 0 ? 1 : slash);
-        char resolved[HOST_PATH_CHARS];
-        if (!realpath(dir.c_str(), resolved)) return false;
-        *out = std::string(resolved) + "/" + text.substr(slash == std::string::npos ? 0 : slash + 1);
-        return true;
-    };
-    std::string pa, pb;
-    return place(a, &pa) && place(b, &pb) && pa == pb;
-}
 
 void log_open_failure(const char* name)
 {

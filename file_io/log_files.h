@@ -29,8 +29,3 @@ const char* open_failure_reason();
 // Writes the name and that reason to the log.
 void log_open_failure(const char* name);
 
-// True when the open stream is the file the host name names.
-bool stream_is_file(std::FILE* stream, const char* host_name);
-// True when the two host names name the same place (whether or not a file
-// is there yet), or the same file through another link.
-bool same_host_place(const char* a, const char* b);

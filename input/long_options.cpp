@@ -1,6 +1,7 @@
 // Long options.
 #include "input/long_options.h"
 #include "common/byte_text.h"
+#include "common/files.h"
 #include "input/option_table.h"
 #include "input/options.h"
 
@@ -25,24 +26,12 @@ const char* drive_value(int argc, char** argv)
     return value;
 }
 
-// A JSON target is written whole at the end (beside it, then renamed): its
-// directory must take a new file, and an old one must be a regular file.
-bool json_target_writable(const char* name, std::string* reason)
+// A JSON target is written whole at the end (beside it, then renamed): a
+// new file must be possible beside it now, and an old one must be a regular
+// file.
+const char* json_target_refusal(const char* name)
 {
-    if (std::strcmp(name, "-") == 0) return true;
-    struct stat st;
-    if (stat(name, &st) == 0 && !S_ISREG(st.st_mode)) {
-        *reason = "not a regular file";
-        return false;
-    }
-    std::string dir = name;
-    std::size_t slash = dir.rfind('/');
-    dir = slash == std::string::npos ? "." : dir.substr(0, slash == 0 ? 1 : slash);
-    if (access(dir.c_str(), W_OK | X_OK) != 0) {
-        *reason = std::strerror(errno);
-        return false;
-    }
-    return true;
+    return std::strcmp(name, "-") == 0 ? nullptr : whole_file_refusal(name);
 }
 }  // namespace
 
@@ -111,10 +100,10 @@ int take_long_options(int* argc, char** argv)
         std::fprintf(stderr, "quorvane: -D%s is not a directory\n", visible_text(drive).c_str());
         return USAGE_STATUS;
     }
-    std::string reason;
-    if (Json_Report_Name[0] != '\0' && !json_target_writable(Json_Report_Name, &reason)) {
+    const char* refusal = Json_Report_Name[0] != '\0' ? json_target_refusal(Json_Report_Name) : nullptr;
+    if (refusal) {
         std::fprintf(stderr, "quorvane: cannot write the JSON report to %s: %s\n", visible_text(Json_Report_Name).c_str(),
-                     reason.c_str());
+                     refusal);
         return USAGE_STATUS;
     }
     return -1;
