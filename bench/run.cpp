@@ -50,7 +50,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -204,12 +203,12 @@ void refuse_clashing_names()
 {
     std::vector<CommandFile> files = run_files();
     refuse_scratch_names(files);
-    std::size_t i, j;
-    if (!find_shared_file(files, &i, &j)) return;
-    // The file written through its name is the one that would replace the other.
-    if (!files[j].written) std::swap(i, j);
-    std::string line = std::string("Quorvane: ") + files[j].role + " " + visible_text(files[j].shown_name) + " is " +
-                       files[i].role + " of this run, " + visible_text(files[i].shown_name) + ": choose another name\n";
+    std::size_t output, other;
+    if (!find_shared_file(files, &output, &other)) return;
+    const CommandFile& o = files[output];
+    const CommandFile& f = files[other];
+    std::string line = std::string("Quorvane: ") + o.role + " " + visible_text(o.shown_name) + " is " + f.role +
+                       " of this run, " + visible_text(f.shown_name) + ": choose another name\n";
     refuse_run(line.c_str(), USAGE_STATUS);
 }
 

@@ -90,14 +90,14 @@ bool same_place(const FilePlace& a, const FilePlace& b)
     return !a.path.empty() && a.path == b.path;
 }
 
-bool find_shared_file(const std::vector<CommandFile>& files, std::size_t* first, std::size_t* second)
+bool find_shared_file(const std::vector<CommandFile>& files, std::size_t* output, std::size_t* other)
 {
     for (std::size_t i = 0; i < files.size(); ++i)
         for (std::size_t j = i + 1; j < files.size(); ++j) {
             if (!files[i].written && !files[j].written) continue;
             if (!same_place(files[i].place, files[j].place)) continue;
-            *first = i;
-            *second = j;
+            *output = files[j].written ? j : i;
+            *other = files[j].written ? i : j;
             return true;
         }
     return false;

@@ -27,8 +27,9 @@ struct CommandFile {
     const char* role;
     std::string shown_name;
     FilePlace place;
-    bool written;  // an output, not only read
+    bool written;  // written through its name, not only read (or made anew under it)
 };
 // The first pair of the command's files that are one file where at least
-// one of them is written; false when there is none.
-bool find_shared_file(const std::vector<CommandFile>& files, std::size_t* first, std::size_t* second);
+// one of them is written: output the one written (the later one when both
+// are), other the file it would replace. False when there is none.
+bool find_shared_file(const std::vector<CommandFile>& files, std::size_t* output, std::size_t* other);

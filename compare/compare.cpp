@@ -9,6 +9,7 @@
 #include "data/application_tests.h"
 #include "common/byte_text.h"
 #include "compare/compare_svg.h"
+#include "common/file_place.h"
 #include "report/results_file.h"
 #include "screen/screens.h"
 
@@ -261,6 +262,24 @@ std::string resolved(const std::string& path)
 void complain(const char* format, const std::string& a, const std::string& b = "")
 {
     std::fprintf(stderr, format, visible_text(a).c_str(), visible_text(b).c_str());
+}
+
+// No part of the chart replaces a file compared or another part, whatever
+// name or link leads to it: said before anything is written.
+bool chart_names_free(const std::vector<std::string>& paths, const std::string& svg, std::size_t parts)
+{
+    std::vector<CommandFile> files;
+    for (const std::string& p : paths) files.push_back({"the file compared", p, file_place(p.c_str()), false});
+    for (std::size_t part = 1; part <= parts; ++part) {
+        std::string name = chart_name(svg, part);
+        files.push_back({"the chart", name, file_place(name.c_str()), true});
+    }
+    std::size_t output, other;
+    if (!find_shared_file(files, &output, &other)) return true;
+    std::fprintf(stderr, "quorvane: the chart %s is %s %s: choose another --svg name\n",
+                 visible_text(files[output].shown_name).c_str(), files[other].role,
+                 visible_text(files[other].shown_name).c_str());
+    return false;
 }
 }  // namespace
 
@@ -624,6 +643,8 @@ int compare_files(int argc, char** argv)
         std::fprintf(stderr, "quorvane: no run to compare: every run read was left out\n");
         return USAGE_STATUS;
     }
+    std::size_t parts = svg.empty() ? 0 : (c.columns.size() + MOST_CHART_COLUMNS - 1) / MOST_CHART_COLUMNS;
+    if (!chart_names_free(paths, svg, parts)) return USAGE_STATUS;
     std::string text = format == "csv" ? comparison_csv(c) : format == "json" ? comparison_json(c) : comparison_text(c);
     int status = 0;
     if (!write_out(text)) {
@@ -631,7 +652,6 @@ int compare_files(int argc, char** argv)
         status = OUTPUT_FAILED_STATUS;
     }
     if (!svg.empty()) {
-        std::size_t parts = (c.columns.size() + MOST_CHART_COLUMNS - 1) / MOST_CHART_COLUMNS;
         if (parts > 1)
             std::fprintf(stderr, "quorvane: %zu columns, at most %zu in one chart: %s to %s\n", c.columns.size(),
                          MOST_CHART_COLUMNS, visible_text(svg).c_str(), visible_text(chart_name(svg, parts)).c_str());
