@@ -58,6 +58,7 @@ constexpr int16_t MAX_FILE_SIZE_MB = 1024;
 constexpr int CACHE_WARNING_FACTOR = 5;
 constexpr int RUN_FAILED_STATUS = 1;
 constexpr int USAGE_STATUS = 2;
+constexpr int DELIVERED_STATUS_MASK = 0xFF;
 constexpr std::size_t SHOWN_NAME_CHARS = 70;
 constexpr const char* JSON_ROLE = "the JSON report";
 constexpr const char* SCRATCH_ROLES[] = {"the test file", "the cache fill file"};
@@ -118,7 +119,9 @@ int close_down(int status)
     if (status == 0 && Run_Failed) status = RUN_FAILED_STATUS;
     if (Batch_Mode && !run_refused && std::strcmp(Json_Report_Name, "-") != 0 && !output_write(captured_report()))
         status = status == 0 ? RUN_FAILED_STATUS : status;
-    Run_Report.exit_status = status;
+    // The report gives the status the process ends with, whose low eight
+    // bits are all that reach its parent (304 arrives as 48).
+    Run_Report.exit_status = status & DELIVERED_STATUS_MASK;
     if (!run_refused) batch_finish();
     return status;
 }

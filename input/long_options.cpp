@@ -4,6 +4,7 @@
 #include "common/files.h"
 #include "input/option_table.h"
 #include "input/options.h"
+#include "platform/console.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 
 namespace {
 constexpr int USAGE_STATUS = 2;
+constexpr int OUTPUT_FAILED_STATUS = 1;
 
 // The value of the last -D, or null.
 const char* drive_value(int argc, char** argv)
@@ -49,11 +51,11 @@ int take_long_options(int* argc, char** argv)
         LongOption id = option ? option->long_id : LongOption::NONE;
         if (id == LongOption::HELP) {
             print_usage(stdout);
-            return 0;
+            return finish_standard_output() ? 0 : OUTPUT_FAILED_STATUS;
         }
         if (id == LongOption::VERSION) {
             std::printf("Quorvane %s\n", QUORVANE_VERSION);
-            return 0;
+            return finish_standard_output() ? 0 : OUTPUT_FAILED_STATUS;
         }
         if (id == LongOption::BATCH) {
             Batch_Mode = 1;

@@ -23,6 +23,14 @@ bool output_write(const std::string& text)
     return false;
 }
 
+bool finish_standard_output()
+{
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    std::fprintf(stderr, "quorvane: write error: %s\n", std::strerror(errno != 0 ? errno : EIO));
+    return false;
+}
+
 void console_restore() { platform_detail::machine().restore(); }
 
 void process_exit(int status)

@@ -12,6 +12,11 @@ void console_write(const char* text);
 // ("quorvane: write error: <reason>").
 bool output_write(const std::string& text);
 
+// Flushes what was printed to standard output with the standard library;
+// false when any of it was lost, which is then said on standard error
+// ("quorvane: write error: <reason>").
+bool finish_standard_output();
+
 // Gives the terminal back to the user (the full-screen display ends and the
 // text kept for later is shown); harmless without one.
 void console_restore();
