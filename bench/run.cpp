@@ -61,10 +61,12 @@ constexpr int USAGE_STATUS = 2;
 constexpr int DELIVERED_STATUS_MASK = 0xFF;
 constexpr std::size_t SHOWN_NAME_CHARS = 70;
 constexpr const char* JSON_ROLE = "the JSON report";
+constexpr const char* RESULTS_ROLE = "the results file";
 constexpr const char* SCRATCH_ROLES[] = {"the test file", "the cache fill file"};
 bool trailer_written = false;
 bool run_refused = false;  // a refused run reports nothing
 int start_directory = -1;  // where the run began, to go back to at its end
+FilePlace testcase_place;  // the test-case file read, while it is open and after
 
 // After a cancelled suite: the break is reported and the user decides
 // whether the run goes on.
@@ -147,13 +149,15 @@ int close_down(int status)
 std::vector<CommandFile> run_files()
 {
     std::vector<CommandFile> files;
-    if (testcase_file) files.push_back({"the test-case file", User_Defined_Test_File_Name, stream_place(testcase_file), false});
-    if (logfp) files.push_back({"the log file", Log_File_Name, file_place(log_host_name()), true});
+    // The test-case file is closed after its suite: its place is kept.
+    if (testcase_file) testcase_place = stream_place(testcase_file);
+    if (testcase_place.exists) files.push_back({"the test-case file", User_Defined_Test_File_Name, testcase_place, false});
+    if (log_host_name()[0] != '\0') files.push_back({"the log file", Log_File_Name, file_place(log_host_name()), true});
     char composed[TEXT_BUFFER_CHARS];
     char host[HOST_PATH_CHARS];
     if (!empty_string(Volume_Info.results_file_name) && compose_results_name(Volume_Info.results_file_name, composed) &&
         dos_to_host(composed, host, sizeof host) >= 0 && host[0] != '\0')
-        files.push_back({"the results file", Volume_Info.results_file_name, file_place(host), true});
+        files.push_back({RESULTS_ROLE, Volume_Info.results_file_name, file_place(host), true});
     if (Json_Report_Name[0] != '\0' && std::strcmp(Json_Report_Name, "-") != 0)
         files.push_back({JSON_ROLE, Json_Report_Name, file_place(Json_Report_Name), true});
     dos_to_host(Volume_Info.test_file_name, host, sizeof host);
@@ -213,6 +217,16 @@ void refuse_clashing_names()
     std::string line = std::string("Quorvane: ") + o.role + " " + visible_text(o.shown_name) + " is " + f.role +
                        " of this run, " + visible_text(f.shown_name) + ": choose another name\n";
     refuse_run(line.c_str(), USAGE_STATUS);
+}
+
+// A results file named at the summary must not replace another file of
+// the run either.
+const char* role_of_run_file(const char* host)
+{
+    FilePlace place = file_place(host);
+    for (const CommandFile& file : run_files())
+        if (file.role != RESULTS_ROLE && same_place(file.place, place)) return file.role;
+    return nullptr;
 }
 
 // The log held in memory until the run was known not to be refused becomes
@@ -493,7 +507,9 @@ int quorvane_main(int argc, char** argv)
     set_break_handler(end_on_signal);
     set_run_end(end_on_signal);
     set_run_refusal(refuse_run);
+    set_run_file_role(role_of_run_file);
     run_refused = false;
+    testcase_place = FilePlace{};
     if (start_directory >= 0) close(start_directory);
     start_directory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 

@@ -168,7 +168,15 @@ void save_results(const RunReport& report, char* name, int16_t interactive)
     bool measurements_failed = figures.failed;
     if (measurements_failed) reason = "measurements failed";
     else if (dos_to_host(name, host, sizeof host) < 0 || host[0] == '\0') reason = "no such drive";
-    else reason = write_whole_file(host, bytes, sizeof bytes);
+    char taken[TEXT_BUFFER_CHARS];
+    if (!reason) {
+        if (const char* role = run_file_role(host)) {
+            std::snprintf(taken, sizeof taken, "it is %s of this run", role);
+            reason = taken;
+        } else {
+            reason = write_whole_file(host, bytes, sizeof bytes);
+        }
+    }
     if (reason) {
         char shown[TEXT_BUFFER_CHARS];
         shorten_middle(name, SHOWN_NAME_CHARS, shown);

@@ -23,6 +23,7 @@ int16_t Run_Failed = 0;
 namespace {
 RunEnd run_end = nullptr;
 RunRefusal run_refusal = nullptr;
+RunFileRole file_role = nullptr;
 }  // namespace
 
 void note_run_failure() { Run_Failed = 1; }
@@ -51,3 +52,7 @@ void end_run_refused(const char* line, int status)
     console_write(line);
     process_exit(status);
 }
+
+void set_run_file_role(RunFileRole role) { file_role = role; }
+
+const char* run_file_role(const char* host_name) { return file_role ? file_role(host_name) : nullptr; }

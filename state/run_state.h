@@ -64,3 +64,10 @@ void set_run_refusal(RunRefusal refuse);
 // Refuses the run through the installed refusal (without one, the line is
 // said and the process ends).
 [[noreturn]] void end_run_refused(const char* line, int status);
+
+// What a host name is to the run besides its results file ("the log file",
+// "the test file" ...), null when it leads to none of the run's other files;
+// installed by the run like its close-down (without one, always null).
+using RunFileRole = const char* (*)(const char* host_name);
+void set_run_file_role(RunFileRole role);
+const char* run_file_role(const char* host_name);
