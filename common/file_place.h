@@ -27,7 +27,7 @@ struct CommandFile {
     const char* role;
     std::string shown_name;
     FilePlace place;
-    bool written;  // written through its name, not only read (or made anew under it)
+    bool written;  // written through its name: not only read, nor removed and made anew
 };
 // The first pair of the command's files that are one file where at least
 // one of them is written: output the one written (the later one when both
