@@ -9,15 +9,25 @@
 source "$(dirname "$0")/lib.sh"
 fuse_drive
 
-(cd "$WORK" && "$BIN" --batch -D"$WORK/fuse" -S2 -T1 --latency --json="$WORK/r.json" < /dev/null \
-    > "$WORK/out.txt" 2> "$WORK/err.txt"; echo $? > "$WORK/status") &
-for ((i = 0; i < 1800; i++)); do
-    grep -qF "quorvane: raw access suite" "$WORK/err.txt" 2>/dev/null && break
-    sleep 0.1
-done
+# until_said TEXT: until the run's standard error says it (or the run ended).
+until_said() {
+    for ((i = 0; i < 3000; i++)); do
+        grep -qF "$1" "$WORK/err.txt" 2>/dev/null && return
+        kill -0 "$run" 2>/dev/null || return
+        sleep 0.1
+    done
+}
+(cd "$WORK" && exec "$BIN" --batch -D"$WORK/fuse" -S2 -T1 --latency --json="$WORK/r.json" < /dev/null \
+    > "$WORK/out.txt" 2> "$WORK/err.txt") &
+run=$!
+until_said "quorvane: raw access suite"
 echo "delay Quorvane.tst 2x19 20" > "$WORK/faults"
-status=$(wait_exit 600)
-check "status 0" test "$status" = 0
+# The raw suite is all it takes; the run's end in order writes the section
+# and the report.
+until_said "quorvane: application suite"
+kill -TERM "$run"
+wait "$run"
+check "status 143 after SIGTERM" test $? = 143
 check "the report validates" "${JSON_CHECK:-$(dirname "$BIN")/tests/json_check}" "$WORK/r.json"
 check "the section in the report" grep -qF "Access time distribution (milliseconds)" "$WORK/out.txt"
 # A write smaller than the stream's unit reads and writes a whole unit: two

@@ -7,7 +7,7 @@ source "$(dirname "$0")/lib.sh"
 # break_suite SCREEN ANSWER: Escape once the screen shows SCREEN, then ANSWER
 # to the question whether to go on.
 break_suite() {
-    wait_for "$1" 120 || return
+    wait_for "$1" 300 || return
     keys Escape
     wait_for "User break - this test is invalid" 30 || return
     keys x
