@@ -21,17 +21,24 @@ run: all
 	./$(BUILD)/quorvane $(ARGS)
 
 # Everything, with warnings as errors, built and tested; then again under
-# ASan and UBSan.
+# ASan and UBSan. The sanitizer build and its tests go on while the first
+# build's tests run, which mostly wait on drives and terminals; its output
+# follows theirs.
 test:
 	@tools/setup test
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_WERROR=ON \
 		-DQUORVANE_TESTS=ON -DQUORVANE_PERF=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=ON -DQUORVANE_WERROR=ON \
 		-DQUORVANE_TESTS=ON -DQUORVANE_PERF=OFF >/dev/null
-	cmake --build $(SAN_BUILD) -j $(JOBS)
-	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	@failed=0; \
+	(cmake --build $(SAN_BUILD) -j $(JOBS) && cd $(SAN_BUILD) && \
+		ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)) \
+		> $(SAN_BUILD)/test.log 2>&1 & sanitized=$$!; \
+	(cd $(BUILD) && ctest --output-on-failure -j $(JOBS)) || failed=1; \
+	wait $$sanitized || failed=1; \
+	echo "== under ASan and UBSan:"; cat $(SAN_BUILD)/test.log; \
+	exit $$failed
 
 # The unit tests alone, in the normal build.
 test-fast:
@@ -47,7 +54,8 @@ perf:
 	cmake --build $(BUILD) -j $(JOBS) --target quorvane_perf
 	./$(BUILD)/perf/quorvane_perf
 
-# Every libFuzzer target for FUZZ_SECONDS each, with whatever clang is here.
+# Every libFuzzer target for FUZZ_SECONDS each, JOBS of them side by side,
+# with whatever clang is here.
 FUZZ_TARGETS = test_case_reader_fuzz:test-cases options_fuzz:options dos_names_fuzz:dos-names mount_table_fuzz:mounts \
 	compare_report_fuzz:compare-reports compare_results_fuzz:compare-results json_writer_fuzz:json-writer
 fuzz:
@@ -55,14 +63,12 @@ fuzz:
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 		-DQUORVANE_FUZZ=ON -DQUORVANE_TESTS=OFF -DQUORVANE_PERF=OFF >/dev/null
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(foreach t,$(FUZZ_TARGETS),$(word 1,$(subst :, ,$(t))))
-	@set -e; for t in $(FUZZ_TARGETS); do \
-		name=$${t%%:*}; corpus=$${t##*:}; \
+	@printf '%s\n' $(FUZZ_TARGETS) | xargs -P $(JOBS) -I{} bash -c 't={}; name=$${t%%:*}; corpus=$${t##*:}; \
 		mkdir -p $(FUZZ_BUILD)/corpus-$$corpus; \
-		echo "fuzz: $$name for $(FUZZ_SECONDS) s"; \
 		./$(FUZZ_BUILD)/tests/fuzz/$$name -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -print_final_stats=1 \
-			$(FUZZ_BUILD)/corpus-$$corpus tests/fuzz/corpus-$$corpus 2>&1 | tail -4; \
-		test $${PIPESTATUS[0]} -eq 0; \
-	done
+			$(FUZZ_BUILD)/corpus-$$corpus tests/fuzz/corpus-$$corpus > $(FUZZ_BUILD)/$$name.log 2>&1; \
+		status=$$?; said=$$(echo "fuzz: $$name for $(FUZZ_SECONDS) s"; tail -4 $(FUZZ_BUILD)/$$name.log); \
+		printf "%s\n" "$$said"; exit $$status'
 
 # PREFIX (default /usr/local) and DESTDIR as usual.
 install: all

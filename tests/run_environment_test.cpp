@@ -168,10 +168,21 @@ TEST_F(RunEnvironmentTest, BreakInTheRawSuiteAnsweredYesGoesOn)
     escape_when_shown("Type: Read    Record:     64 bytes");
     sim_type_key('x');
     sim_type_key('y');
-    EXPECT_EQ(run({"-S2"}), 0);
+    // The summary then shows the application chart alone and saves nothing.
+    bool raw_chart = false, application_chart = false;
+    sim_on_idle([&] {
+        std::string screen = screen_dump();
+        if (screen.find("Raw performance results") != std::string::npos) raw_chart = true;
+        if (screen.find("Application level performance results") != std::string::npos) application_chart = true;
+    });
+    EXPECT_EQ(run({"-S2", "-RRUN2"}), 0);
     EXPECT_EQ(Display_Raw_Summary, 0);
     EXPECT_EQ(sim_keys_left(), 0);
     EXPECT_EQ(log().find("Raw Performance Summary"), std::string::npos);
+    EXPECT_FALSE(raw_chart);
+    EXPECT_TRUE(application_chart);
+    struct stat saved;
+    EXPECT_NE(stat(path("RUN2.DAT").c_str(), &saved), 0);
 }
 
 TEST_F(RunEnvironmentTest, WholeRunThroughTheUserDefinedSuite)

@@ -53,6 +53,7 @@ void reset_program_state()
     Escape_Test = 0;
     Verify_Mode = 0;
     Run_Failed = 0;
+    Failed_Accesses = 0;
     clear_log_failure();
     stop_report_capture();
     Batch_Mode = 0;

@@ -18,6 +18,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -221,6 +222,30 @@ TEST_F(CreationTest, RecordsMoveInThirtyTwoKilobytePieces)
     for (int64_t off = 0; off + 32768 <= static_cast<int64_t>(data.size()); off += 32768)
         ASSERT_EQ(verify_record(data.data() + off, static_cast<uint32_t>(off), 32768), 0) << off;
     EXPECT_EQ(verify_record(temp_write0, 0, 32768), 0);
+}
+
+TEST_F(CreationTest, AFailedWriteLeavesTheCheckWordsAtRest)
+{
+    prepare(slow_disk(), 1);
+    fp0 = create_file();
+    ASSERT_NE(fp0, nullptr);
+    const std::vector<uint8_t> rest(temp_write0, temp_write0 + RECORD_BUFFER_BYTES);
+    // The write fails in its first piece, or in a later one after the blocks
+    // were moved on for it: either way they go back by all they were moved.
+    struct Case { int32_t offset, length; int64_t fails_at; };
+    const Case cases[] = {{98304, 512, 98304 + 100}, {131072, 40000, 131072 + 7232 + 10}, {196608, 98304, 196608 + 70000}};
+    for (const Case& c : cases) {
+        sim_drive_model().fail_writes_at = {c.fails_at};
+        AccessRequest failing{fp0, c.offset, ACCESS_WRITE, c.length, temp_write0};
+        EXPECT_EQ(access_disk(&failing, 0), ACCESS_POSITION_OR_WRITE_FAILED) << c.length;
+        EXPECT_TRUE(std::equal(rest.begin(), rest.end(), temp_write0)) << c.length;
+        // So the next record written lands valid where it goes.
+        sim_drive_model().fail_writes_at.clear();
+        AccessRequest next{fp0, 524288, ACCESS_WRITE, c.length, temp_write0};
+        ASSERT_EQ(access_disk(&next, 0), ACCESS_OK);
+        AccessRequest back{fp0, 524288, ACCESS_READ, c.length, temp_read0};
+        EXPECT_EQ(access_disk(&back, 1), ACCESS_OK) << c.length;
+    }
 }
 
 TEST_F(CreationTest, FailedAndCorruptReadsAreReported)

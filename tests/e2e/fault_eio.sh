@@ -4,7 +4,7 @@ source "$(dirname "$0")/lib.sh"
 fuse_drive
 
 start_without_user_tests -D"$WORK/fuse" -S2 -T1 -Lrun.log -C -RFAILED
-wait_for "Raw Access Tests" 120
+wait_for "Raw Access Tests" 300
 echo "eio Quorvane.tst" > "$WORK/faults"
 for ((i = 0; i < 600; i++)); do
     [ -s "$WORK/status" ] && break

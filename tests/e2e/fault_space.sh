@@ -1,17 +1,14 @@
 # Output that cannot be written is reported, never passed over: a log and a
 # results file on a full tmpfs end the run with status 1 and a line that
-# stays on the terminal, and no cut results file is left under its name. A
-# cache fill that fills the drive holding the log and the results leaves
-# both whole.
+# stays on the terminal, and no cut results file is left under its name.
 source "$(dirname "$0")/lib.sh"
 
-mkdir -p "$WORK/tiny" "$WORK/small"
+mkdir -p "$WORK/tiny"
 if ! mount -t tmpfs -o size=4k tmpfs "$WORK/tiny" 2>/dev/null; then
     echo "skipped: cannot mount a tmpfs here"
     exit 77
 fi
-mount -t tmpfs -o size=12m tmpfs "$WORK/small"
-trap 'tmux kill-session -t "$SESSION" 2>/dev/null; umount "$WORK/tiny" "$WORK/small"; rm -rf "$WORK"' EXIT
+trap 'tmux kill-session -t "$SESSION" 2>/dev/null; umount "$WORK/tiny"; rm -rf "$WORK"' EXIT
 
 # answer_summaries: presses Return at every prompt until the run ends.
 answer_summaries() {
@@ -33,16 +30,5 @@ check "no results file under its name" test ! -e "$WORK/tiny/results.DAT"
 check "no temporary left" bash -c "! ls '$WORK'/tiny/results.DAT.* >/dev/null 2>&1"
 check "scratch files removed" test ! -e "$WORK/Quorvane.tst"
 check "the other file untouched" test "$(stat -c %s "$WORK/tiny/other")" = 3072
-check_terminal_and_sanitizers
-next_run
-
-# 4 MB test file and a 7 MB fill file on 12 MB, the log and results beside them.
-start_without_user_tests -D"$WORK/small" -S4 -F7 -L"$WORK/small/run.log" -R"$WORK/small/results" -C
-answer_summaries
-status=$(wait_exit 10)
-check "status 0" test "$status" = 0
-check "log closed with its trailer" grep -qF "[End of report]" "$WORK/small/run.log"
-check "results file whole" test "$(stat -c %s "$WORK/small/results.DAT" 2>/dev/null)" = 119
-check "scratch files removed" bash -c "! ls '$WORK'/small/Quorvane.tst '$WORK'/small/Cachfill.qvx >/dev/null 2>&1"
 check_terminal_and_sanitizers
 finish

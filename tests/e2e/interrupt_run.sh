@@ -5,7 +5,7 @@ source "$(dirname "$0")/lib.sh"
 start -D"$WORK" -S8 -T1 -Lrun.log -C
 wait_for "Do you want to run user-defined tests?" 15
 keys n
-wait_for "Checking : FAT read latency" 60
+wait_for "Checking : FAT read latency" 300
 check "test file exists during the run" test -e "$WORK/Quorvane.tst"
 keys C-c
 status=$(wait_exit 10)

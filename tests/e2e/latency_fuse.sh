@@ -4,40 +4,58 @@
 # plus the FUSE layer's own cost (about 0.1 ms at p50 and 0.3 ms at p99 on
 # this project's machine by fio, more on a loaded one), never less; the
 # --latency section of the report lists them all. A batch run, no terminal.
+# Other work can only lengthen an access: the lower bounds hold always, the
+# upper ones where the measurement's own record says nothing disturbed it.
 source "$(dirname "$0")/lib.sh"
 fuse_drive
 
-(cd "$WORK" && "$BIN" --batch -D"$WORK/fuse" -S2 -T1 --latency --json="$WORK/r.json" < /dev/null \
-    > "$WORK/out.txt" 2> "$WORK/err.txt"; echo $? > "$WORK/status") &
-for ((i = 0; i < 1800; i++)); do
-    grep -qF "quorvane: raw access suite" "$WORK/err.txt" 2>/dev/null && break
-    sleep 0.1
-done
+# until_said TEXT: until the run's standard error says it (or the run ended).
+until_said() {
+    for ((i = 0; i < 3000; i++)); do
+        grep -qF "$1" "$WORK/err.txt" 2>/dev/null && return
+        kill -0 "$run" 2>/dev/null || return
+        sleep 0.1
+    done
+}
+(cd "$WORK" && exec "$BIN" --batch -D"$WORK/fuse" -S2 -T1 --latency --json="$WORK/r.json" < /dev/null \
+    > "$WORK/out.txt" 2> "$WORK/err.txt") &
+run=$!
+until_said "quorvane: raw access suite"
 echo "delay Quorvane.tst 2x19 20" > "$WORK/faults"
-status=$(wait_exit 600)
-check "status 0" test "$status" = 0
+# The raw suite is all it takes; the run's end in order writes the section
+# and the report.
+until_said "quorvane: application suite"
+kill -TERM "$run"
+wait "$run"
+check "status 143 after SIGTERM" test $? = 143
 check "the report validates" "${JSON_CHECK:-$(dirname "$BIN")/tests/json_check}" "$WORK/r.json"
 check "the section in the report" grep -qF "Access time distribution (milliseconds)" "$WORK/out.txt"
 # A write smaller than the stream's unit reads and writes a whole unit: two
-# waits per access. The waits are sleeps, so no figure falls below them; a
-# loaded machine only adds to them, so the upper bounds hold for the median
-# and the tail alone.
+# waits per access. The waits are sleeps, so no figure falls below them.
 check "percentiles are the waits" /usr/bin/python3 - "$WORK/r.json" <<'PY'
 import json, sys
 r = json.load(open(sys.argv[1]))
 unit = r["drive"]["direct_io_unit_bytes"] or 1
 ok = True
+bounded = 0
 for row in r["raw"]:
     for kind in ("read", "write"):
         t = row[kind + "_access_times"]
         got = {p: t[p + "_seconds"] * 1000 for p in ("min", "p50", "p90", "p99", "max")}
         wait = 4.0 if kind == "write" and row["record_bytes"] % unit else 2.0
         bad = [p for p in ("min", "p50", "p90") if got[p] < wait]
-        bad += [p for p in ("min", "p50") if got[p] > wait + 1.5]
         bad += [p for p in ("p99", "max") if got[p] < 20.0]
+        if not t["disturbed"]:
+            bounded += 1
+            # Each access waits on the FUSE daemon too, whose delays the
+            # record does not see: the fastest access bounds the layer's
+            # cost, and the median is the short wait, not the long one.
+            bad += [p for p in ("min",) if got[p] > wait + 1.5]
+            bad += [p for p in ("p50",) if got[p] >= 20.0]
         if bad:
             ok = False
-            print("FAIL:", row["record_bytes"], kind, got, bad)
+            print("FAIL:", row["record_bytes"], kind, got, bad, t["disturbance"])
+print("upper bounds checked on %d of %d measurements (the others disturbed)" % (bounded, 2 * len(r["raw"])))
 sys.exit(0 if ok else 1)
 PY
 check "no scratch file left" bash -c "! ls '$WORK'/backing/Quorvane.tst '$WORK'/backing/Cachfill.qvx 2>/dev/null"

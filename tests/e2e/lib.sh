@@ -4,12 +4,19 @@ set -u
 BIN=$(readlink -f "$1")
 WORK=$(mktemp -d /tmp/quorvane-e2e-XXXXXX)
 SESSION="qv$$"
+# Each script has a tmux server of its own, its socket under $WORK, so that
+# scripts run side by side and every tmux call here or in a script (also in
+# a child shell) reaches that server alone; never the user's, even from
+# inside tmux.
+export TMUX_TMPDIR="$WORK"
+unset TMUX
 export LC_ALL=C.UTF-8
 export TERM=${TERM:-xterm-256color}  # CI may run without one; tmux clients need it
 failures=0
 
 cleanup() {
     tmux kill-session -t "$SESSION" 2>/dev/null
+    tmux -S "$WORK/tmux-$(id -u)/default" kill-server 2>/dev/null
     rm -rf "$WORK"
 }
 trap cleanup EXIT
