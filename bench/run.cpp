@@ -55,6 +55,7 @@ constexpr int16_t MAX_FILE_SIZE_MB = 1024;
 constexpr int CACHE_WARNING_FACTOR = 5;
 constexpr int RUN_FAILED_STATUS = 1;
 constexpr int USAGE_STATUS = 2;
+constexpr int SIGNAL_STATUS_BASE = 128;  // a run ended by a signal ends with 128 + its number
 constexpr std::size_t SHOWN_NAME_CHARS = 70;
 bool trailer_written = false;
 bool run_refused = false;  // a refused run reports nothing
@@ -89,6 +90,21 @@ double measure_FAT_latency(int write, const char* line)
     return latency;
 }
 
+// A measurement without its cache flush may have measured the drive's
+// caches: a batch run counts them in its last lines and does not end with 0.
+int note_unflushed_measurements(int status)
+{
+    std::size_t count = Run_Report.cache_not_flushed.size();
+    if (count == 0 || !Batch_Mode) return status;
+    char line[MESSAGE_LINE_CHARS];
+    std::snprintf(line, sizeof line,
+                  "quorvane: cache not flushed before %zu measurement%s (the cache fill file could not be made): %s "
+                  "figures may come from the drive's caches\n",
+                  count, count == 1 ? "" : "s", count == 1 ? "its" : "their");
+    console_write(line);
+    return status == 0 ? RUN_FAILED_STATUS : status;
+}
+
 // Everything the end of a run undoes, for exit_program and for signals alike;
 // a batch run's report text goes out last, with the status.
 int close_down(int status)
@@ -111,6 +127,7 @@ int close_down(int status)
         [[maybe_unused]] int ignored = fchdir(start_directory);
     }
     if (status == 0 && Run_Failed) status = RUN_FAILED_STATUS;
+    status = note_unflushed_measurements(status);
     if (Batch_Mode && !run_refused && std::strcmp(Json_Report_Name, "-") != 0 && !output_write(captured_report()))
         status = status == 0 ? RUN_FAILED_STATUS : status;
     Run_Report.exit_status = status;
@@ -132,6 +149,21 @@ int close_down(int status)
 // The end of a signal or of a failure below the run sequence: the close-down
 // without a termination message.
 [[noreturn]] void end_on_signal(int status) { finish(close_down(status)); }
+
+// A signal ends the run in order; a script learns from standard error and
+// the JSON report that the run was interrupted, and by which signal.
+[[noreturn]] void end_on_break(int status)
+{
+    int sig = status - SIGNAL_STATUS_BASE;
+    Run_Report.interrupted_by_signal = sig;
+    if (Batch_Mode) {
+        const char* name = sigabbrev_np(sig);
+        char line[96];
+        std::snprintf(line, sizeof line, "quorvane: interrupted by SIG%s (signal %d)\n", name ? name : "?", sig);
+        console_write(line);
+    }
+    end_on_signal(status);
+}
 
 // The user's files must not be the scratch files, which the run truncates
 // and removes, and the JSON report must not replace another file of the
@@ -457,14 +489,14 @@ void connect_parts()
     set_write_step_watcher([](int16_t step, int64_t written_bytes, double seconds) {
         check_deferred_write_cache(step, written_bytes, seconds, nullptr);
     });
-    set_cache_flush(fill_cache);
+    set_cache_flush([] { fill_cache_before("Read transfer rate", "/read_rate_bytes_per_second"); });
     set_help_screen(display_help_screen);
 }
 
 int quorvane_main(int argc, char** argv)
 {
     connect_parts();
-    set_break_handler(end_on_signal);
+    set_break_handler(end_on_break);
     set_run_end(end_on_signal);
     set_run_refusal(refuse_run);
     run_refused = false;
