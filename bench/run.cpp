@@ -514,7 +514,8 @@ int quorvane_main(int argc, char** argv)
     int16_t size, minutes, forced_cache_mb;
     char drive[TEXT_BUFFER_CHARS], log_name[TEXT_BUFFER_CHARS], test_case_name[TEXT_BUFFER_CHARS],
         results_name[TEXT_BUFFER_CHARS];
-    if (!parse_arguments(argc, argv, &size, &minutes, drive, log_name, test_case_name, results_name, &forced_cache_mb)) {
+    if (!parse_arguments(argc, argv, &size, &minutes, drive, log_name, test_case_name, results_name, &forced_cache_mb) ||
+        !accept_drive_directory(drive)) {
         // A script must tell a rejected command line from a run: the
         // rejection has been said on standard error.
         if (Batch_Mode) refuse_run("", USAGE_STATUS);

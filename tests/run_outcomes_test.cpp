@@ -4,7 +4,11 @@
 #include "tests/json_schema.h"
 #include "tests/sim_fixture.h"
 
+#include "file_io/volume.h"
+#include "data/window_records.h"
 #include "platform/drives.h"
+#include "state/run_state.h"
+#include "windows/windows.h"
 
 #include <nlohmann/json.hpp>
 
@@ -147,4 +151,49 @@ TEST_F(RunOutcomeTest, AnInterruptedRunSaysBySignal)
         EXPECT_FALSE(sim_drive_file_exists("D:\\Quorvane.tst"));
         EXPECT_NE(read_text_file(path("run.log")).find("[End of report]"), std::string::npos);
     }
+}
+
+// A -D directory that is none, or lies on no drive, is a rejected argument
+// in a terminal run: its error line and box, then the help screen, status 0,
+// and no file made, no other drive tested. A drive letter that is no drive
+// keeps the fallback to the current drive.
+TEST_F(RunOutcomeTest, ADirectoryThatCannotBeTestedIsARejectedArgument)
+{
+    std::ofstream(path("file")) << "x";
+    const struct {
+        std::string directory;
+        std::string line;
+    } cases[] = {
+        {path("none"), " Error : -D" + path("none") + ": no such directory"},
+        {path("file"), " Error : -D" + path("file") + ": not a directory"},
+        {"/", " Error : -D/: on no drive"},  // no drive of this machine holds the root
+    };
+    for (const auto& c : cases) {
+        next_machine(cached_disk());
+        std::vector<std::string> waits;
+        sim_on_key_wait([&waits] { waits.push_back(screen_dump()); });
+        sim_type_key('x');  // the error box
+        sim_type_key('x');  // the help screen
+        EXPECT_EQ(run_program({"-D" + c.directory, "-S1", "-T1", "-C", "-Lrun.log", "--json=" + path("r.json")}), 0)
+            << c.directory;
+        ASSERT_EQ(waits.size(), 2u) << c.directory;
+        EXPECT_NE(waits[0].find(c.line + "   "), std::string::npos) << waits[0];
+        EXPECT_NE(waits[0].find("Error in parameter(s)"), std::string::npos) << waits[0];
+        EXPECT_NE(waits[1].find("Summary of Quorvane commands"), std::string::npos) << waits[1];
+        for (const std::string& screen : waits)
+            EXPECT_EQ(screen.find("Could not access specified volume"), std::string::npos) << screen;
+        EXPECT_EQ(read_text_file(path("run.log")), "");
+        EXPECT_EQ(read_text_file(path("Quorvane.tst")), "");
+        EXPECT_FALSE(sim_drive_file_exists("D:\\Quorvane.tst"));
+    }
+
+    // A letter without a drive: the spec's fallback, said in the window.
+    next_machine(cached_disk());
+    std::snprintf(Volume_Info.volume_id, sizeof Volume_Info.volume_id, "q");
+    Volume_ID_Passed = 1;
+    draw_window(progress);
+    draw_window(result);
+    get_volume_info();
+    EXPECT_STREQ(Volume_Info.volume_id, "C");
+    EXPECT_NE(screen_dump().find("Could not access specified volume. Using C instead"), std::string::npos);
 }
