@@ -48,6 +48,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 constexpr int16_t DEFAULT_DURATION_MINUTES = 15;
@@ -60,6 +61,7 @@ constexpr std::size_t SHOWN_NAME_CHARS = 70;
 bool trailer_written = false;
 bool run_refused = false;  // a refused run reports nothing
 int start_directory = -1;  // where the run began, to go back to at its end
+char unlocked_reason[128] = "";  // why the test directory could not be locked, for the report heading
 
 // After a cancelled suite: the break is reported and the user decides
 // whether the run goes on.
@@ -233,15 +235,31 @@ void make_log_file()
 }
 
 // Two runs in one directory would remove each other's files: the second
-// is refused before it touches anything.
+// is refused before it touches anything. A directory that cannot be locked
+// at all is tested all the same, with a warning, since a second run there
+// would not be kept out.
 void lock_or_refuse()
 {
     int n = Volume_Info.volume_number;
-    if (drive_is_simulated(n) || lock_test_directory(drive_host_directory(n))) return;
+    if (drive_is_simulated(n)) return;
+    int error = 0;
+    DirectoryLock lock = lock_test_directory(drive_host_directory(n), &error);
+    if (lock == DirectoryLock::locked) return;
     char line[MESSAGE_LINE_CHARS];
-    std::snprintf(line, sizeof line, "Quorvane: another run is testing %s: wait for it to end or choose another directory\n",
-                  visible_text(drive_host_directory(n)).c_str());
-    refuse_run(line, RUN_FAILED_STATUS);
+    if (lock == DirectoryLock::held_by_another_run) {
+        std::snprintf(line, sizeof line,
+                      "Quorvane: another run is testing %s: wait for it to end or choose another directory\n",
+                      visible_text(drive_host_directory(n)).c_str());
+        refuse_run(line, RUN_FAILED_STATUS);
+    }
+    std::snprintf(unlocked_reason, sizeof unlocked_reason, "%s", std::strerror(error));
+    std::snprintf(line, sizeof line, "the test directory could not be locked (%s): another run there is not kept out",
+                  unlocked_reason);
+    report_warning(line);
+    if (Batch_Mode) {
+        std::string said = std::string("quorvane: warning: ") + line + "\n";
+        console_write(said.c_str());
+    }
 }
 
 // ", 512-byte unit" for a transfer unit; empty for none.
@@ -271,8 +289,10 @@ void write_host_line()
     if (unit > 1) r.direct_io_unit_bytes = unit;
     char unit_part[32];
     unit_text(unit, unit_part, sizeof unit_part);
-    print_to_log("\tHost directory : %s (%s on %s, %s%s)\n", drive_host_directory(n), mount->fs_type, device, mode,
-                 unit_part);
+    char lock_part[sizeof unlocked_reason + 32] = "";
+    if (unlocked_reason[0] != '\0') std::snprintf(lock_part, sizeof lock_part, "; not locked: %s", unlocked_reason);
+    print_to_log("\tHost directory : %s (%s on %s, %s%s%s)\n", drive_host_directory(n), mount->fs_type, device, mode,
+                 unit_part, lock_part);
 }
 
 // A filesystem in memory measures memory: said in the window, the log, the
@@ -500,6 +520,7 @@ int quorvane_main(int argc, char** argv)
     set_run_end(end_on_signal);
     set_run_refusal(refuse_run);
     run_refused = false;
+    unlocked_reason[0] = '\0';
     if (start_directory >= 0) close(start_directory);
     start_directory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 
