@@ -143,7 +143,10 @@ int parse_arguments(int count, char** vector, int16_t* size, int16_t* minutes, c
 
 int accept_drive_directory(const char* drive)
 {
-    if (empty_string(drive) || names_drive_letter(drive) || drive_for_host_directory(drive) >= 0) return 1;
+    // Only asked: the drive's current directory stays as it is until the
+    // drive is chosen, so that the files named before it land where they did.
+    char resolved[HOST_PATH_CHARS];
+    if (empty_string(drive) || names_drive_letter(drive) || drive_of_host_directory(drive, resolved) >= 0) return 1;
     std::string typed = std::string("-D") + drive;
     struct stat st;
     if (stat(drive, &st) != 0) {
