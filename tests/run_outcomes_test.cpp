@@ -132,11 +132,14 @@ TEST_F(RunOutcomeTest, AnInterruptedRunSaysBySignal)
     } signals[] = {{SIGINT, "SIGINT"}, {SIGQUIT, "SIGQUIT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
     for (const auto& s : signals) {
         next_machine(cached_disk());
-        // Once the raw suite is under way.
+        // In the FAT latency's measurements; not within a fill, whose stream
+        // the simulated machine's end would leave open.
         auto raised = std::make_shared<bool>(false);
         int sig = s.sig;
         sim_on_service([raised, sig] {
-            if (*raised || sim_console_output().find("quorvane: raw access suite") == std::string::npos) return;
+            if (*raised || active_window == &cache_fill_window ||
+                sim_console_output().find("quorvane: FAT latency") == std::string::npos)
+                return;
             *raised = true;
             sim_raise_signal(sig);
         });
@@ -145,7 +148,7 @@ TEST_F(RunOutcomeTest, AnInterruptedRunSaysBySignal)
         json r = report();
         EXPECT_EQ(r["interrupted"], json({{"signal", s.sig}, {"name", s.name}})) << s.name;
         EXPECT_EQ(r["exit_status"], 128 + s.sig);
-        EXPECT_EQ(r["suites"]["raw"], "cancelled") << s.name;
+        EXPECT_EQ(r["suites"]["raw"], "not run") << s.name;
         std::string line = std::string("quorvane: interrupted by ") + s.name + " (signal " + std::to_string(s.sig) + ")\n";
         EXPECT_NE(sim_console_output().find(line), std::string::npos) << sim_console_output();
         EXPECT_FALSE(sim_drive_file_exists("D:\\Quorvane.tst"));
