@@ -148,7 +148,11 @@ int get_average(DriveStream* stream, RawAccessRow* rows)
             std::snprintf(what, sizeof what, kind == 0 ? "%ld-byte reads" : "%ld-byte writes",
                           static_cast<long>(rows[k].record_size));
             batch_measurement(what);
-            fill_cache();
+            char label[40], figure[40];
+            std::snprintf(label, sizeof label, "Raw %s %ld B", kind == 0 ? "read" : "write",
+                          static_cast<long>(rows[k].record_size));
+            std::snprintf(figure, sizeof figure, "/raw/%d/%s", k, kind == 0 ? "read_seconds" : "write_seconds");
+            fill_cache_before(label, figure);
             if (Escape_Test) return 0;
             double t;
             prolonged_random_access_test(stream, 0, file_bytes, temp_read0, temp_write0, rows[k].record_size,
@@ -157,12 +161,7 @@ int get_average(DriveStream* stream, RawAccessRow* rows)
                 Escape_Test = 1;
                 return 0;
             }
-            if (t != FAILED_TIME) {
-                char label[40];
-                std::snprintf(label, sizeof label, "Raw %s %ld B", kind == 0 ? "read" : "write",
-                              static_cast<long>(rows[k].record_size));
-                keep_access_times(raw_times_key(kind, rows[k].record_size), label);
-            }
+            if (t != FAILED_TIME) keep_access_times(raw_times_key(kind, rows[k].record_size), label);
             if (kind == 0) rows[k].read_time = t;
             else rows[k].write_time = t;
         }

@@ -59,6 +59,7 @@ constexpr int CACHE_WARNING_FACTOR = 5;
 constexpr int RUN_FAILED_STATUS = 1;
 constexpr int USAGE_STATUS = 2;
 constexpr int DELIVERED_STATUS_MASK = 0xFF;
+constexpr int SIGNAL_STATUS_BASE = 128;  // a run ended by a signal ends with 128 + its number
 constexpr std::size_t SHOWN_NAME_CHARS = 70;
 constexpr const char* JSON_ROLE = "the JSON report";
 constexpr const char* RESULTS_ROLE = "the results file";
@@ -67,6 +68,7 @@ bool trailer_written = false;
 bool run_refused = false;  // a refused run reports nothing
 int start_directory = -1;  // where the run began, to go back to at its end
 FilePlace testcase_place;  // the test-case file read, while it is open and after
+char unlocked_reason[128] = "";  // why the test directory could not be locked, for the report heading
 
 // After a cancelled suite: the break is reported and the user decides
 // whether the run goes on.
@@ -97,6 +99,21 @@ double measure_FAT_latency(int write, const char* line)
     return latency;
 }
 
+// A measurement without its cache flush may have measured the drive's
+// caches: a batch run counts them in its last lines and does not end with 0.
+int note_unflushed_measurements(int status)
+{
+    std::size_t count = Run_Report.cache_not_flushed.size();
+    if (count == 0 || !Batch_Mode) return status;
+    char line[MESSAGE_LINE_CHARS];
+    std::snprintf(line, sizeof line,
+                  "quorvane: cache not flushed before %zu measurement%s (the cache fill file could not be made): %s "
+                  "figures may come from the drive's caches\n",
+                  count, count == 1 ? "" : "s", count == 1 ? "its" : "their");
+    console_write(line);
+    return status == 0 ? RUN_FAILED_STATUS : status;
+}
+
 // Everything the end of a run undoes, for exit_program and for signals alike;
 // a batch run's report text goes out last, with the status.
 int close_down(int status)
@@ -119,6 +136,7 @@ int close_down(int status)
         [[maybe_unused]] int ignored = fchdir(start_directory);
     }
     if (status == 0 && Run_Failed) status = RUN_FAILED_STATUS;
+    status = note_unflushed_measurements(status);
     if (Batch_Mode && !run_refused && std::strcmp(Json_Report_Name, "-") != 0 && !output_write(captured_report()))
         status = status == 0 ? RUN_FAILED_STATUS : status;
     // The report gives the status the process ends with, whose low eight
@@ -142,6 +160,21 @@ int close_down(int status)
 // The end of a signal or of a failure below the run sequence: the close-down
 // without a termination message.
 [[noreturn]] void end_on_signal(int status) { finish(close_down(status)); }
+
+// A signal ends the run in order; a script learns from standard error and
+// the JSON report that the run was interrupted, and by which signal.
+[[noreturn]] void end_on_break(int status)
+{
+    int sig = status - SIGNAL_STATUS_BASE;
+    Run_Report.interrupted_by_signal = sig;
+    if (Batch_Mode) {
+        const char* name = sigabbrev_np(sig);
+        char line[96];
+        std::snprintf(line, sizeof line, "quorvane: interrupted by SIG%s (signal %d)\n", name ? name : "?", sig);
+        console_write(line);
+    }
+    end_on_signal(status);
+}
 
 // The files of the run, each with the place its name leads to: the
 // test-case file it reads, the log, results file and JSON report it writes
@@ -241,15 +274,31 @@ void make_log_file()
 }
 
 // Two runs in one directory would remove each other's files: the second
-// is refused before it touches anything.
+// is refused before it touches anything. A directory that cannot be locked
+// at all is tested all the same, with a warning, since a second run there
+// would not be kept out.
 void lock_or_refuse()
 {
     int n = Volume_Info.volume_number;
-    if (drive_is_simulated(n) || lock_test_directory(drive_host_directory(n))) return;
+    if (drive_is_simulated(n)) return;
+    int error = 0;
+    DirectoryLock lock = lock_test_directory(drive_host_directory(n), &error);
+    if (lock == DirectoryLock::locked) return;
     char line[MESSAGE_LINE_CHARS];
-    std::snprintf(line, sizeof line, "Quorvane: another run is testing %s: wait for it to end or choose another directory\n",
-                  visible_text(drive_host_directory(n)).c_str());
-    refuse_run(line, RUN_FAILED_STATUS);
+    if (lock == DirectoryLock::held_by_another_run) {
+        std::snprintf(line, sizeof line,
+                      "Quorvane: another run is testing %s: wait for it to end or choose another directory\n",
+                      visible_text(drive_host_directory(n)).c_str());
+        refuse_run(line, RUN_FAILED_STATUS);
+    }
+    std::snprintf(unlocked_reason, sizeof unlocked_reason, "%s", std::strerror(error));
+    std::snprintf(line, sizeof line, "the test directory could not be locked (%s): another run there is not kept out",
+                  unlocked_reason);
+    report_warning(line);
+    if (Batch_Mode) {
+        std::string said = std::string("quorvane: warning: ") + line + "\n";
+        console_write(said.c_str());
+    }
 }
 
 // ", 512-byte unit" for a transfer unit; empty for none.
@@ -279,8 +328,10 @@ void write_host_line()
     if (unit > 1) r.direct_io_unit_bytes = unit;
     char unit_part[32];
     unit_text(unit, unit_part, sizeof unit_part);
-    print_to_log("\tHost directory : %s (%s on %s, %s%s)\n", drive_host_directory(n), mount->fs_type, device, mode,
-                 unit_part);
+    char lock_part[sizeof unlocked_reason + 32] = "";
+    if (unlocked_reason[0] != '\0') std::snprintf(lock_part, sizeof lock_part, "; not locked: %s", unlocked_reason);
+    print_to_log("\tHost directory : %s (%s on %s, %s%s%s)\n", drive_host_directory(n), mount->fs_type, device, mode,
+                 unit_part, lock_part);
 }
 
 // A filesystem in memory measures memory: said in the window, the log, the
@@ -497,19 +548,20 @@ void connect_parts()
     set_write_step_watcher([](int16_t step, int64_t written_bytes, double seconds) {
         check_deferred_write_cache(step, written_bytes, seconds, nullptr);
     });
-    set_cache_flush(fill_cache);
+    set_cache_flush([] { fill_cache_before("Read transfer rate", "/read_rate_bytes_per_second"); });
     set_help_screen(display_help_screen);
 }
 
 int quorvane_main(int argc, char** argv)
 {
     connect_parts();
-    set_break_handler(end_on_signal);
+    set_break_handler(end_on_break);
     set_run_end(end_on_signal);
     set_run_refusal(refuse_run);
     set_run_file_role(role_of_run_file);
     run_refused = false;
     testcase_place = FilePlace{};
+    unlocked_reason[0] = '\0';
     if (start_directory >= 0) close(start_directory);
     start_directory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 
@@ -524,7 +576,8 @@ int quorvane_main(int argc, char** argv)
     int16_t size, minutes, forced_cache_mb;
     char drive[TEXT_BUFFER_CHARS], log_name[TEXT_BUFFER_CHARS], test_case_name[TEXT_BUFFER_CHARS],
         results_name[TEXT_BUFFER_CHARS];
-    if (!parse_arguments(argc, argv, &size, &minutes, drive, log_name, test_case_name, results_name, &forced_cache_mb)) {
+    if (!parse_arguments(argc, argv, &size, &minutes, drive, log_name, test_case_name, results_name, &forced_cache_mb) ||
+        !accept_drive_directory(drive)) {
         // A script must tell a rejected command line from a run: the
         // rejection has been said on standard error.
         if (Batch_Mode) refuse_run("", USAGE_STATUS);

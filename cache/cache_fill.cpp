@@ -6,6 +6,7 @@
 #include "file_io/test_file.h"
 #include "input/keyboard.h"
 #include "platform/console.h"
+#include "report/report.h"
 #include "savescr/savescr.h"
 #include "windows/percent.h"
 
@@ -16,6 +17,7 @@ namespace {
 bool cache_file_made = false;  // only a fill file this run made is ever removed
 FileIdentity cache_file_identity;
 bool fill_write_failed = false;  // a write of the fill in progress failed (a full drive)
+UnflushedMeasurement flushed_for;  // the measurement the fill in progress is for
 }
 
 DriveStream* open_cache_file()
@@ -59,7 +61,10 @@ void fill_cache()
 {
     if (Cache_File_Size <= 0) return;
     DriveStream* stream = open_cache_file();
-    if (!stream) return;
+    if (!stream) {
+        Run_Report.cache_not_flushed.push_back(flushed_for);
+        return;
+    }
     save_screen();
     Window* previous = active_window;
     set_active_window(&cache_fill_window);
@@ -84,4 +89,11 @@ void fill_cache()
     if (fp0) drive_stream_drop_cache(fp0);
     set_active_window(previous);
     restore_screen();
+}
+
+void fill_cache_before(const char* measurement, const std::string& figure)
+{
+    flushed_for = {measurement, figure};
+    fill_cache();
+    flushed_for = {};
 }

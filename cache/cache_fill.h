@@ -1,6 +1,7 @@
 // The cache fill file that overflows the drive's caches before each measurement.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/drive_stream.h"
 
@@ -18,6 +19,10 @@ extern const char Cache_File_Name[];
 // cached pages, so that every measurement starts cold. A fill that could not
 // be written whole (a full drive) is removed at once.
 void fill_cache();
+// fill_cache before the measurement named, whose figure lies at the JSON
+// pointer: a fill whose file cannot be made leaves the caches as they were,
+// and the measurement is noted in the report as not flushed.
+void fill_cache_before(const char* measurement, const std::string& figure);
 DriveStream* open_cache_file();
 // 32 KB units from temp_read0 until length bytes are written or Escape.
 void write_cache_chunk(DriveStream* stream, int32_t length);

@@ -156,16 +156,19 @@ void close_file(DriveStream* stream)
     if (stream) drive_stream_close(stream);
 }
 
-bool lock_test_directory(const char* host_dir)
+DirectoryLock lock_test_directory(const char* host_dir, int* error)
 {
     if (lock_fd >= 0) close(lock_fd);
     lock_fd = open(host_dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (lock_fd < 0) return true;
-    if (flock(lock_fd, LOCK_EX | LOCK_NB) == 0) return true;
-    bool held = errno == EWOULDBLOCK;
+    if (lock_fd < 0) {
+        *error = errno;
+        return DirectoryLock::not_locked;
+    }
+    if (flock(lock_fd, LOCK_EX | LOCK_NB) == 0) return DirectoryLock::locked;
+    *error = errno;
     close(lock_fd);
     lock_fd = -1;
-    return !held;
+    return *error == EWOULDBLOCK ? DirectoryLock::held_by_another_run : DirectoryLock::not_locked;
 }
 
 void remove_scratch_file(const char* dos_name, FileIdentity own)

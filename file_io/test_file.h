@@ -24,11 +24,14 @@ int16_t current_chunk(int k);
 DriveStream* open_file(const char* path);
 DriveStream* reopen_file();
 void close_file(DriveStream* stream);
+// What taking the lock of the test directory gave.
+enum class DirectoryLock { locked, held_by_another_run, not_locked };
 // Takes the lock of the directory that will hold the scratch files, held
-// until the process ends, so that two runs never share their files. False
-// when another run holds it; a directory that cannot be locked at all (a
-// filesystem without locks) is used unlocked.
-bool lock_test_directory(const char* host_dir);
+// until the process ends, so that two runs never share their files.
+// not_locked, with the system's reason in *error, when the directory cannot
+// be locked at all (a filesystem without locks, a directory that cannot be
+// opened).
+DirectoryLock lock_test_directory(const char* host_dir, int* error);
 // Removes a scratch file while it is still the file this run made; one that
 // cannot be removed is said (it stays on the drive) and fails the run.
 void remove_scratch_file(const char* dos_name, FileIdentity own);

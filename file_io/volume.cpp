@@ -145,8 +145,8 @@ void get_volume_info()
         std::snprintf(v.volume_id, sizeof v.volume_id, "%s", name);
     } else {
         // Nobody sees a batch run's window: testing another drive than the
-        // one named would go unseen.
-        if (Batch_Mode) {
+        // one named would go unseen. A directory is never replaced by a drive.
+        if (Batch_Mode || (Volume_ID_Passed && !names_drive_letter(v.volume_id))) {
             char line[2 * TEXT_BUFFER_CHARS];
             std::snprintf(line, sizeof line, "quorvane: -D%s: no such drive\n", visible_text(v.volume_id).c_str());
             end_run_refused(line, BATCH_USAGE_STATUS);

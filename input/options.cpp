@@ -7,6 +7,8 @@
 #include "input/option_table.h"
 #include "message/dialogs.h"
 #include "platform/console.h"
+#include "platform/drives.h"
+#include "common/text.h"
 #include "platform/video.h"
 #include "common/byte_text.h"
 #include "windows/windows.h"
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <initializer_list>
 #include <string>
 
@@ -136,6 +139,22 @@ int parse_arguments(int count, char** vector, int16_t* size, int16_t* minutes, c
         }
     }
     return 1;
+}
+
+int accept_drive_directory(const char* drive)
+{
+    // Only asked: the drive's current directory stays as it is until the
+    // drive is chosen, so that the files named before it land where they did.
+    char resolved[HOST_PATH_CHARS];
+    if (empty_string(drive) || names_drive_letter(drive) || drive_of_host_directory(drive, resolved) >= 0) return 1;
+    std::string typed = std::string("-D") + drive;
+    struct stat st;
+    if (stat(drive, &st) != 0) {
+        const char* reason = errno == ENOENT ? "no such directory" : std::strerror(errno);
+        return reject(" Error : -D%.50s: no such directory\n", drive, typed.c_str(), reason);
+    }
+    if (!S_ISDIR(st.st_mode)) return reject(" Error : -D%.50s: not a directory\n", drive, typed.c_str(), "not a directory");
+    return reject(" Error : -D%.50s: on no drive\n", drive, typed.c_str(), "a directory on no drive");
 }
 
 void setup_monochrome_screen()

@@ -329,13 +329,18 @@ void drive_current_directory(char* out, std::size_t size)
     copy_text(out, size, below.c_str());
 }
 
-int drive_for_host_directory(const char* host_dir)
+int drive_of_host_directory(const char* host_dir, char* resolved)
 {
-    char resolved[HOST_PATH_CHARS];
     if (!realpath(host_dir, resolved)) return -1;
     struct stat st;
     if (stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
-    int n = drive_holding_directory(resolved, st.st_dev);
+    return drive_holding_directory(resolved, st.st_dev);
+}
+
+int drive_for_host_directory(const char* host_dir)
+{
+    char resolved[HOST_PATH_CHARS];
+    int n = drive_of_host_directory(host_dir, resolved);
     if (n >= 0) drives[static_cast<std::size_t>(n)].current_dir = resolved;
     return n;
 }

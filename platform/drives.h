@@ -47,6 +47,9 @@ void drive_current_directory(char* out, std::size_t size);
 // Drive holding a host directory, which becomes that drive's current
 // directory; -1 when it is no directory on any drive.
 int drive_for_host_directory(const char* host_dir);
+// The same without making it the current directory: resolved
+// (HOST_PATH_CHARS long) receives the directory's resolved path.
+int drive_of_host_directory(const char* host_dir, char* resolved);
 // Free space of drive n in bytes; false when it cannot be read.
 bool drive_free_bytes(int n, uint64_t* bytes);
 // Mount point, filesystem type and device of drive n (empty for a simulated drive).

@@ -165,6 +165,10 @@ namespace sim_drive_detail {
 
 File* open_file(const std::string& host_name, bool create)
 {
+    const std::string& refused = drive.model.refuse_creating;
+    if (create && !refused.empty() && host_name.size() >= refused.size() &&
+        host_name.compare(host_name.size() - refused.size(), refused.size(), refused) == 0)
+        return nullptr;
     auto it = drive.files.find(host_name);
     if (it == drive.files.end()) {
         if (!create) return nullptr;

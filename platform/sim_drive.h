@@ -23,6 +23,7 @@ struct SimDriveModel {
     double stall_seconds = 0.0;               // ... takes this much longer, as under a passing load
     bool fail_every_transfer = false;         // every read and write fails, as a dying drive's
     bool null_engine = false;                 // every transfer succeeds at once, moving nothing, costing nothing
+    std::string refuse_creating;              // a file of this name cannot be made, as in a directory removed
     int64_t direct_io_unit = 1;               // offsets and lengths the drive takes are multiples of this
     bool states_unit = true;                  // its filesystem states that unit (statx) ...
     int64_t block_bytes = 4096;               // ... or has only its block size to tell

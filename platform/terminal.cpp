@@ -35,6 +35,8 @@ constexpr long KEY_POLL_NANOS = 5000000L;      // look at the terminal every 5 m
 constexpr long REFRESH_NANOS = 33000000L;      // about 30 refreshes a second
 constexpr long BATCH_PROGRESS_NANOS = 5 * 1000000000L;  // a progress line at most every 5 s
 constexpr std::size_t DEFERRED_TEXT_BYTES = 4096;
+constexpr const char* SMALL_TERMINAL_NOTICE = "Quorvane needs a terminal of at least 80 x 25.\nThis one is %d x %d.";
+constexpr int SMALL_TERMINAL_POLL_MS = 100;
 // One clock reading ends on the next microsecond boundary, so that a polling
 // pass of the interval timer lasts the same time in calibration and latch,
 // whatever one clock_gettime call costs at the moment.
@@ -284,6 +286,7 @@ public:
             setup_colours();
         }
         active_ = true;
+        wait_until_large_enough();
         invalidate();
     }
 
@@ -308,6 +311,31 @@ private:
         sa.sa_handler = on_signal;
         sigemptyset(&sa.sa_mask);
         for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+    }
+
+    // A terminal too small for the PC's screen is waited for before anything
+    // is drawn or made: a resize to 80 x 25 goes on, Escape ends the program
+    // as without a usable terminal, a signal as always.
+    void wait_until_large_enough()
+    {
+        while (LINES < SCREEN_ROWS || COLS < SCREEN_COLUMNS) {
+            erase();
+            mvprintw(0, 0, SMALL_TERMINAL_NOTICE, COLS, LINES);
+            mvprintw(2, 0, "Enlarge it to go on, or press Escape to end.");
+            refresh();
+            pollfd pfd{STDIN_FILENO, POLLIN, 0};
+            poll(&pfd, 1, SMALL_TERMINAL_POLL_MS);
+            if (caught_signal) handle_caught_signal();
+            wint_t ch;
+            int kind;
+            while ((kind = get_wch(&ch)) != ERR) {
+                if (kind == KEY_CODE_YES || ch != KEY_CODE_ESCAPE) continue;
+                stop();
+                std::fputs("Quorvane needs a terminal of at least 80 x 25: ended by Escape.\n", stderr);
+                std::exit(1);
+            }
+        }
+        clear();
     }
 
     static bool can_address_cursor()
@@ -449,7 +477,8 @@ private:
         if (LINES < SCREEN_ROWS || COLS < SCREEN_COLUMNS) {
             if (!too_small_) {
                 erase();
-                mvprintw(0, 0, "Quorvane needs a terminal of at least 80 x 25 (this one is %d x %d).", COLS, LINES);
+                mvprintw(0, 0, SMALL_TERMINAL_NOTICE, COLS, LINES);
+                mvprintw(2, 0, "The run goes on; enlarge the terminal to see it.");
                 too_small_ = true;
             }
             refresh();

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 using nlohmann::json;
@@ -169,6 +170,18 @@ std::string json_report_text(const RunReport& r)
         {"suites", {{"raw", r.raw_suite}, {"applications", r.applications_suite}, {"user", r.user_suite}}},
         {"exit_status", r.exit_status},
     };
+    // What went wrong around the figures: measurements whose caches were not
+    // flushed, and the signal that interrupted the run.
+    json unflushed = json::array();
+    for (const UnflushedMeasurement& u : r.cache_not_flushed)
+        unflushed.push_back({{"measurement", u.measurement}, {"figure", u.figure}});
+    report["cache_not_flushed"] = unflushed;
+    report["interrupted"] = nullptr;
+    if (r.interrupted_by_signal > 0) {
+        const char* name = sigabbrev_np(r.interrupted_by_signal);
+        report["interrupted"] = {{"signal", r.interrupted_by_signal},
+                                 {"name", name ? std::string("SIG") + name : std::string()}};
+    }
     make_valid_utf8(report);
     // Doubles print with their full precision (round-trip), never rounded.
     std::string text;

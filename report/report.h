@@ -85,6 +85,13 @@ struct UserCaseReport {
     std::string reason;
 };
 
+// A measurement that ran without its cache flush (the cache fill file could
+// not be made): its figure may have come from the drive's caches.
+struct UnflushedMeasurement {
+    std::string measurement;  // its name, as the log names it
+    std::string figure;       // where its figure lies in the JSON report (a JSON pointer)
+};
+
 // Every raw row and every mix is in the record from the start of the run;
 // one that did not run has no figures.
 struct RunReport {
@@ -105,6 +112,8 @@ struct RunReport {
     std::vector<std::string> warnings;
     std::string raw_suite = "not run", applications_suite = "not run", user_suite = "not run";
     int exit_status = 0;
+    std::vector<UnflushedMeasurement> cache_not_flushed;
+    int interrupted_by_signal = 0;  // the signal that ended the run, 0 for none
 };
 
 extern RunReport Run_Report;

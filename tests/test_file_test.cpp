@@ -381,11 +381,14 @@ TEST_F(RunTest, ASecondRunFindsTheDirectoryLocked)
     int other = open(start_dir.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(other, 0);
     ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
-    EXPECT_FALSE(lock_test_directory(start_dir.c_str()));
+    int error = 0;
+    EXPECT_EQ(lock_test_directory(start_dir.c_str(), &error), DirectoryLock::held_by_another_run);
     close(other);  // the other run ends
-    EXPECT_TRUE(lock_test_directory(start_dir.c_str()));
+    EXPECT_EQ(lock_test_directory(start_dir.c_str(), &error), DirectoryLock::locked);
     other = open(start_dir.c_str(), O_RDONLY | O_DIRECTORY);
     EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);  // now this run holds it
     close(other);
-    EXPECT_TRUE(lock_test_directory((start_dir + "/no/such/dir").c_str()));  // nothing to lock: no refusal
+    // Nothing to lock: not a refusal, but said with the reason.
+    EXPECT_EQ(lock_test_directory((start_dir + "/no/such/dir").c_str(), &error), DirectoryLock::not_locked);
+    EXPECT_EQ(error, ENOENT);
 }

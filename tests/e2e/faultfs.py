@@ -6,6 +6,8 @@
 # CONTROL is a text file read before every operation; each line names a fault:
 #   fail_open NAME   opening the existing file NAME (not creating it) fails with EIO
 #   eio NAME         every read and write of NAME fails with EIO
+#   fail_opendir NAME  opening the directory NAME fails with EIO (it can still be
+#                    entered, and files in it made)
 #   statfs_eio       reading the drive's free space fails with EIO
 #   rofs NAME        removing NAME fails with EROFS (a filesystem gone read-only),
 #                    and so does hiding it while open (FUSE renames it then)
@@ -109,6 +111,11 @@ class FaultFS(Operations):
         st = os.lstat(self._path(path))
         keys = ("st_atime", "st_ctime", "st_gid", "st_mode", "st_mtime", "st_nlink", "st_size", "st_uid")
         return {k: getattr(st, k) for k in keys}
+
+    def opendir(self, path):
+        if self._faulty("fail_opendir", path):
+            raise FuseOSError(errno.EIO)
+        return 0
 
     def readdir(self, path, fh):
         return [".", ".."] + os.listdir(self._path(path))
