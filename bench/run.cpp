@@ -201,11 +201,12 @@ void make_log_file()
 }
 
 // Two runs in one directory would remove each other's files: the second
-// is refused before it touches anything.
+// is refused before it touches anything. A directory that cannot be locked
+// at all (a filesystem without locks) is used unlocked.
 void lock_or_refuse()
 {
     int n = Volume_Info.volume_number;
-    if (drive_is_simulated(n) || lock_test_directory(drive_host_directory(n))) return;
+    if (drive_lock_directory(n) != DirectoryLock::held_by_another_run) return;
     char line[MESSAGE_LINE_CHARS];
     std::snprintf(line, sizeof line, "Quorvane: another run is testing %s: wait for it to end or choose another directory\n",
                   visible_text(drive_host_directory(n)).c_str());
@@ -228,7 +229,7 @@ void write_host_line()
     const MountEntry* mount = drive_mount(n);
     if (!mount) return;
     int64_t unit = 0;
-    const char* mode = drive_io_mode(n, &unit);
+    const char* mode = drive_io_mode(Volume_Info.test_file_name, &unit);
     char device[sizeof mount->device];
     drive_device_name(n, device, sizeof device);
     RunReport& r = Run_Report;

@@ -14,7 +14,6 @@
 #include "windows/percent.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,7 +28,6 @@ constexpr int BAR_AND_DIGITS = 43;
 constexpr int MAX_REPORTED_STEP = 10;
 bool test_file_made = false;  // only a test file this run made is ever removed
 FileIdentity test_file_identity;
-int lock_fd = -1;  // the test directory's, open (and locked) for the rest of the run
 
 int decimal_digits(int value)
 {
@@ -154,18 +152,6 @@ DriveStream* reopen_file()
 void close_file(DriveStream* stream)
 {
     if (stream) drive_stream_close(stream);
-}
-
-bool lock_test_directory(const char* host_dir)
-{
-    if (lock_fd >= 0) close(lock_fd);
-    lock_fd = open(host_dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (lock_fd < 0) return true;
-    if (flock(lock_fd, LOCK_EX | LOCK_NB) == 0) return true;
-    bool held = errno == EWOULDBLOCK;
-    close(lock_fd);
-    lock_fd = -1;
-    return !held;
 }
 
 void remove_scratch_file(const char* dos_name, FileIdentity own)

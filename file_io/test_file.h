@@ -24,11 +24,6 @@ int16_t current_chunk(int k);
 DriveStream* open_file(const char* path);
 DriveStream* reopen_file();
 void close_file(DriveStream* stream);
-// Takes the lock of the directory that will hold the scratch files, held
-// until the process ends, so that two runs never share their files. False
-// when another run holds it; a directory that cannot be locked at all (a
-// filesystem without locks) is used unlocked.
-bool lock_test_directory(const char* host_dir);
 // Removes a scratch file while it is still the file this run made; one that
 // cannot be removed is said (it stays on the drive) and fails the run.
 void remove_scratch_file(const char* dos_name, FileIdentity own);

@@ -353,14 +353,17 @@ TEST_F(SimTest, ClosingAndRemovingNothingIsHarmless)
 // The test directory's lock keeps a second run out while the first holds it.
 TEST_F(RunTest, ASecondRunFindsTheDirectoryLocked)
 {
+    int drive = drive_current();
     int other = open(start_dir.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(other, 0);
     ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
-    EXPECT_FALSE(lock_test_directory(start_dir.c_str()));
+    EXPECT_EQ(drive_lock_directory(drive), DirectoryLock::held_by_another_run);
     close(other);  // the other run ends
-    EXPECT_TRUE(lock_test_directory(start_dir.c_str()));
+    EXPECT_EQ(drive_lock_directory(drive), DirectoryLock::locked);
     other = open(start_dir.c_str(), O_RDONLY | O_DIRECTORY);
     EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);  // now this run holds it
     close(other);
-    EXPECT_TRUE(lock_test_directory((start_dir + "/no/such/dir").c_str()));  // nothing to lock: no refusal
+    // Nothing to lock: told apart from another run's lock.
+    int missing = drives_add_host((start_dir + "/no/such/dir").c_str(), "testfs", "testdev");
+    EXPECT_EQ(drive_lock_directory(missing), DirectoryLock::could_not_lock);
 }

@@ -3,7 +3,7 @@
 // the help screen of a rejected line run too.
 #include "data/window_records.h"
 #include "input/options.h"
-#include "platform/sim.h"
+#include "tests/sim/sim.h"
 #include "windows/windows.h"
 
 #include <cstdint>
