@@ -285,7 +285,7 @@ void open_test_file()
     Escape_Test = 0;
     batch_plan();
     batch_phase("creating the test file");
-    fp0 = create_file();
+    fp0 = create_file(record_write_step);
     if (Escape_Test) exit_program(102);
     if (!fp0) {
         print_to_both("Could not create testfile!\n");
@@ -453,18 +453,13 @@ int begin_command(int* argc, char** argv)
     return take_long_options(argc, argv);
 }
 
-void connect_parts()
+void record_write_step(int16_t step, int64_t written_bytes, double seconds)
 {
-    set_write_step_watcher([](int16_t step, int64_t written_bytes, double seconds) {
-        check_deferred_write_cache(step, written_bytes, seconds, nullptr);
-    });
-    set_cache_flush(fill_cache);
-    set_help_screen(display_help_screen);
+    check_deferred_write_cache(step, written_bytes, seconds, nullptr);
 }
 
 int quorvane_main(int argc, char** argv)
 {
-    connect_parts();
     set_break_handler(end_on_signal);
     set_run_end(end_on_signal);
     set_run_refusal(refuse_run);
@@ -487,6 +482,7 @@ int quorvane_main(int argc, char** argv)
         // A script must tell a rejected command line from a run: the
         // rejection has been said on standard error.
         if (Batch_Mode) refuse_run("", USAGE_STATUS);
+        display_help_screen();
         exit_program(0);
     }
 
@@ -548,7 +544,7 @@ int quorvane_main(int argc, char** argv)
     insert_check_block(0, temp_write0);
 
     batch_phase("read transfer rate");
-    double read_rate = read_transfer_rate(fp0);
+    double read_rate = read_transfer_rate(fp0, fill_cache);
     if (Escape_Test) {
         set_active_window(&result);
         print_to_both("USER BREAK\n");

@@ -22,7 +22,6 @@
 const int16_t chunk_table[CHUNK_STEPS] = {16, 16, 32, 64, 128, 256, 512, 1024};
 
 namespace {
-WriteStepWatcher write_step_watcher = nullptr;
 constexpr int CREATION_BAR = 0;
 constexpr int BAR_AND_DIGITS = 43;
 constexpr int MAX_REPORTED_STEP = 10;
@@ -35,8 +34,6 @@ int decimal_digits(int value)
     return std::snprintf(digits, sizeof digits, "%d", value);
 }
 }  // namespace
-
-void set_write_step_watcher(WriteStepWatcher watch) { write_step_watcher = watch; }
 
 int16_t current_chunk(int k) { return chunk_table[k < CHUNK_STEPS ? k : CHUNK_STEPS - 1]; }
 
@@ -60,7 +57,7 @@ int stuff_segment(DriveStream* stream, int32_t bytes)
     return 0;
 }
 
-DriveStream* create_file()
+DriveStream* create_file(WriteStepWatcher watch)
 {
     TestConfig& v = Volume_Info;
     if (v.file_size > v.free_megabytes) {
@@ -97,7 +94,7 @@ DriveStream* create_file()
             break;
         }
         written += step_bytes;
-        if (write_step_watcher) write_step_watcher(static_cast<int16_t>(k), written, seconds);
+        if (watch) watch(static_cast<int16_t>(k), written, seconds);
         ++step;
         if (escape_key_is_pressed()) {
             Escape_Test = 1;

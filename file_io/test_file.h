@@ -8,14 +8,14 @@
 constexpr int CHUNK_STEPS = 8;
 extern const int16_t chunk_table[CHUNK_STEPS];
 
-// The creation hands every completed step (its number, the bytes written so
-// far, its seconds) to the watcher the run installs; without one the steps
-// are only timed.
+// What the creation hands every completed step: its number, the bytes
+// written so far, its seconds.
 using WriteStepWatcher = void (*)(int16_t step, int64_t written_bytes, double seconds);
-void set_write_step_watcher(WriteStepWatcher watch);
-// Creates and fills the test file; the open stream, or null when it could not
-// be created, a write failed or the user broke it (Escape_Test set).
-DriveStream* create_file();
+// Creates and fills the test file, handing each step to watch (the run's is
+// the deferred-write analysis; null: the steps are only timed); the open
+// stream, or null when it could not be created, a write failed or the user
+// broke it (Escape_Test set).
+DriveStream* create_file(WriteStepWatcher watch);
 // Writes bytes from the write buffer, advancing its check blocks; 0 on
 // success, 1 when a write failed.
 int stuff_segment(DriveStream* stream, int32_t bytes);

@@ -41,7 +41,7 @@ protected:
     // Creates the file and asks for the verdict in the Result window.
     int64_t create_and_report(double* rate)
     {
-        fp0 = create_file();
+        fp0 = create_file(record_write_step);
         EXPECT_NE(fp0, nullptr);
         set_active_window(&result);
         return check_deferred_write_cache(-1, 0, 0.0, rate);
@@ -157,7 +157,7 @@ TEST_F(CreationTest, StepsAndContents)
     const Case cases[] = {{1, 33}, {10, 33 + 9 * 32}};
     for (const Case& c : cases) {
         prepare(slow_disk(), c.megabytes);
-        fp0 = create_file();
+        fp0 = create_file(record_write_step);
         ASSERT_NE(fp0, nullptr);
         EXPECT_EQ(sim_drive_writes(), c.writes);
         const std::vector<uint8_t>& data = test_file();
@@ -178,7 +178,7 @@ TEST_F(CreationTest, StepsAndContents)
 TEST_F(CreationTest, RecordsReadBackVerifyAtTheirOffsets)
 {
     prepare(slow_disk(), 2);
-    fp0 = create_file();
+    fp0 = create_file(record_write_step);
     ASSERT_NE(fp0, nullptr);
     Volume_Info.file_size = 2;
     for (int32_t size : {64, 512, 8192, 32768, 65536}) {
@@ -194,7 +194,7 @@ TEST_F(CreationTest, RecordsReadBackVerifyAtTheirOffsets)
 TEST_F(CreationTest, RecordsMoveInThirtyTwoKilobytePieces)
 {
     prepare(slow_disk(), 1);
-    fp0 = create_file();
+    fp0 = create_file(record_write_step);
     ASSERT_NE(fp0, nullptr);
     struct Case { int32_t length; std::vector<int64_t> pieces; };
     const Case cases[] = {{40000, {7232, 32768}}, {32769, {1, 32768}}, {32768, {32768}}, {262144, std::vector<int64_t>(8, 32768)}};
@@ -229,7 +229,7 @@ TEST_F(CreationTest, FailedAndCorruptReadsAreReported)
     m.fail_reads_at = {100000};
     m.corrupt_reads_at = {200000 + 70};
     prepare(m, 1);
-    fp0 = create_file();
+    fp0 = create_file(record_write_step);
     ASSERT_NE(fp0, nullptr);
     AccessRequest bad{fp0, 98304, ACCESS_READ, 8192, temp_read0};
     EXPECT_EQ(access_disk(&bad, 1), ACCESS_READ_FAILED);
