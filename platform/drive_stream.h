@@ -60,11 +60,6 @@ FileIdentity drive_stream_identity(const DriveStream* stream);
 // drive_stream_failure()).
 bool drive_stream_remove_own(const char* dos_name, FileIdentity own);
 
-// The I/O mode and unit that a file made in the host directory gets, found by
-// opening one the same way (unnamed where the filesystem allows, else under a
-// name of this process's own, removed at once); "unknown" and unit 0 when it
-// cannot be told.
-const char* drive_io_mode_for_directory(const char* host_dir, int64_t* unit);
 // The I/O mode and unit that the scratch file of the DOS name will get, found
 // before it is made, on whatever drive the name lies.
 const char* drive_io_mode(const char* dos_scratch_name, int64_t* unit);

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -12,7 +13,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -57,12 +60,11 @@ struct Unit {
 
 bool power_of_two(int64_t n) { return n > 0 && (n & (n - 1)) == 0; }
 
-// The unit a file takes for direct I/O, decided without a single transfer (a
-// read on an empty file succeeds whatever its alignment, and a read on data
-// puts that data in the drive's cache before it is measured). What the
-// filesystem states holds. Where it states nothing, a filesystem can take a
-// smaller transfer and serve it from memory instead of the device, so the
-// unit is never smaller than its block size or the device's logical sector.
+// The unit a file takes for direct I/O from what its filesystem and device
+// tell: what the filesystem states holds. Where it states nothing and no
+// probe could tell (below), a filesystem can take a smaller transfer and
+// serve it from memory instead of the device, so the unit is never smaller
+// than its block size or the device's logical sector.
 Unit choose_unit(const DirectIoFacts& f)
 {
     if (f.stated_offset_align > 0 && f.stated_offset_align <= LARGEST_UNIT)
@@ -88,6 +90,103 @@ DirectIoFacts host_facts(int fd)
     return f;
 }
 
+// Where the filesystem states no alignment, the unit is the smallest of these
+// that reaches the device as it is.
+constexpr int64_t PROBE_UNITS[] = {512, 1024, 2048, 4096};
+
+// One page of a file, mapped to ask the page cache whether it holds it.
+class PageView {
+public:
+    PageView(int fd, int64_t offset, std::size_t bytes) : bytes_(bytes)
+    {
+        void* p = mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd, offset);
+        map_ = p == MAP_FAILED ? nullptr : p;
+    }
+    ~PageView()
+    {
+        if (map_) munmap(map_, bytes_);
+    }
+    bool usable() const { return map_ != nullptr; }
+    bool cached() const
+    {
+        unsigned char resident = 0;
+        return mincore(map_, bytes_, &resident) == 0 && (resident & 1) != 0;
+    }
+
+private:
+    void* map_ = nullptr;
+    std::size_t bytes_;
+};
+
+// Writes back and drops what the page cache holds of the file: ordinary I/O
+// must find the drive, not memory, after a cache flush.
+void drop_cached_pages(int fd)
+{
+    fdatasync(fd);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+}
+
+// The smallest candidate unit that reaches the device as it is, probed on
+// one page of the file at offset (its end, so no data of the file is
+// touched; the file is cut back to length afterwards): after the page was
+// written and dropped, a direct read of the candidate's size must leave it
+// out of the page cache (a filesystem that serves it through memory takes
+// it in), and so must a direct write (one written through memory goes to
+// the device as a whole page). 0 when the probe cannot tell: the page stays
+// cached whatever is done (a filesystem in memory), or the page cannot be
+// written or mapped.
+int64_t probe_unit(int fd, int64_t offset, int64_t length)
+{
+    const auto page = static_cast<std::size_t>(std::max<long>(sysconf(_SC_PAGESIZE), PROBE_UNITS[3]));
+    std::unique_ptr<uint8_t, void (*)(void*)> block(static_cast<uint8_t*>(std::aligned_alloc(page, page)), std::free);
+    if (!block) return 0;
+    std::memset(block.get(), 0, page);
+    int64_t found = 0;
+    if (pwrite(fd, block.get(), page, offset) == static_cast<ssize_t>(page)) {
+        PageView view(fd, offset, page);
+        for (int64_t candidate : PROBE_UNITS) {
+            if (!view.usable()) break;
+            const auto n = static_cast<std::size_t>(candidate);
+            drop_cached_pages(fd);
+            if (view.cached()) break;
+            bool direct = pread(fd, block.get(), n, offset) == static_cast<ssize_t>(n) && !view.cached() &&
+                          pwrite(fd, block.get(), n, offset) == static_cast<ssize_t>(n) && !view.cached();
+            if (direct) {
+                found = candidate;
+                break;
+            }
+        }
+    }
+    [[maybe_unused]] int ignored = ftruncate(fd, length);
+    drop_cached_pages(fd);
+    return found;
+}
+
+// The units found by probing, one per filesystem: the probe runs once, in
+// the first scratch file made there.
+struct ProbedUnit {
+    uint64_t device;
+    int64_t unit;
+};
+std::vector<ProbedUnit> probed_units;
+
+// The unit of an open direct-I/O file.
+Unit unit_of(int fd, int64_t length)
+{
+    DirectIoFacts facts = host_facts(fd);
+    if (facts.stated_offset_align > 0) return choose_unit(facts);
+    struct stat st;
+    if (fstat(fd, &st) != 0) return choose_unit(facts);
+    auto device = static_cast<uint64_t>(st.st_dev);
+    for (const ProbedUnit& p : probed_units)
+        if (p.device == device) return {p.unit, p.unit};
+    int64_t page = std::max<long>(sysconf(_SC_PAGESIZE), PROBE_UNITS[3]);
+    int64_t probed = probe_unit(fd, (length + page - 1) / page * page, length);
+    int64_t unit = probed > 0 ? probed : choose_unit(facts).offset;
+    probed_units.push_back({device, unit});
+    return {unit, unit};
+}
+
 class HostStream final : public DriveStream {
 public:
     HostStream(int fd, bool direct) : fd_(fd), direct_(direct)
@@ -101,9 +200,7 @@ public:
 
     void drop_cache() override
     {
-        if (direct_) return;
-        fdatasync(fd_);
-        posix_fadvise(fd_, 0, 0, POSIX_FADV_DONTNEED);
+        if (!direct_) drop_cached_pages(fd_);
     }
 
     const char* mode() const override { return direct_ ? "direct I/O" : "buffered I/O"; }
@@ -138,7 +235,7 @@ int open_measured(const char* host, int flags, bool* direct)
 HostStream* host_stream(int fd, bool direct)
 {
     auto* stream = new HostStream(fd, direct);
-    Unit unit = direct ? choose_unit(host_facts(fd)) : Unit{1, 1};
+    Unit unit = direct ? unit_of(fd, stream->size) : Unit{1, 1};
     if (!stream->set_unit(unit.offset, unit.memory)) {
         delete stream;
         return nullptr;
@@ -180,14 +277,18 @@ bool host_free_bytes(const char* directory, const char* mount_point, uint64_t* b
     return true;
 }
 
+// The scratch file is made as the run will make it, told, and removed: no
+// other file appears on the drive.
 const char* host_io_mode(const char* scratch_host, int64_t* unit)
 {
-    char directory[HOST_PATH_CHARS];
-    std::snprintf(directory, sizeof directory, "%s", scratch_host);
-    char* slash = std::strrchr(directory, '/');
-    if (slash == directory) slash[1] = '\0';
-    else if (slash) *slash = '\0';
-    return drive_io_mode_for_directory(directory, unit);
+    DriveStream* stream = host_open(scratch_host, StreamOpen::create);
+    if (!stream) return "unknown";
+    *unit = stream->unit;
+    const char* mode = stream->mode();
+    FileIdentity own = stream->identity;
+    delete stream;
+    host_remove_own(scratch_host, own);
+    return mode;
 }
 
 DirectoryLock host_lock(const char* directory)
@@ -208,28 +309,5 @@ bool host_enter(const char* directory) { return chdir(directory) == 0; }
 
 const DriveEngine host_drive_engine = {host_open,  host_remove_own, host_free_bytes, host_io_mode,
                                        host_lock, host_enter,      host_device_name};
-
-const char* drive_io_mode_for_directory(const char* host_dir, int64_t* unit)
-{
-    *unit = 0;
-    // An unnamed file where the filesystem has them, else a file of this
-    // process's own name, removed at once.
-    bool direct = false;
-    int fd = open_measured(host_dir, O_TMPFILE | O_RDWR | O_CLOEXEC, &direct);
-    if (fd < 0) {
-        char probe[HOST_PATH_CHARS];
-        int n = std::snprintf(probe, sizeof probe, "%s/.quorvane-probe-%ld", host_dir, static_cast<long>(getpid()));
-        if (n < 0 || static_cast<std::size_t>(n) >= sizeof probe) return "unknown";
-        fd = open_measured(probe, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, &direct);
-        if (fd < 0) return "unknown";
-        unlink(probe);
-    }
-    HostStream* stream = host_stream(fd, direct);
-    if (!stream) return "unknown";
-    *unit = stream->unit;
-    const char* mode = stream->mode();
-    delete stream;
-    return mode;
-}
 
 int64_t direct_io_unit_for(const DirectIoFacts& facts) { return choose_unit(facts).offset; }

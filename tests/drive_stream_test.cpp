@@ -141,7 +141,7 @@ TEST_F(RunTest, FallbackToOrdinaryIoWhereDirectIoIsRefused)
     if (geteuid() != 0 || mount("ramfs", mount_point.c_str(), "ramfs", 0, nullptr) != 0)
         GTEST_SKIP() << "cannot mount a ramfs here";
     int64_t unit = -1;
-    EXPECT_STREQ(drive_io_mode_for_directory(mount_point.c_str(), &unit), "buffered I/O");
+    EXPECT_STREQ(drive_io_mode((mount_point + "/fallback.bin").c_str(), &unit), "buffered I/O");
     EXPECT_EQ(unit, 1);
     exercise_stream(mount_point + "/fallback.bin", mount_point + "/fallback.bin");
     DriveStream* s = drive_stream_open((mount_point + "/fallback.bin").c_str(), StreamOpen::existing);
@@ -220,9 +220,11 @@ TEST_F(RunTest, TransfersReachTheDriveInWholeUnits)
 TEST_F(RunTest, HostFilesGetTheUnitTheirFilesystemTakes)
 {
     // Whatever the filesystem, the unit divides 4096 and the probe agrees
-    // with the stream that a file made there gets.
+    // with the stream that a file made there gets. The probe leaves nothing
+    // behind: no file of its own, nor the scratch file it was made in.
     int64_t probed = 0;
-    const char* mode = drive_io_mode_for_directory(start_dir.c_str(), &probed);
+    const char* mode = drive_io_mode("C:\\unit.bin", &probed);
+    EXPECT_EQ(std::system(("test -z \"$(ls -A '" + start_dir + "')\"").c_str()), 0);
     DriveStream* s = drive_stream_open("C:\\unit.bin", StreamOpen::create);
     ASSERT_NE(s, nullptr);
     EXPECT_STREQ(mode, drive_stream_mode(s));
@@ -234,8 +236,9 @@ TEST_F(RunTest, HostFilesGetTheUnitTheirFilesystemTakes)
     EXPECT_EQ(stat(path("unit.bin").c_str(), &st), 0);
 }
 
-// Where the filesystem states no alignment, the unit is never below its block
-// size or the device's sector, so that no record is served from memory.
+// Where the filesystem states no alignment and no probe can tell, the unit is
+// never below its block size or the device's sector, so that no record is
+// served from memory.
 TEST(DirectIoUnit, StatedElseBlockSizeAndSector)
 {
     struct Case { DirectIoFacts facts; int64_t unit; };
