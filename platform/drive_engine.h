@@ -1,7 +1,8 @@
 // A drive's engine: the table of operations of one kind of drive, chosen once
 // when the drive gets its letter, and the stream that every engine's files
 // are. The drive table and the drive streams go through the table and never
-// ask which kind of drive they have. Only platform/ and the engines see this.
+// ask which kind of drive they have. Only platform/, the engines and their
+// tests see this.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -79,6 +80,11 @@ struct DriveEngine {
 
 // The engine of the mounted filesystems of the host.
 extern const DriveEngine host_drive_engine;
+// The host engine's stream over an open file, in direct I/O or in the
+// buffered fallback as the caller says (a test puts a file of any
+// filesystem in the fallback so); the stream owns fd. Null when it cannot
+// be made.
+DriveStream* host_stream_over(int fd, bool direct);
 
 // The engine of drive n (the host's for a drive without a medium).
 const DriveEngine& drive_engine(int n);

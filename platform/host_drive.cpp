@@ -2,10 +2,10 @@
 // or ordinary I/O where the filesystem refuses it, free space from statvfs,
 // the directory lock, and the unit a file takes.
 #include "platform/drive_engine.h"
+#include "platform/page_cache.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -94,37 +94,8 @@ DirectIoFacts host_facts(int fd)
 // that reaches the device as it is.
 constexpr int64_t PROBE_UNITS[] = {512, 1024, 2048, 4096};
 
-// One page of a file, mapped to ask the page cache whether it holds it.
-class PageView {
-public:
-    PageView(int fd, int64_t offset, std::size_t bytes) : bytes_(bytes)
-    {
-        void* p = mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd, offset);
-        map_ = p == MAP_FAILED ? nullptr : p;
-    }
-    ~PageView()
-    {
-        if (map_) munmap(map_, bytes_);
-    }
-    bool usable() const { return map_ != nullptr; }
-    bool cached() const
-    {
-        unsigned char resident = 0;
-        return mincore(map_, bytes_, &resident) == 0 && (resident & 1) != 0;
-    }
-
-private:
-    void* map_ = nullptr;
-    std::size_t bytes_;
-};
-
-// Writes back and drops what the page cache holds of the file: ordinary I/O
-// must find the drive, not memory, after a cache flush.
-void drop_cached_pages(int fd)
-{
-    fdatasync(fd);
-    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-}
+// The probe's block: one page, at least as large as the largest candidate.
+int64_t probe_page_bytes() { return std::max(page_bytes(), PROBE_UNITS[3]); }
 
 // The smallest candidate unit that reaches the device as it is, probed on
 // one page of the file at offset (its end, so no data of the file is
@@ -137,20 +108,19 @@ void drop_cached_pages(int fd)
 // written or mapped.
 int64_t probe_unit(int fd, int64_t offset, int64_t length)
 {
-    const auto page = static_cast<std::size_t>(std::max<long>(sysconf(_SC_PAGESIZE), PROBE_UNITS[3]));
+    const auto page = static_cast<std::size_t>(probe_page_bytes());
     std::unique_ptr<uint8_t, void (*)(void*)> block(static_cast<uint8_t*>(std::aligned_alloc(page, page)), std::free);
     if (!block) return 0;
     std::memset(block.get(), 0, page);
+    auto cached = [&] { return cached_pages(fd, offset, static_cast<int64_t>(page)) != 0; };
     int64_t found = 0;
     if (pwrite(fd, block.get(), page, offset) == static_cast<ssize_t>(page)) {
-        PageView view(fd, offset, page);
         for (int64_t candidate : PROBE_UNITS) {
-            if (!view.usable()) break;
             const auto n = static_cast<std::size_t>(candidate);
             drop_cached_pages(fd);
-            if (view.cached()) break;
-            bool direct = pread(fd, block.get(), n, offset) == static_cast<ssize_t>(n) && !view.cached() &&
-                          pwrite(fd, block.get(), n, offset) == static_cast<ssize_t>(n) && !view.cached();
+            if (cached()) break;  // cached whatever is done, or not to be told
+            bool direct = pread(fd, block.get(), n, offset) == static_cast<ssize_t>(n) && !cached() &&
+                          pwrite(fd, block.get(), n, offset) == static_cast<ssize_t>(n) && !cached();
             if (direct) {
                 found = candidate;
                 break;
@@ -180,7 +150,7 @@ Unit unit_of(int fd, int64_t length)
     auto device = static_cast<uint64_t>(st.st_dev);
     for (const ProbedUnit& p : probed_units)
         if (p.device == device) return {p.unit, p.unit};
-    int64_t page = std::max<long>(sysconf(_SC_PAGESIZE), PROBE_UNITS[3]);
+    int64_t page = probe_page_bytes();
     int64_t probed = probe_unit(fd, (length + page - 1) / page * page, length);
     int64_t unit = probed > 0 ? probed : choose_unit(facts).offset;
     probed_units.push_back({device, unit});
@@ -198,6 +168,7 @@ public:
     }
     ~HostStream() override { close(fd_); }
 
+    // Ordinary I/O must find the drive, not memory, after a cache flush.
     void drop_cache() override
     {
         if (!direct_) drop_cached_pages(fd_);
@@ -306,6 +277,8 @@ DirectoryLock host_lock(const char* directory)
 bool host_enter(const char* directory) { return chdir(directory) == 0; }
 
 }  // namespace
+
+DriveStream* host_stream_over(int fd, bool direct) { return host_stream(fd, direct); }
 
 const DriveEngine host_drive_engine = {host_open,  host_remove_own, host_free_bytes, host_io_mode,
                                        host_lock, host_enter,      host_device_name};

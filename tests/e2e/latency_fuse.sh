@@ -18,8 +18,8 @@ status=$(wait_exit 600)
 check "status 0" test "$status" = 0
 check "the report validates" "${JSON_CHECK:-$(dirname "$BIN")/tests/json_check}" "$WORK/r.json"
 check "the section in the report" grep -qF "Access time distribution (milliseconds)" "$WORK/out.txt"
-# A write smaller than the stream's unit reads and writes a whole unit: two
-# waits per access. The waits are sleeps, so no figure falls below them; a
+# A write smaller than the stream's unit (512 bytes here) reads and writes a
+# whole unit: two waits per access. The waits are sleeps, so no figure falls below them; a
 # loaded machine only adds to them, so the upper bounds hold for the median
 # and the tail alone.
 check "percentiles are the waits" /usr/bin/python3 - "$WORK/r.json" <<'PY'
@@ -38,6 +38,14 @@ for row in r["raw"]:
         if bad:
             ok = False
             print("FAIL:", row["record_bytes"], kind, got, bad)
+    # A FUSE drive takes 512 bytes as they are: a 512-byte write waits once,
+    # as a read does, and costs what the read costs.
+    if row["record_bytes"] == 512:
+        ratio = row["write_access_times"]["p50_seconds"] / row["read_access_times"]["p50_seconds"]
+        print("512-byte writes against reads (p50): %.3f" % ratio)
+        if not 0.9 <= ratio <= 1.1:
+            ok = False
+            print("FAIL: 512-byte writes are not within 10 % of 512-byte reads")
 sys.exit(0 if ok else 1)
 PY
 check "no scratch file left" bash -c "! ls '$WORK'/backing/Quorvane.tst '$WORK'/backing/Cachfill.qvx 2>/dev/null"
