@@ -214,16 +214,38 @@ HostStream* host_stream(int fd, bool direct)
     return stream;
 }
 
+// The probe's file where the filesystem would not remove it again (one that
+// refuses removals): the creation takes that file, this process's own, in
+// place of a new one, so the name it could not give back is no obstacle.
+FileIdentity probe_left_behind;
+
+// Opens the probe's own file again under its name, emptied; -1 where the
+// name holds any other file.
+int reopen_left_behind(const char* host, bool* direct)
+{
+    if (probe_left_behind.inode == 0) return -1;
+    int fd = open_measured(host, O_RDWR | O_NOFOLLOW | O_CLOEXEC, direct);
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_dev) == probe_left_behind.device &&
+        static_cast<uint64_t>(st.st_ino) == probe_left_behind.inode && ftruncate(fd, 0) == 0)
+        return fd;
+    if (fd >= 0) close(fd);
+    return -1;
+}
+
 DriveStream* host_open(const char* host, StreamOpen how)
 {
     int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC;
+    bool direct = false;
     if (how == StreamOpen::create) {
+        int fd = reopen_left_behind(host, &direct);
+        probe_left_behind = FileIdentity{};
+        if (fd >= 0) return host_stream(fd, direct);
         // A new file every time: an old one, or another file's hard link
         // under this name, is removed, never written through.
         if (unlink(host) != 0 && errno != ENOENT) return drive_stream_failed(errno), nullptr;
         flags |= O_CREAT | O_EXCL;
     }
-    bool direct = false;
     int fd = open_measured(host, flags, &direct);
     if (fd < 0) return drive_stream_failed(errno), nullptr;
     return host_stream(fd, direct);
@@ -258,7 +280,7 @@ const char* host_io_mode(const char* scratch_host, int64_t* unit)
     const char* mode = stream->mode();
     FileIdentity own = stream->identity;
     delete stream;
-    host_remove_own(scratch_host, own);
+    if (!host_remove_own(scratch_host, own)) probe_left_behind = own;
     return mode;
 }
 
