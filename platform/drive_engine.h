@@ -78,15 +78,9 @@ struct DriveEngine {
     void (*device_name)(const MountEntry& mount, const char* directory, char* out, std::size_t size);
 };
 
-// The engine of the mounted filesystems of the host.
-extern const DriveEngine host_drive_engine;
-// The host engine's stream over an open file, in direct I/O or in the
-// buffered fallback as the caller says (a test puts a file of any
-// filesystem in the fallback so); the stream owns fd. Null when it cannot
-// be made.
-DriveStream* host_stream_over(int fd, bool direct);
 
-// The engine of drive n (the host's for a drive without a medium).
+// The engine of drive n (the host's, platform/host_drive.h, for a drive
+// without a medium).
 const DriveEngine& drive_engine(int n);
 
 // Puts a drive of the engine under the next free letter: its root, and its
@@ -96,6 +90,3 @@ int drives_add_engine(const DriveEngine* engine, const char* fs_type, const char
 
 // Records why an open or a transfer failed (errno, EIO for 0); always false.
 bool drive_stream_failed(int error);
-
-// Helpers of the host engine that live with the drive table.
-void host_device_name(const MountEntry& mount, const char* directory, char* out, std::size_t size);

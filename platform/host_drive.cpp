@@ -1,7 +1,7 @@
 // The engine of the host's mounted filesystems: files opened with O_DIRECT,
 // or ordinary I/O where the filesystem refuses it, free space from statvfs,
 // the directory lock, and the unit a file takes.
-#include "platform/drive_engine.h"
+#include "platform/host_drive.h"
 #include "platform/page_cache.h"
 
 #include <fcntl.h>

@@ -5,7 +5,7 @@
 #include "cache/cache_fill.h"
 #include "data/window_records.h"
 #include "file_io/disk_access.h"
-#include "platform/drive_engine.h"
+#include "platform/host_drive.h"
 #include "platform/drive_stream.h"
 #include "platform/drives.h"
 #include "platform/page_cache.h"
