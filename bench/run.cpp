@@ -280,9 +280,8 @@ void make_log_file()
 void lock_or_refuse()
 {
     int n = Volume_Info.volume_number;
-    if (drive_is_simulated(n)) return;
     int error = 0;
-    DirectoryLock lock = lock_test_directory(drive_host_directory(n), &error);
+    DirectoryLock lock = drive_lock_directory(n, &error);
     if (lock == DirectoryLock::locked) return;
     char line[MESSAGE_LINE_CHARS];
     if (lock == DirectoryLock::held_by_another_run) {
@@ -317,7 +316,7 @@ void write_host_line()
     const MountEntry* mount = drive_mount(n);
     if (!mount) return;
     int64_t unit = 0;
-    const char* mode = drive_io_mode(n, &unit);
+    const char* mode = drive_io_mode(Volume_Info.test_file_name, &unit);
     char device[sizeof mount->device];
     drive_device_name(n, device, sizeof device);
     RunReport& r = Run_Report;
@@ -375,7 +374,7 @@ void open_test_file()
     Escape_Test = 0;
     batch_plan();
     batch_phase("creating the test file");
-    fp0 = create_file();
+    fp0 = create_file(record_write_step);
     if (Escape_Test) exit_program(102);
     if (!fp0) {
         print_to_both("Could not create testfile!\n");
@@ -450,6 +449,10 @@ void run_suites(double read_rate, double write_rate)
         }
     }
 }
+
+// The read-rate probe flushes the caches with the fill file before it reads.
+void flush_before_read_rate() { fill_cache_before("Read transfer rate", "/read_rate_bytes_per_second"); }
+
 }  // namespace
 
 const char* time_stamp() { return calendar_time_text(); }
@@ -543,18 +546,13 @@ int begin_command(int* argc, char** argv)
     return take_long_options(argc, argv);
 }
 
-void connect_parts()
+void record_write_step(int16_t step, int64_t written_bytes, double seconds)
 {
-    set_write_step_watcher([](int16_t step, int64_t written_bytes, double seconds) {
-        check_deferred_write_cache(step, written_bytes, seconds, nullptr);
-    });
-    set_cache_flush([] { fill_cache_before("Read transfer rate", "/read_rate_bytes_per_second"); });
-    set_help_screen(display_help_screen);
+    check_deferred_write_cache(step, written_bytes, seconds, nullptr);
 }
 
 int quorvane_main(int argc, char** argv)
 {
-    connect_parts();
     set_break_handler(end_on_break);
     set_run_end(end_on_signal);
     set_run_refusal(refuse_run);
@@ -581,6 +579,7 @@ int quorvane_main(int argc, char** argv)
         // A script must tell a rejected command line from a run: the
         // rejection has been said on standard error.
         if (Batch_Mode) refuse_run("", USAGE_STATUS);
+        display_help_screen();
         exit_program(0);
     }
 
@@ -642,7 +641,7 @@ int quorvane_main(int argc, char** argv)
     insert_check_block(0, temp_write0);
 
     batch_phase("read transfer rate");
-    double read_rate = read_transfer_rate(fp0);
+    double read_rate = read_transfer_rate(fp0, flush_before_read_rate);
     if (Escape_Test) {
         set_active_window(&result);
         print_to_both("USER BREAK\n");

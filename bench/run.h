@@ -10,10 +10,9 @@
 // line and the long options are taken off it. Returns the status to end
 // with, or -1 when the run goes on.
 int begin_command(int* argc, char** argv);
-// Installs the calls the parts below the run make upward: the creation's
-// steps go to the deferred-write analysis, the read-rate probe flushes with
-// the cache fill file, a rejected option ends on the help screen.
-void connect_parts();
+// The creation's step handed to the deferred-write analysis, as the run's
+// creation of the test file does (create_file's watcher).
+void record_write_step(int16_t step, int64_t written_bytes, double seconds);
 // The whole run; the process always ends inside exit_program.
 int quorvane_main(int argc, char** argv);
 

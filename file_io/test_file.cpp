@@ -14,7 +14,6 @@
 #include "windows/percent.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,13 +22,11 @@
 const int16_t chunk_table[CHUNK_STEPS] = {16, 16, 32, 64, 128, 256, 512, 1024};
 
 namespace {
-WriteStepWatcher write_step_watcher = nullptr;
 constexpr int CREATION_BAR = 0;
 constexpr int BAR_AND_DIGITS = 43;
 constexpr int MAX_REPORTED_STEP = 10;
 bool test_file_made = false;  // only a test file this run made is ever removed
 FileIdentity test_file_identity;
-int lock_fd = -1;  // the test directory's, open (and locked) for the rest of the run
 
 int decimal_digits(int value)
 {
@@ -37,8 +34,6 @@ int decimal_digits(int value)
     return std::snprintf(digits, sizeof digits, "%d", value);
 }
 }  // namespace
-
-void set_write_step_watcher(WriteStepWatcher watch) { write_step_watcher = watch; }
 
 int16_t current_chunk(int k) { return chunk_table[k < CHUNK_STEPS ? k : CHUNK_STEPS - 1]; }
 
@@ -62,7 +57,7 @@ int stuff_segment(DriveStream* stream, int32_t bytes)
     return 0;
 }
 
-DriveStream* create_file()
+DriveStream* create_file(WriteStepWatcher watch)
 {
     TestConfig& v = Volume_Info;
     if (v.file_size > v.free_megabytes) {
@@ -99,7 +94,7 @@ DriveStream* create_file()
             break;
         }
         written += step_bytes;
-        if (write_step_watcher) write_step_watcher(static_cast<int16_t>(k), written, seconds);
+        if (watch) watch(static_cast<int16_t>(k), written, seconds);
         ++step;
         if (escape_key_is_pressed()) {
             Escape_Test = 1;
@@ -154,21 +149,6 @@ DriveStream* reopen_file()
 void close_file(DriveStream* stream)
 {
     if (stream) drive_stream_close(stream);
-}
-
-DirectoryLock lock_test_directory(const char* host_dir, int* error)
-{
-    if (lock_fd >= 0) close(lock_fd);
-    lock_fd = open(host_dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (lock_fd < 0) {
-        *error = errno;
-        return DirectoryLock::not_locked;
-    }
-    if (flock(lock_fd, LOCK_EX | LOCK_NB) == 0) return DirectoryLock::locked;
-    *error = errno;
-    close(lock_fd);
-    lock_fd = -1;
-    return *error == EWOULDBLOCK ? DirectoryLock::held_by_another_run : DirectoryLock::not_locked;
 }
 
 void remove_scratch_file(const char* dos_name, FileIdentity own)

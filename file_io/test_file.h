@@ -8,14 +8,14 @@
 constexpr int CHUNK_STEPS = 8;
 extern const int16_t chunk_table[CHUNK_STEPS];
 
-// The creation hands every completed step (its number, the bytes written so
-// far, its seconds) to the watcher the run installs; without one the steps
-// are only timed.
+// What the creation hands every completed step: its number, the bytes
+// written so far, its seconds.
 using WriteStepWatcher = void (*)(int16_t step, int64_t written_bytes, double seconds);
-void set_write_step_watcher(WriteStepWatcher watch);
-// Creates and fills the test file; the open stream, or null when it could not
-// be created, a write failed or the user broke it (Escape_Test set).
-DriveStream* create_file();
+// Creates and fills the test file, handing each step to watch (the run's is
+// the deferred-write analysis; null: the steps are only timed); the open
+// stream, or null when it could not be created, a write failed or the user
+// broke it (Escape_Test set).
+DriveStream* create_file(WriteStepWatcher watch);
 // Writes bytes from the write buffer, advancing its check blocks; 0 on
 // success, 1 when a write failed.
 int stuff_segment(DriveStream* stream, int32_t bytes);
@@ -24,14 +24,6 @@ int16_t current_chunk(int k);
 DriveStream* open_file(const char* path);
 DriveStream* reopen_file();
 void close_file(DriveStream* stream);
-// What taking the lock of the test directory gave.
-enum class DirectoryLock { locked, held_by_another_run, not_locked };
-// Takes the lock of the directory that will hold the scratch files, held
-// until the process ends, so that two runs never share their files.
-// not_locked, with the system's reason in *error, when the directory cannot
-// be locked at all (a filesystem without locks, a directory that cannot be
-// opened).
-DirectoryLock lock_test_directory(const char* host_dir, int* error);
 // Removes a scratch file while it is still the file this run made; one that
 // cannot be removed is said (it stays on the drive) and fails the run.
 void remove_scratch_file(const char* dos_name, FileIdentity own);

@@ -11,22 +11,19 @@
 #include "windows/percent.h"
 
 namespace {
-CacheFlush cache_flush = nullptr;
 constexpr int32_t RECORD_BYTES = 65536;
 constexpr int32_t PROBE_LIMIT_BYTES = 8388608;
 constexpr int PROBE_BAR = 0;
 }  // namespace
 
-void set_cache_flush(CacheFlush flush) { cache_flush = flush; }
-
-double read_transfer_rate(DriveStream* stream)
+double read_transfer_rate(DriveStream* stream, CacheFlush flush)
 {
     set_active_window(&progress);
     set_window_location(2, 9);
     print_in_window("Checking : Read transfer rate");
     AccessRequest request{stream, 0, ACCESS_READ, RECORD_BYTES, temp_read0};
     init_percentage_window(PROBE_BAR, 0, 3, 9, 1, 51, default_bar_fg, default_bar_bg, FRAME_BLANK, LIGHT_SHADE);
-    if (cache_flush) cache_flush();
+    if (flush) flush();
     if (Escape_Test) return -99.0;
 
     int32_t pos = 0;

@@ -4,9 +4,9 @@
 
 #include "platform/drive_stream.h"
 
-// The probe flushes the caches first with the flush the run installs.
+// The probe flushes the drive's caches first with flush (the run's is the
+// cache fill file; null: no flush).
 using CacheFlush = void (*)();
-void set_cache_flush(CacheFlush flush);
 // MB/s, or -99.0 when the user broke the cache flush; Escape_Test is set on
 // a break during the reads too (the rate then covers the records read).
-double read_transfer_rate(DriveStream* stream);
+double read_transfer_rate(DriveStream* stream, CacheFlush flush);

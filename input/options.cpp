@@ -23,7 +23,6 @@
 #include <string>
 
 namespace {
-HelpScreen help_screen = nullptr;
 constexpr int MAX_VALUE_CHARS = TEXT_BUFFER_CHARS - 1;
 constexpr long MAX_OPTION_NUMBER = 32767;
 
@@ -38,8 +37,8 @@ bool probe(int count, char** vector, char wanted)
     return false;
 }
 
-// A terminal run shows the error text, message 307 and the help screen; a
-// batch run, which nobody watches, names the argument and the reason on
+// A terminal run shows the error text and message 307 (the help screen
+// follows); a batch run, which nobody watches, names the argument and the reason on
 // standard error instead.
 int reject(const char* format, const char* what, const char* argument, const char* reason)
 {
@@ -53,12 +52,9 @@ int reject(const char* format, const char* what, const char* argument, const cha
     }
     print_in_window(format, what);
     display_message(307);
-    if (help_screen) help_screen();
     return 0;
 }
 }  // namespace
-
-void set_help_screen(HelpScreen show) { help_screen = show; }
 
 bool names_drive_letter(const char* text)
 {

@@ -15,11 +15,9 @@ bool names_drive_letter(const char* text);
 int monochrome_parameter_exist(int count, char** vector);
 int comment_parameter_exist(int count, char** vector);
 int help_parameter_exist(int count, char** vector);
-// A rejected argument ends on the help screen the run installs.
-using HelpScreen = void (*)();
-void set_help_screen(HelpScreen show);
-// Parses every argument; 0 after a rejected one was reported (error text,
-// message 307, help screen), else 1. Texts are 80-character buffers.
+// Parses every argument; 0 after a rejected one was reported (error text and
+// message 307; the run then shows the help screen), else 1. Texts are
+// 80-character buffers.
 int parse_arguments(int count, char** vector, int16_t* size, int16_t* minutes, char* drive, char* log_name,
                     char* test_case_name, char* results_name, int16_t* forced_cache_size);
 // The parse's -D value, once the drive table is known: a host directory must

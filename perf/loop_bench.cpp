@@ -14,7 +14,7 @@
 #include "n_timer/n_timer.h"
 #include "platform/drive_stream.h"
 #include "platform/drives.h"
-#include "platform/sim_drive.h"
+#include "tests/sim/sim_drive.h"
 #include "windows/percent.h"
 
 namespace {

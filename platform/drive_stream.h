@@ -1,8 +1,8 @@
 // Streams of the two measured files (the test file and the cache fill file).
 // On a host drive they use O_DIRECT, so that figures describe the drive and
 // not Linux's page cache; where the filesystem refuses it they fall back to
-// ordinary I/O and drop the file's cached pages on every cache flush. A
-// simulated drive serves them from memory on virtual time.
+// ordinary I/O and drop the file's cached pages on every cache flush. Each
+// drive's engine (platform/drive_engine.h) carries out their transfers.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -47,8 +47,8 @@ const char* drive_stream_mode(const DriveStream* stream);
 int64_t drive_stream_unit(const DriveStream* stream);
 // Why the last open or transfer that failed did so, in the system's words.
 const char* drive_stream_failure();
-// Which file a stream has open on its host filesystem (zeros for a file of
-// the simulated drive).
+// Which file a stream has open on its filesystem (zeros where the drive
+// has no such numbers).
 struct FileIdentity {
     uint64_t device = 0;
     uint64_t inode = 0;
@@ -60,10 +60,6 @@ FileIdentity drive_stream_identity(const DriveStream* stream);
 // drive_stream_failure()).
 bool drive_stream_remove_own(const char* dos_name, FileIdentity own);
 
-// The I/O mode and unit that a file made in the host directory gets, found by
-// opening one the same way (unnamed where the filesystem allows, else under a
-// name of this process's own, removed at once); "unknown" and unit 0 when it
-// cannot be told.
-const char* drive_io_mode_for_directory(const char* host_dir, int64_t* unit);
-// The same for the current directory of a drive, simulated drives included.
-const char* drive_io_mode(int drive, int64_t* unit);
+// The I/O mode and unit that the scratch file of the DOS name will get, found
+// before it is made, on whatever drive the name lies.
+const char* drive_io_mode(const char* dos_scratch_name, int64_t* unit);

@@ -1,15 +1,15 @@
 // Drive table and DOS names on Linux.
 #include "platform/drives.h"
-#include "platform/sim_drive.h"
+#include "platform/host_drive.h"
 
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,8 +23,12 @@ constexpr std::array<const char*, 21> pseudo_filesystems = {
 
 struct Drive {
     bool present = false;
-    bool simulated = false;
+    const DriveEngine* engine = &host_drive_engine;
+    // A mount of the mount table may give up its letter when letters run
+    // out; a drive put in by its engine keeps it.
+    bool from_mount_table = false;
     MountEntry mount{};
+    std::string root;         // the mount point, or the engine's own name
     std::string current_dir;  // host path
 };
 
@@ -33,6 +37,12 @@ int current_drive = FIRST_DRIVE_LETTER_INDEX;
 // Every filesystem of the mount table, lettered or not: a directory on a
 // mount beyond Z still finds its own filesystem here.
 std::vector<MountEntry> mount_table;
+
+// Filesystems that keep their files in memory.
+bool memory_filesystem(const char* fs_type)
+{
+    return std::strcmp(fs_type, "tmpfs") == 0 || std::strcmp(fs_type, "ramfs") == 0;
+}
 
 bool is_pseudo(const char* fs_type)
 {
@@ -80,7 +90,7 @@ int drive_holding(const std::string& path)
     std::size_t best_len = 0;
     for (int n = 0; n < DRIVE_COUNT; ++n) {
         const Drive& d = drives[static_cast<std::size_t>(n)];
-        if (!d.present || d.simulated) continue;
+        if (!d.present) continue;
         std::size_t len = std::strlen(d.mount.mount_point);
         if (path_within(path, d.mount.mount_point) && (best < 0 || len > best_len)) {
             best = n;
@@ -95,6 +105,18 @@ int next_free_letter()
     for (int n = FIRST_DRIVE_LETTER_INDEX; n < DRIVE_COUNT; ++n)
         if (!drives[static_cast<std::size_t>(n)].present) return n;
     return -1;
+}
+
+// Drive n becomes the host filesystem of the mount entry.
+void put_mount(int n, const MountEntry& entry)
+{
+    Drive& d = drives[static_cast<std::size_t>(n)];
+    d = Drive{};
+    d.present = true;
+    d.from_mount_table = true;
+    d.mount = entry;
+    d.root = entry.mount_point;
+    d.current_dir = entry.mount_point;
 }
 
 // Does the filesystem mounted at mount_point hold the device dev? A mount
@@ -131,20 +153,16 @@ int mount_holding(const std::string& path, dev_t dev)
 }
 
 // A letter for a filesystem that has none: the next free one, else the last
-// letter that is neither the current drive nor simulated, which gives up its
+// letter of the mount table that is not the current drive, which gives up its
 // old filesystem. -1 when no letter can be had.
 int letter_for(const MountEntry& entry)
 {
     int n = next_free_letter();
     if (n < 0)
         for (int k = DRIVE_COUNT - 1; k > FIRST_DRIVE_LETTER_INDEX && n < 0; --k)
-            if (k != current_drive && !drives[static_cast<std::size_t>(k)].simulated) n = k;
+            if (k != current_drive && drives[static_cast<std::size_t>(k)].from_mount_table) n = k;
     if (n < 0) return -1;
-    Drive& d = drives[static_cast<std::size_t>(n)];
-    d = Drive{};
-    d.present = true;
-    d.mount = entry;
-    d.current_dir = entry.mount_point;
+    put_mount(n, entry);
     return n;
 }
 
@@ -158,7 +176,7 @@ int drive_holding_directory(const std::string& path, dev_t dev)
     const MountEntry& entry = mount_table[static_cast<std::size_t>(k)];
     for (int n = 0; n < DRIVE_COUNT; ++n) {
         const Drive& d = drives[static_cast<std::size_t>(n)];
-        if (d.present && !d.simulated && std::strcmp(d.mount.mount_point, entry.mount_point) == 0) return n;
+        if (d.present && std::strcmp(d.mount.mount_point, entry.mount_point) == 0) return n;
     }
     return letter_for(entry);
 }
@@ -178,14 +196,7 @@ std::string join(const std::string& dir, const std::string& rest)
     return dir + "/" + rest;
 }
 
-// The root of a drive: its mount point, or for a simulated drive a name
-// that no host path can be.
-std::string drive_root(int n)
-{
-    const Drive& d = drives[static_cast<std::size_t>(n)];
-    if (d.simulated) return std::string("sim:") + static_cast<char>('A' + n) + ":";
-    return d.mount.mount_point;
-}
+const std::string& drive_root(int n) { return drives[static_cast<std::size_t>(n)].root; }
 
 }  // namespace
 
@@ -246,22 +257,22 @@ int drives_add_host(const char* mount_point, const char* fs_type, const char* de
     mount_table.push_back(entry);
     int n = next_free_letter();
     if (n < 0) return -1;
-    Drive& d = drives[static_cast<std::size_t>(n)];
-    d.present = true;
-    d.mount = entry;
-    d.current_dir = mount_point;
+    put_mount(n, entry);
     return n;
 }
 
-int drives_add_simulated()
+int drives_add_engine(const DriveEngine* engine, const char* fs_type, const char* root_prefix)
 {
     int n = next_free_letter();
     if (n < 0) return -1;
     Drive& d = drives[static_cast<std::size_t>(n)];
+    d = Drive{};
     d.present = true;
-    d.simulated = true;
-    copy_text(d.mount.fs_type, sizeof d.mount.fs_type, "simulated");
-    d.current_dir = drive_root(n);
+    d.engine = engine;
+    d.root = std::string(root_prefix) + static_cast<char>('A' + n) + ":";
+    copy_text(d.mount.fs_type, sizeof d.mount.fs_type, fs_type);
+    copy_text(d.mount.mount_point, sizeof d.mount.mount_point, d.root.c_str());
+    d.current_dir = d.root;
     return n;
 }
 
@@ -305,7 +316,7 @@ void drives_set_start(const char* host_dir)
 
 bool drive_present(int n) { return n >= 0 && n < DRIVE_COUNT && drives[static_cast<std::size_t>(n)].present; }
 
-bool drive_is_simulated(int n) { return drive_present(n) && drives[static_cast<std::size_t>(n)].simulated; }
+const DriveEngine& drive_engine(int n) { return drive_present(n) ? *drives[static_cast<std::size_t>(n)].engine : host_drive_engine; }
 
 int drive_current() { return current_drive; }
 
@@ -313,7 +324,7 @@ int drive_select(int n)
 {
     if (!drive_present(n)) return current_drive;
     const Drive& d = drives[static_cast<std::size_t>(n)];
-    if (!d.simulated && chdir(d.current_dir.c_str()) != 0) return current_drive;
+    if (!d.engine->enter(d.current_dir.c_str())) return current_drive;
     current_drive = n;
     return current_drive;
 }
@@ -321,7 +332,7 @@ int drive_select(int n)
 void drive_current_directory(char* out, std::size_t size)
 {
     const Drive& d = drives[static_cast<std::size_t>(current_drive)];
-    std::string root = drive_root(current_drive);
+    const std::string& root = drive_root(current_drive);
     std::string below = d.current_dir.size() > root.size() ? d.current_dir.substr(root.size()) : "";
     while (!below.empty() && below.front() == '/') below.erase(0, 1);
     for (char& c : below)
@@ -348,17 +359,16 @@ int drive_for_host_directory(const char* host_dir)
 bool drive_free_bytes(int n, uint64_t* bytes)
 {
     if (!drive_present(n)) return false;
-    if (drive_is_simulated(n)) {
-        *bytes = sim_drive_model().free_bytes;
-        return true;
-    }
-    // The drive's current directory is on its filesystem for certain; its
-    // mount point can be hidden under a later mount.
     const Drive& d = drives[static_cast<std::size_t>(n)];
-    struct statvfs vfs;
-    if (statvfs(d.current_dir.c_str(), &vfs) != 0 && statvfs(d.mount.mount_point, &vfs) != 0) return false;
-    *bytes = static_cast<uint64_t>(vfs.f_bavail) * static_cast<uint64_t>(vfs.f_frsize);
-    return true;
+    return d.engine->free_bytes(d.current_dir.c_str(), d.mount.mount_point, bytes);
+}
+
+DirectoryLock drive_lock_directory(int n, int* error)
+{
+    *error = ENODEV;
+    if (!drive_present(n)) return DirectoryLock::could_not_lock;
+    const Drive& d = drives[static_cast<std::size_t>(n)];
+    return d.engine->lock(d.current_dir.c_str(), error);
 }
 
 const MountEntry* drive_mount(int n) { return drive_present(n) ? &drives[static_cast<std::size_t>(n)].mount : nullptr; }
@@ -366,7 +376,7 @@ const MountEntry* drive_mount(int n) { return drive_present(n) ? &drives[static_
 bool drive_is_memory(int n)
 {
     const MountEntry* m = drive_mount(n);
-    return m && !drive_is_simulated(n) && (std::strcmp(m->fs_type, "tmpfs") == 0 || std::strcmp(m->fs_type, "ramfs") == 0);
+    return m && memory_filesystem(m->fs_type);
 }
 
 namespace {
@@ -402,17 +412,23 @@ bool overlay_upper_device(const char* mount_point, dev_t* dev)
 
 void drive_device_name(int n, char* out, std::size_t size)
 {
-    const MountEntry* m = drive_mount(n);
-    copy_text(out, size, m ? m->device : "");
-    if (!m || drive_is_simulated(n)) return;
-    if (drive_is_memory(n)) {
+    copy_text(out, size, "");
+    if (!drive_present(n)) return;
+    const Drive& d = drives[static_cast<std::size_t>(n)];
+    d.engine->device_name(d.mount, d.current_dir.c_str(), out, size);
+}
+
+void host_device_name(const MountEntry& mount, const char* directory, char* out, std::size_t size)
+{
+    copy_text(out, size, mount.device);
+    if (memory_filesystem(mount.fs_type)) {
         copy_text(out, size, "memory");
         return;
     }
     struct stat st;
-    if (stat(drive_host_directory(n), &st) != 0) return;
+    if (stat(directory, &st) != 0) return;
     dev_t dev = st.st_dev;
-    if (std::strcmp(m->fs_type, "overlay") == 0 && !overlay_upper_device(m->mount_point, &dev)) return;
+    if (std::strcmp(mount.fs_type, "overlay") == 0 && !overlay_upper_device(mount.mount_point, &dev)) return;
     BlockDevice device;
     if (block_device_of(major(dev), minor(dev), &device)) std::snprintf(out, size, "/dev/%s", device.name);
 }

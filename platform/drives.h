@@ -30,13 +30,10 @@ void drives_clear();
 // Adds a host filesystem to the mount table and, while letters are free,
 // under the next free letter; returns its drive number or -1.
 int drives_add_host(const char* mount_point, const char* fs_type, const char* device);
-// Adds a simulated drive under the next free letter; returns its drive number or -1.
-int drives_add_simulated();
 // Makes the drive holding host_dir current with host_dir as its current directory.
 void drives_set_start(const char* host_dir);
 
 bool drive_present(int n);
-bool drive_is_simulated(int n);
 int drive_current();
 // Makes drive n current (changing the working directory to its current
 // directory); an absent drive leaves everything unchanged. Returns the current drive.
@@ -52,7 +49,8 @@ int drive_for_host_directory(const char* host_dir);
 int drive_of_host_directory(const char* host_dir, char* resolved);
 // Free space of drive n in bytes; false when it cannot be read.
 bool drive_free_bytes(int n, uint64_t* bytes);
-// Mount point, filesystem type and device of drive n (empty for a simulated drive).
+// Mount point, filesystem type and device of drive n (a drive that is no
+// mounted filesystem has its root as mount point and no device).
 const MountEntry* drive_mount(int n);
 // The device that holds drive n's current directory: the block device of its
 // device number ("/dev/sdb1"), "memory" on a filesystem in memory, else the
@@ -62,6 +60,17 @@ void drive_device_name(int n, char* out, std::size_t size);
 bool drive_is_memory(int n);
 // Host path of drive n's current directory.
 const char* drive_host_directory(int n);
+
+// The lock that keeps two runs out of one directory, held until the process
+// ends.
+enum class DirectoryLock {
+    locked,
+    held_by_another_run,
+    could_not_lock  // a filesystem without locks, or a directory that cannot be opened
+};
+// Takes the lock of drive n's current directory, where the scratch files go;
+// could_not_lock with the system's reason in *error.
+DirectoryLock drive_lock_directory(int n, int* error);
 
 // A block device as /sys/dev/block tells it: its name and logical sector (a
 // partition's from its disk).

@@ -1,5 +1,6 @@
 // The emulated PC behind the platform services: a real form on Linux and a
-// simulated form for tests. Only platform/ sees this interface.
+// simulated form that the tests link (tests/sim). Only platform/ and the
+// simulated machine see this interface.
 #pragma once
 #include <cstddef>
 #include <cstdint>

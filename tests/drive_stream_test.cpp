@@ -2,10 +2,16 @@
 // of partial blocks, the fallback to ordinary I/O, and no symbolic links.
 #include "tests/sim_fixture.h"
 
+#include "cache/cache_fill.h"
+#include "data/window_records.h"
 #include "file_io/disk_access.h"
+#include "platform/host_drive.h"
 #include "platform/drive_stream.h"
 #include "platform/drives.h"
+#include "platform/page_cache.h"
+#include "windows/windows.h"
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -141,7 +147,7 @@ TEST_F(RunTest, FallbackToOrdinaryIoWhereDirectIoIsRefused)
     if (geteuid() != 0 || mount("ramfs", mount_point.c_str(), "ramfs", 0, nullptr) != 0)
         GTEST_SKIP() << "cannot mount a ramfs here";
     int64_t unit = -1;
-    EXPECT_STREQ(drive_io_mode_for_directory(mount_point.c_str(), &unit), "buffered I/O");
+    EXPECT_STREQ(drive_io_mode((mount_point + "/fallback.bin").c_str(), &unit), "buffered I/O");
     EXPECT_EQ(unit, 1);
     exercise_stream(mount_point + "/fallback.bin", mount_point + "/fallback.bin");
     DriveStream* s = drive_stream_open((mount_point + "/fallback.bin").c_str(), StreamOpen::existing);
@@ -149,6 +155,41 @@ TEST_F(RunTest, FallbackToOrdinaryIoWhereDirectIoIsRefused)
     EXPECT_STREQ(drive_stream_mode(s), "buffered I/O");
     drive_stream_close(s);
     umount(mount_point.c_str());
+}
+
+// In the buffered fallback every cache flush writes the test file back and
+// drops its pages, so that the next measurement reads the drive and not
+// memory: a file of an ordinary filesystem put in the fallback shows it, its
+// pages dirty after writes and clean after reads.
+TEST_F(RunTest, BufferedFallbackLeavesNothingOfTheTestFileInThePageCache)
+{
+    constexpr int64_t FILE_BYTES = 8 * 32768;
+    int fd = open(path("Quorvane.tst").c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    fp0 = host_stream_over(fd, false);
+    ASSERT_NE(fp0, nullptr);
+    EXPECT_STREQ(drive_stream_mode(fp0), "buffered I/O");
+    EXPECT_EQ(drive_stream_unit(fp0), 1);
+    for (int64_t done = 0; done < FILE_BYTES; done += 32768) ASSERT_TRUE(drive_stream_write(fp0, temp_write0, 32768));
+    const int64_t pages = FILE_BYTES / page_bytes();
+    int64_t dirty = cached_pages(fd, 0, FILE_BYTES);
+    if (dirty < 0) GTEST_SKIP() << "the page cache cannot be read here";
+    EXPECT_EQ(dirty, pages);
+
+    // The run's flush: the fill file, then the test file's pages dropped.
+    draw_window(progress);
+    set_active_window(&progress);
+    Cache_File_Size = 2 * 32768;
+    fill_cache();
+    EXPECT_EQ(cached_pages(fd, 0, FILE_BYTES), 0);
+
+    // Clean pages that reads brought in go the same way.
+    ASSERT_EQ(drive_stream_seek(fp0, 0), 0);
+    ASSERT_TRUE(drive_stream_read(fp0, temp_read0, 32768));
+    EXPECT_GT(cached_pages(fd, 0, FILE_BYTES), 0);
+    drive_stream_drop_cache(fp0);
+    EXPECT_EQ(cached_pages(fd, 0, FILE_BYTES), 0);
+    remove_cache_file();
 }
 
 namespace {
@@ -220,9 +261,11 @@ TEST_F(RunTest, TransfersReachTheDriveInWholeUnits)
 TEST_F(RunTest, HostFilesGetTheUnitTheirFilesystemTakes)
 {
     // Whatever the filesystem, the unit divides 4096 and the probe agrees
-    // with the stream that a file made there gets.
+    // with the stream that a file made there gets. The probe leaves nothing
+    // behind: no file of its own, nor the scratch file it was made in.
     int64_t probed = 0;
-    const char* mode = drive_io_mode_for_directory(start_dir.c_str(), &probed);
+    const char* mode = drive_io_mode("C:\\unit.bin", &probed);
+    EXPECT_EQ(std::system(("test -z \"$(ls -A '" + start_dir + "')\"").c_str()), 0);
     DriveStream* s = drive_stream_open("C:\\unit.bin", StreamOpen::create);
     ASSERT_NE(s, nullptr);
     EXPECT_STREQ(mode, drive_stream_mode(s));
@@ -234,8 +277,9 @@ TEST_F(RunTest, HostFilesGetTheUnitTheirFilesystemTakes)
     EXPECT_EQ(stat(path("unit.bin").c_str(), &st), 0);
 }
 
-// Where the filesystem states no alignment, the unit is never below its block
-// size or the device's sector, so that no record is served from memory.
+// Where the filesystem states no alignment and no probe can tell, the unit is
+// never below its block size or the device's sector, so that no record is
+// served from memory.
 TEST(DirectIoUnit, StatedElseBlockSizeAndSector)
 {
     struct Case { DirectIoFacts facts; int64_t unit; };

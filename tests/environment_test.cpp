@@ -65,7 +65,7 @@ TEST_F(EnvironmentTest, ReadCacheOfAQuarterMegabyte)
         m.direct_io_unit = c.unit;
         m.states_unit = c.stated;
         prepare_drive(m, 4);
-        DriveStream* created = create_file();
+        DriveStream* created = create_file(record_write_step);
         ASSERT_NE(created, nullptr);
         close_file(created);
         int64_t reads = sim_drive_reads();
@@ -159,7 +159,7 @@ TEST_F(EnvironmentTest, TransferRateProbeReadsAtMostEightMegabytesAndOneRecord)
     for (const Case& c : cases) {
         prepare(disk(3.0, 0.004), c.megabytes);
         int64_t reads_before = sim_drive_reads();
-        double rate = read_transfer_rate(fp0);
+        double rate = read_transfer_rate(fp0, fill_cache);
         EXPECT_EQ(sim_drive_reads() - reads_before, c.records * 2) << c.megabytes;
         // The first record pays one access time; the rest stream.
         double expected = c.records * 65536.0 / (c.records * 65536.0 / (3.0 * MB) + 0.004) / MB;

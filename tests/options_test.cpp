@@ -47,8 +47,7 @@ protected:
         set_active_window(&progress);
         clear_window();
         sim_clear_keys();
-        // A rejection waits for a key on the error box and on the help screen.
-        sim_type_key('x');
+        // A rejection waits for a key on the error box.
         sim_type_key('x');
         Parsed p{};
         bool seen = false;
@@ -63,7 +62,7 @@ protected:
         p.drive = drive, p.log = log, p.tc = tc, p.results = results;
         sim_on_key_wait(nullptr);
         if (p.ok) {
-            EXPECT_EQ(sim_keys_left(), 2);  // nothing was shown
+            EXPECT_EQ(sim_keys_left(), 1);  // nothing was shown
         } else {
             EXPECT_EQ(sim_keys_left(), 0);
             EXPECT_NE(sim_console_output().find('\a'), std::string::npos);

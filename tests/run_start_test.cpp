@@ -259,7 +259,7 @@ TEST_F(RunTest, AnExceptionEndsTheRunInOrder)
     Volume_Info.free_megabytes = 100;
     draw_window(progress);
     set_active_window(&progress);
-    fp0 = create_file();
+    fp0 = create_file(record_write_step);
     ASSERT_NE(fp0, nullptr);
     ASSERT_TRUE(sim_drive_file_exists("D:\\Quorvane.tst"));
     int status = -1;

@@ -30,7 +30,6 @@
 
 void reset_program_state()
 {
-    connect_parts();
     reset_window_records();
     active_window = nullptr;
     seed = INITIAL_SEED;
@@ -134,7 +133,7 @@ void DriveTest::prepare_drive(const SimDriveModel& model, int16_t megabytes)
 
 void DriveTest::create_test_file()
 {
-    DriveStream* created = create_file();
+    DriveStream* created = create_file(record_write_step);
     ASSERT_NE(created, nullptr);
     close_file(created);
     fp0 = reopen_file();

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim.h"
-#include "platform/sim_drive.h"
+#include "tests/sim/sim.h"
+#include "tests/sim/sim_drive.h"
 
 // Resets the program's global records to their start values.
 void reset_program_state();

@@ -42,7 +42,7 @@ protected:
     // Creates the file and asks for the verdict in the Result window.
     int64_t create_and_report(double* rate)
     {
-        fp0 = create_file();
+        fp0 = create_file(record_write_step);
         EXPECT_NE(fp0, nullptr);
         set_active_window(&result);
         return check_deferred_write_cache(-1, 0, 0.0, rate);
@@ -158,7 +158,7 @@ TEST_F(CreationTest, StepsAndContents)
     const Case cases[] = {{1, 33}, {10, 33 + 9 * 32}};
     for (const Case& c : cases) {
         prepare(slow_disk(), c.megabytes);
-        fp0 = create_file();
+        fp0 = create_file(record_write_step);
         ASSERT_NE(fp0, nullptr);
         EXPECT_EQ(sim_drive_writes(), c.writes);
         const std::vector<uint8_t>& data = test_file();
@@ -179,7 +179,7 @@ TEST_F(CreationTest, StepsAndContents)
 TEST_F(CreationTest, RecordsReadBackVerifyAtTheirOffsets)
 {
     prepare(slow_disk(), 2);
-    fp0 = create_file();
+    fp0 = create_file(record_write_step);
     ASSERT_NE(fp0, nullptr);
     Volume_Info.file_size = 2;
     for (int32_t size : {64, 512, 8192, 32768, 65536}) {
@@ -195,7 +195,7 @@ TEST_F(CreationTest, RecordsReadBackVerifyAtTheirOffsets)
 TEST_F(CreationTest, RecordsMoveInThirtyTwoKilobytePieces)
 {
     prepare(slow_disk(), 1);
-    fp0 = create_file();
+    fp0 = create_file(record_write_step);
     ASSERT_NE(fp0, nullptr);
     struct Case { int32_t length; std::vector<int64_t> pieces; };
     const Case cases[] = {{40000, {7232, 32768}}, {32769, {1, 32768}}, {32768, {32768}}, {262144, std::vector<int64_t>(8, 32768)}};
@@ -227,7 +227,7 @@ TEST_F(CreationTest, RecordsMoveInThirtyTwoKilobytePieces)
 TEST_F(CreationTest, AFailedWriteLeavesTheCheckWordsAtRest)
 {
     prepare(slow_disk(), 1);
-    fp0 = create_file();
+    fp0 = create_file(record_write_step);
     ASSERT_NE(fp0, nullptr);
     const std::vector<uint8_t> rest(temp_write0, temp_write0 + RECORD_BUFFER_BYTES);
     // The write fails in its first piece, or in a later one after the blocks
@@ -254,7 +254,7 @@ TEST_F(CreationTest, FailedAndCorruptReadsAreReported)
     m.fail_reads_at = {100000};
     m.corrupt_reads_at = {200000 + 70};
     prepare(m, 1);
-    fp0 = create_file();
+    fp0 = create_file(record_write_step);
     ASSERT_NE(fp0, nullptr);
     AccessRequest bad{fp0, 98304, ACCESS_READ, 8192, temp_read0};
     EXPECT_EQ(access_disk(&bad, 1), ACCESS_READ_FAILED);
@@ -378,17 +378,19 @@ TEST_F(SimTest, ClosingAndRemovingNothingIsHarmless)
 // The test directory's lock keeps a second run out while the first holds it.
 TEST_F(RunTest, ASecondRunFindsTheDirectoryLocked)
 {
+    int drive = drive_current();
     int other = open(start_dir.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(other, 0);
     ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
     int error = 0;
-    EXPECT_EQ(lock_test_directory(start_dir.c_str(), &error), DirectoryLock::held_by_another_run);
+    EXPECT_EQ(drive_lock_directory(drive, &error), DirectoryLock::held_by_another_run);
     close(other);  // the other run ends
-    EXPECT_EQ(lock_test_directory(start_dir.c_str(), &error), DirectoryLock::locked);
+    EXPECT_EQ(drive_lock_directory(drive, &error), DirectoryLock::locked);
     other = open(start_dir.c_str(), O_RDONLY | O_DIRECTORY);
     EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);  // now this run holds it
     close(other);
-    // Nothing to lock: not a refusal, but said with the reason.
-    EXPECT_EQ(lock_test_directory((start_dir + "/no/such/dir").c_str(), &error), DirectoryLock::not_locked);
+    // Nothing to lock: told apart from another run's lock, with the reason.
+    int missing = drives_add_host((start_dir + "/no/such/dir").c_str(), "testfs", "testdev");
+    EXPECT_EQ(drive_lock_directory(missing, &error), DirectoryLock::could_not_lock);
     EXPECT_EQ(error, ENOENT);
 }

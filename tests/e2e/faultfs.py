@@ -16,7 +16,8 @@
 #   --rate B         the medium moves B bytes per second (reads and writes)
 #   --read-cache B   an LRU read cache of B bytes in 4 KB blocks in front of
 #                    the medium: what was read or written last is served at once
-#   --transfers FILE each read and write as a line "read|write OFFSET LENGTH NAME"
+#   --transfers FILE each read and write as a line "read|write OFFSET LENGTH NAME",
+#                    and each file made as "create NAME"
 import argparse
 import collections
 #   delay NAME MS... every read and write of NAME first waits the next of these
@@ -53,6 +54,10 @@ class Medium:
             self.cached[key] = True
             if len(self.cached) > self.capacity:
                 self.cached.popitem(last=False)
+
+    def created(self, path):
+        if self.transfers:
+            self.transfers.write("create %s\n" % os.path.basename(path))
 
     def transfer(self, kind, path, offset, length):
         if self.transfers:
@@ -133,6 +138,7 @@ class FaultFS(Operations):
             raise FuseOSError(errno.EACCES)
 
     def create(self, path, mode, fi=None):
+        self.medium.created(path)
         return os.open(self._path(path), os.O_RDWR | os.O_CREAT | os.O_EXCL, mode)
 
     def open(self, path, flags):

@@ -39,5 +39,14 @@ check "the JSON states the heading's unit" test "$json_unit" = "$unit"
 check "records moved in that unit" test -n "$(small_reads | head -1)"
 check "no transfer smaller than the unit or off it" test -z "$(small_reads | awk -v u="${unit:-1}" '$3 % u || $2 % u')"
 check "no line about a different measuring stream" bash -c "! grep -qF 'Measuring stream:' '$WORK/run.log'"
+# A FUSE drive states no unit and takes 512-byte direct transfers as they are:
+# the probe, in the test file's place before the file is made, ends there,
+# and no file of its own ever appears on the drive.
+probe=$(awk '$1 == "write" && $3 == 16384 { exit } $1 != "create" { print $1, $3 }' "$WORK/transfers" | tr '\n' ' ')
+echo "the probe's transfers: $probe"
+check "the unit on FUSE is 512" test "$unit" = 512
+check "the probe wrote a page, then read and wrote 512 bytes" test "$probe" = "write 4096 read 512 write 512 "
+check "no file made on the drive but the scratch files" \
+    test -z "$(awk '$1 == "create" { print $2 }' "$WORK/transfers" | grep -vxE 'Quorvane.tst|Cachfill.qvx')"
 [ "$failures" -eq 0 ] || { cat "$WORK/run.log"; grep "^read" "$WORK/transfers" | head -12; }
 finish

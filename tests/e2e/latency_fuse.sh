@@ -30,8 +30,8 @@ wait "$run"
 check "status 143 after SIGTERM" test $? = 143
 check "the report validates" "${JSON_CHECK:-$(dirname "$BIN")/tests/json_check}" "$WORK/r.json"
 check "the section in the report" grep -qF "Access time distribution (milliseconds)" "$WORK/out.txt"
-# A write smaller than the stream's unit reads and writes a whole unit: two
-# waits per access. The waits are sleeps, so no figure falls below them.
+# A write smaller than the stream's unit (512 bytes here) reads and writes a
+# whole unit: two waits per access. The waits are sleeps, so no figure falls below them.
 check "percentiles are the waits" /usr/bin/python3 - "$WORK/r.json" <<'PY'
 import json, sys
 r = json.load(open(sys.argv[1]))
@@ -55,6 +55,16 @@ for row in r["raw"]:
         if bad:
             ok = False
             print("FAIL:", row["record_bytes"], kind, got, bad, t["disturbance"])
+    # A FUSE drive takes 512 bytes as they are: a 512-byte write waits once,
+    # as a read does, and costs what the read costs (where neither
+    # measurement's record says other work took from it).
+    if row["record_bytes"] == 512:
+        reads, writes = row["read_access_times"], row["write_access_times"]
+        ratio = writes["p50_seconds"] / reads["p50_seconds"]
+        print("512-byte writes against reads (p50): %.3f" % ratio)
+        if not reads["disturbed"] and not writes["disturbed"] and not 0.9 <= ratio <= 1.1:
+            ok = False
+            print("FAIL: 512-byte writes are not within 10 % of 512-byte reads")
 print("upper bounds checked on %d of %d measurements (the others disturbed)" % (bounded, 2 * len(r["raw"])))
 sys.exit(0 if ok else 1)
 PY

@@ -1,9 +1,13 @@
 # Real filesystems on loop devices made here: ext4, xfs, btrfs and ext4 on
 # 4096-byte sectors. For each, the heading's filesystem, device and unit
-# against the mount table, statx and the transfers the run made (strace), and
-# every read of the test file reaching the device (its read count in
-# /sys/block grows by at least one per read). Only the first phases run: the
-# run ends once the raw suite has made a hundred small reads.
+# against the mount table and the unit each filesystem takes to the device
+# as it is (ext4 512 on 512-byte sectors, 4096 on 4096-byte ones, xfs 512,
+# btrfs 4096: its smaller direct reads go through the page cache), the
+# transfers the run made (strace): the unit's probe before the test file,
+# in whole units after it; and every read of the test file reaching the
+# device (its read count in /sys/block grows by at least one per read). Only
+# the first phases run: the run ends once the raw suite has made a hundred
+# small reads.
 source "$(dirname "$0")/lib.sh"
 
 for tool in losetup strace mkfs.ext4 mkfs.xfs mkfs.btrfs; do
@@ -35,9 +39,9 @@ print(offset_align, blksize)
 PY
 }
 
-# one_drive NAME SIZE LOSETUP-OPTIONS MKFS...: makes, mounts and tests one drive.
+# one_drive NAME SIZE UNIT LOSETUP-OPTIONS MKFS...: makes, mounts and tests one drive.
 one_drive() {
-    local name=$1 size=$2 lo_opts=$3; shift 3
+    local name=$1 size=$2 want=$3 lo_opts=$4; shift 4
     local img="$WORK/$name.img" mnt="$WORK/$name"
     truncate -s "$size" "$img"
     local dev
@@ -70,21 +74,36 @@ one_drive() {
     local reads_after
     reads_after=$(awk '{print $1}' "$stat")
 
-    local heading unit expected stated blksize sector
+    local heading unit stated blksize sector
     heading=$(grep -F "Host directory :" "$WORK/$name.log")
     echo "$name: $heading"
     unit=$(sed -n 's/^.*, \([0-9]*\)-byte unit)$/\1/p' <<< "$heading")
     touch "$mnt/statx-probe"
     read -r stated blksize < <(statx_unit "$mnt/statx-probe")
     sector=$(cat /sys/block/${dev#/dev/}/queue/logical_block_size)
-    expected=$stated
-    if [ "${stated:-0}" = 0 ]; then expected=$(( blksize > sector ? blksize : sector )); fi
     check "$name: the heading's filesystem is $fstype" grep -qF "($fstype on $dev, direct I/O," <<< "$heading"
-    check "$name: unit $unit is statx's ($stated) or else the block size ($blksize, sector $sector)" \
-        test "$unit" = "$expected"
-    local transfers
-    transfers=$(grep -E "^[0-9]+ +p(read|write)64\([0-9]+<[^>]*Quorvane\.tst>" "$WORK/$name.trace" |
-        sed -E 's/.*, ([0-9]+), ([0-9]+)\) = .*/\1 \2/')
+    check "$name: unit $unit is $want (statx states ${stated:-0}, block size $blksize, sector $sector)" \
+        test "$unit" = "$want"
+    # The test file's transfers: length, offset, result. Where statx states no
+    # unit, the probe comes first, in the test file's place before the file
+    # is made: one page written, then each candidate read and written until
+    # one reaches the device as it is; the creation starts with 16 KB at 0.
+    local all probe transfers
+    all=$(grep -E "^[0-9]+ +p(read|write)64\([0-9]+<[^>]*Quorvane\.tst>" "$WORK/$name.trace" |
+        sed -E 's/.* (p(read|write)64)\(.*, ([0-9]+), ([0-9]+)\) = (-?[0-9]+).*/\1 \3 \4 \5/')
+    probe=$(awk '$1 == "pwrite64" && $2 == 16384 && $3 == 0 { exit } { print }' <<< "$all")
+    transfers=$(awk 'seen || ($1 == "pwrite64" && $2 == 16384 && $3 == 0) { seen = 1; print $2, $3 }' <<< "$all")
+    echo "$name: the probe's transfers (call:length=result):" \
+        $( [ -n "$probe" ] && awk '{ print $1 ":" $2 "=" $4 }' <<< "$probe" || echo none)
+    if [ "${stated:-0}" = 0 ]; then
+        check "$name: the probe ends on a read and a write of the unit that reach the device" \
+            test "$(tail -2 <<< "$probe" | awk -v u="$unit" '$2 == u && $4 == u' | wc -l)" = 2
+        check "$name: the probe tried the smaller candidates first" \
+            test "$(awk '$1 == "pread64" { print $2 }' <<< "$probe" | tr '\n' ' ')" = \
+                "$(for c in 512 1024 2048 4096; do [ "$c" -le "$unit" ] && printf '%s ' $c; done)"
+    else
+        check "$name: no probe where statx states the unit" test -z "$probe"
+    fi
     check "$name: small reads made" test "$(grep -cE "$small" "$WORK/$name.trace")" -ge 100
     check "$name: every transfer in whole units" test -z "$(awk -v u="${unit:-1}" '$1 % u || $2 % u' <<< "$transfers")"
     local preads
@@ -93,10 +112,10 @@ one_drive() {
     check "$name: every read reached the device" test $((reads_after - reads_before)) -ge "$preads"
 }
 
-one_drive ext4 64M "" mkfs.ext4 -q -F
-one_drive ext4-4k 64M "--sector-size 4096" mkfs.ext4 -q -F
-one_drive xfs 300M "" mkfs.xfs -q -f
-one_drive btrfs 128M "" mkfs.btrfs -q -f
+one_drive ext4 64M 512 "" mkfs.ext4 -q -F
+one_drive ext4-4k 64M 4096 "--sector-size 4096" mkfs.ext4 -q -F
+one_drive xfs 300M 512 "" mkfs.xfs -q -f
+one_drive btrfs 128M 4096 "" mkfs.btrfs -q -f
 
 # An overlay with its upper directory on the ext4 drive: the test file lies
 # there, and the heading names that drive's device, not "overlay".

@@ -3,7 +3,7 @@
 // the help screen of a rejected line run too.
 #include "data/window_records.h"
 #include "input/options.h"
-#include "platform/sim.h"
+#include "tests/sim/sim.h"
 #include "windows/windows.h"
 
 #include <cstdint>
@@ -35,7 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     draw_window(progress);
     set_active_window(&progress);
     sim_type_key('x');  // the error box of a rejected line
-    sim_type_key('x');  // the help screen after it
     int16_t size_mb = 0, minutes = 0, forced = 0;
     char drive[TEXT_BUFFER_CHARS], log_name[TEXT_BUFFER_CHARS], cases[TEXT_BUFFER_CHARS], results[TEXT_BUFFER_CHARS];
     try {
@@ -46,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (size_mb < 0 || minutes < 0 || forced < 0) __builtin_trap();
         }
     } catch (const SimExit&) {
-        // the help screen ends the program
+        // a dialog that ends the program
     } catch (const std::runtime_error&) {
         // the simulated keyboard ran out of keys
     }

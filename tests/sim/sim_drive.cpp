@@ -1,24 +1,22 @@
-// Simulated drive: files in memory, time charged to the simulated clock.
-#include "platform/sim_drive.h"
-#include "platform/drives.h"
-#include "platform/sim.h"
+// Simulated drive: files in memory, time charged to the simulated clock,
+// served through the drive engine of its own.
+#include "tests/sim/sim_drive.h"
+#include "platform/drive_engine.h"
+#include "tests/sim/sim.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <list>
 #include <map>
 #include <memory>
 #include <unordered_map>
 
-namespace sim_drive_detail {
+namespace {
 struct File {
     int id;
     std::vector<uint8_t> data;
 };
-}  // namespace sim_drive_detail
-
-namespace {
-using sim_drive_detail::File;
 
 constexpr int64_t CACHE_BLOCK_BYTES = 4096;
 constexpr std::size_t RECENT_TRANSFERS = 256;
@@ -113,6 +111,16 @@ void moved(const File* f, int64_t offset, std::size_t length)
 }
 }  // namespace
 
+namespace sim_drive_detail {
+File* open_file(const std::string& host_name, bool create);
+void remove_file(const std::string& host_name);
+bool read(File* file, int64_t offset, void* buffer, std::size_t length);
+bool write(File* file, int64_t offset, const void* buffer, std::size_t length);
+int64_t length(const File* file);
+void truncate(File* file, int64_t length);
+const DriveEngine& engine();
+}  // namespace sim_drive_detail
+
 int sim_drive_install(const SimDriveModel& model)
 {
     drive.files.clear();
@@ -125,7 +133,7 @@ int sim_drive_install(const SimDriveModel& model)
     drive.reads = drive.writes = 0;
     drive.pattern_next = 0;
     sim_drive_forget_transfers();
-    return drives_add_simulated();
+    return drives_add_engine(&sim_drive_detail::engine(), "simulated", "sim:");
 }
 
 SimDriveModel& sim_drive_model() { return drive.model; }
@@ -237,3 +245,88 @@ int64_t length(const File* f) { return static_cast<int64_t>(f->data.size()); }
 void truncate(File* f, int64_t length) { f->data.resize(static_cast<std::size_t>(length)); }
 
 }  // namespace sim_drive_detail
+
+namespace {
+using namespace sim_drive_detail;
+
+class SimStream final : public DriveStream {
+public:
+    explicit SimStream(File* file) : file_(file) { size = length(file); }
+    const char* mode() const override { return "simulated"; }
+
+protected:
+    int64_t read_at(void* buffer, std::size_t bytes, int64_t offset) override
+    {
+        // As a file does, the drive ends a read at the file's end.
+        int64_t held = length(file_) - offset;
+        std::size_t n = held <= 0 ? bytes : std::min(bytes, static_cast<std::size_t>(held));
+        if (!sim_drive_detail::read(file_, offset, buffer, n)) return drive_stream_failed(EIO), -1;
+        return static_cast<int64_t>(n);
+    }
+    bool write_at(const void* buffer, std::size_t bytes, int64_t offset) override
+    {
+        return sim_drive_detail::write(file_, offset, buffer, bytes) || drive_stream_failed(EIO);
+    }
+    bool truncate_to(int64_t bytes) override
+    {
+        truncate(file_, bytes);
+        return true;
+    }
+
+private:
+    File* file_;
+};
+
+// The drive states its unit, or like a filesystem that does not, has only
+// its block size to go by.
+DirectIoFacts sim_facts()
+{
+    const SimDriveModel& m = drive.model;
+    if (m.states_unit) return {m.direct_io_unit, 1, 0, 0};
+    return {0, 0, m.block_bytes, 0};
+}
+
+DriveStream* sim_open(const char* host, StreamOpen how)
+{
+    File* f = open_file(host, how == StreamOpen::create);
+    if (!f) return drive_stream_failed(ENOENT), nullptr;
+    auto* stream = new SimStream(f);
+    int64_t unit = direct_io_unit_for(sim_facts());
+    stream->set_unit(unit, drive.model.states_unit ? 1 : unit);
+    return stream;
+}
+
+bool sim_remove_own(const char* host, FileIdentity)
+{
+    remove_file(host);
+    return true;
+}
+
+bool sim_free_bytes(const char*, const char*, uint64_t* bytes)
+{
+    *bytes = drive.model.free_bytes;
+    return true;
+}
+
+const char* sim_io_mode(const char*, int64_t* unit)
+{
+    *unit = direct_io_unit_for(sim_facts());
+    return "simulated";
+}
+
+// One simulated drive, one test at a time: nothing to keep out.
+DirectoryLock sim_lock(const char*, int*) { return DirectoryLock::locked; }
+
+// The drive's directories are no host directories to enter.
+bool sim_enter(const char*) { return true; }
+
+void sim_device_name(const MountEntry& mount, const char*, char* out, std::size_t size)
+{
+    std::snprintf(out, size, "%s", mount.device);
+}
+
+const DriveEngine sim_engine = {sim_open, sim_remove_own, sim_free_bytes, sim_io_mode,
+                                sim_lock, sim_enter,      sim_device_name};
+}  // namespace
+
+const DriveEngine& sim_drive_detail::engine() { return sim_engine; }

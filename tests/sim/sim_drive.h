@@ -51,14 +51,3 @@ void sim_drive_forget_transfers();
 // Number of reads and writes the drive has served.
 int64_t sim_drive_reads();
 int64_t sim_drive_writes();
-
-// Used by the drive streams.
-namespace sim_drive_detail {
-struct File;
-File* open_file(const std::string& host_name, bool create);
-void remove_file(const std::string& host_name);
-bool read(File* file, int64_t offset, void* buffer, std::size_t length);
-bool write(File* file, int64_t offset, const void* buffer, std::size_t length);
-int64_t length(const File* file);
-void truncate(File* file, int64_t length);
-}  // namespace sim_drive_detail

@@ -1,5 +1,5 @@
 // The simulated machine: deterministic time and keys for tests.
-#include "platform/sim.h"
+#include "tests/sim/sim.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/video.h"
