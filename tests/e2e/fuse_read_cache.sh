@@ -26,8 +26,11 @@ echo "$verdict"
 # so the verdict smaller; where the bounds fall exactly is the simulated
 # drive's to show.
 # (A record moves in pieces of at most 32 KB.)
-check "the probe's first read is the file's last block" \
-    test "$(grep -m1 -E '^read [0-9]+ [0-9]+ Quorvane.tst$' "$WORK/transfers")" = "read $((1048576 - 65536)) 32768 Quorvane.tst"
+# The unit's probe reads in the file's place before the file is made; the
+# creation's first write of 16 KB ends it.
+first_read=$(awk '$1 == "write" && $3 == 16384 { made = 1 } made && $1 == "read" && $4 == "Quorvane.tst" { print; exit }' \
+    "$WORK/transfers")
+check "the probe's first read is the file's last block" test "$first_read" = "read $((1048576 - 65536)) 32768 Quorvane.tst"
 check "a read cache found, no larger than the drive's" \
     bash -c "grep -qE 'Read cache size          : (between [0-9.]+ KB and|about) ([0-9]|[0-9][0-9]|[0-2][0-9][0-9]|3[01][0-9]|320)\.[0-9] KB$' <<<\"\$1\"" _ "$verdict"
 unit=$(sed -n 's/^.*Host directory : .*, \([0-9]*\)-byte unit).*$/\1/p' "$WORK/run.log")
