@@ -1,24 +1,34 @@
 // Reading the inputs of a comparison: results data files and JSON reports,
 // told apart by their contents, from regular files of bounded size only.
+// A report is read with simdjson's On-Demand parser: the bucket lists of its
+// access time distributions, most of its bytes, are passed over unparsed, and
+// the rest becomes a small tree that the checks below read.
 #include "compare/compare.h"
 #include "common/units.h"
 #include "data/raw_results.h"
 #include "data/application_tests.h"
 #include "common/byte_text.h"
 #include "compare/compare_disturbed.h"
+#include "report/report_keys.h"
 #include "report/results_file.h"
 
 #include <nlohmann/json.hpp>
+#include <simdjson.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
+#include <new>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 using nlohmann::json;
@@ -36,7 +46,7 @@ double little_endian_double(const uint8_t* p)
     return d;
 }
 
-bool read_results_file(const std::string& bytes, CompareInput* run, std::string* reason)
+bool read_results_file(std::string_view bytes, CompareInput* run, std::string* reason)
 {
     if (bytes.size() != RESULTS_FILE_BYTES) {
         *reason = "a results data file holds 119 bytes, this one " + std::to_string(bytes.size());
@@ -138,15 +148,158 @@ std::string end_of_run(const json& j)
     return "";
 }
 
-bool read_json_report(const std::string& bytes, CompareInput* run, std::string* reason)
+namespace ondemand = simdjson::ondemand;
+using simdjson::error_code;
+
+// Deeper than any report nests (six levels) by far; the tree is built by
+// recursion, so its depth is bounded.
+constexpr int MOST_TREE_DEPTH = 1024;
+
+// The members that the comparison never reads and that hold most of a
+// report's bytes: passed over without being parsed. The parser still checks
+// that their brackets close and that their bytes are UTF-8.
+bool passed_over(std::string_view key) { return key == report_key::BUCKETS; }
+
+// A number as a JSON tree holds it: an integer as a signed or unsigned
+// 64-bit integer where it fits, anything else as a double.
+error_code number_of(ondemand::value value, json* out)
+{
+    std::string_view token = value.raw_json_token();
+    token = token.substr(0, token.find_last_not_of(" \t\r\n") + 1);
+    if (token.find_first_of(".eE") == std::string_view::npos) {
+        const char* end = token.data() + token.size();
+        // JSON writes no leading zero ("01", "-01").
+        std::size_t sign = token[0] == '-' ? 1 : 0;
+        if (token.size() > sign + 1 && token[sign] == '0') return simdjson::NUMBER_ERROR;
+        if (token[0] == '-') {
+            int64_t integer = 0;
+            auto [at, fault] = std::from_chars(token.data(), end, integer);
+            if (fault == std::errc() && at == end) {
+                *out = integer;
+                return simdjson::SUCCESS;
+            }
+            if (fault != std::errc::result_out_of_range) return simdjson::NUMBER_ERROR;
+        } else {
+            uint64_t integer = 0;
+            auto [at, fault] = std::from_chars(token.data(), end, integer);
+            if (fault == std::errc() && at == end) {
+                *out = integer;
+                return simdjson::SUCCESS;
+            }
+            if (fault != std::errc::result_out_of_range) return simdjson::NUMBER_ERROR;
+        }
+        // Out of the integers' range: a double, as a larger integer is.
+    }
+    double d = 0.0;
+    SIMDJSON_TRY(value.get_double().get(d));
+    *out = d;
+    return simdjson::SUCCESS;
+}
+
+error_code tree_of(ondemand::value value, json* out, int depth);
+
+error_code members_of(ondemand::object object, json* out, int depth)
+{
+    *out = json::object();
+    for (auto member : object) {
+        std::string_view key;
+        SIMDJSON_TRY(member.unescaped_key().get(key));
+        ondemand::value item;
+        SIMDJSON_TRY(member.value().get(item));
+        if (passed_over(key)) continue;
+        // A name given twice keeps its last value.
+        SIMDJSON_TRY(tree_of(item, &(*out)[std::string(key)], depth + 1));
+    }
+    return simdjson::SUCCESS;
+}
+
+error_code tree_of(ondemand::value value, json* out, int depth)
+{
+    if (depth > MOST_TREE_DEPTH) return simdjson::DEPTH_ERROR;
+    ondemand::json_type type;
+    SIMDJSON_TRY(value.type().get(type));
+    switch (type) {
+    case ondemand::json_type::object: {
+        ondemand::object object;
+        SIMDJSON_TRY(value.get_object().get(object));
+        return members_of(object, out, depth);
+    }
+    case ondemand::json_type::array: {
+        ondemand::array array;
+        SIMDJSON_TRY(value.get_array().get(array));
+        *out = json::array();
+        for (auto element : array) {
+            ondemand::value item;
+            SIMDJSON_TRY(element.get(item));
+            out->push_back(nullptr);
+            SIMDJSON_TRY(tree_of(item, &out->back(), depth + 1));
+        }
+        return simdjson::SUCCESS;
+    }
+    case ondemand::json_type::number: return number_of(value, out);
+    case ondemand::json_type::string: {
+        std::string_view text;
+        SIMDJSON_TRY(value.get_string().get(text));
+        *out = std::string(text);
+        return simdjson::SUCCESS;
+    }
+    case ondemand::json_type::boolean: {
+        bool truth = false;
+        SIMDJSON_TRY(value.get_bool().get(truth));
+        *out = truth;
+        return simdjson::SUCCESS;
+    }
+    case ondemand::json_type::null: {
+        bool null = false;
+        SIMDJSON_TRY(value.is_null().get(null));
+        if (!null) return simdjson::N_ATOM_ERROR;
+        *out = nullptr;
+        return simdjson::SUCCESS;
+    }
+    }
+    return simdjson::TAPE_ERROR;
+}
+
+// One parser for every report: its buffers grow to the largest report read
+// and are kept, so that a fleet of reports costs no allocation per file.
+ondemand::parser& report_parser()
+{
+    static ondemand::parser parser;
+    return parser;
+}
+
+// The report in padded bytes (SIMDJSON_PADDING readable bytes after size)
+// as a tree without its passed-over members. False with the reason when it
+// is not one JSON object.
+bool report_tree(const char* bytes, std::size_t size, std::size_t capacity, json* tree, std::string* reason)
 {
     // Texts of a report are bytes too: bytes that are no UTF-8 become U+FFFD
     // instead of making the whole report unreadable.
-    json j = json::parse(valid_utf8(bytes), nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        *reason = "damaged: not valid JSON";
-        return false;
+    simdjson::padded_string repaired;
+    if (!simdjson::validate_utf8(bytes, size)) {
+        repaired = simdjson::padded_string(valid_utf8(std::string(bytes, size)));
+        bytes = repaired.data();
+        size = repaired.size();
+        capacity = size + simdjson::SIMDJSON_PADDING;
     }
+    ondemand::document document;
+    ondemand::object root;
+    error_code fault = report_parser().iterate(simdjson::padded_string_view(bytes, size, capacity)).get(document);
+    if (!fault) fault = document.get_object().get(root);
+    if (!fault) fault = members_of(root, tree, 1);
+    // Nothing but blanks may follow the object.
+    if (!fault && document.current_location().error() != simdjson::OUT_OF_BOUNDS) fault = simdjson::TAPE_ERROR;
+    if (fault == simdjson::MEMALLOC) throw std::bad_alloc();
+    if (fault == simdjson::DEPTH_ERROR) *reason = "nested more than 1024 levels deep: not a JSON report";
+    else if (fault) *reason = "damaged: not valid JSON";
+    return !fault;
+}
+
+bool read_json_report(const char* bytes, std::size_t size, std::size_t capacity, CompareInput* run,
+                      std::string* reason)
+{
+    json j;
+    if (!report_tree(bytes, size, capacity, &j, reason)) return false;
     for (const char* field : {"version", "drive", "raw", "raw_overhead", "applications", "read_rate_bytes_per_second",
                               "write_rate_bytes_per_second", "fat_read_latency_seconds", "fat_write_latency_seconds"})
         if (!j.contains(field)) {
@@ -252,9 +405,22 @@ const char* file_type(mode_t mode)
 
 const std::string TOO_LARGE = "larger than 32 MB: not a results data file or a JSON report";
 
-// The whole of a regular file of at most MOST_INPUT_BYTES. Opened without
-// blocking, so that a FIFO without a writer is named, not waited for.
-bool read_regular_file(const std::string& path, std::string* bytes, std::string* reason)
+// A file's bytes with the padding the parser reads past their end. One
+// buffer serves every file: it grows to the largest file read and stays.
+struct PaddedBytes {
+    std::vector<char> buffer;
+    std::size_t size = 0;
+    void make_room(std::size_t bytes)
+    {
+        if (buffer.size() < bytes + simdjson::SIMDJSON_PADDING) buffer.resize(bytes + simdjson::SIMDJSON_PADDING);
+    }
+    std::size_t room() const { return buffer.size() - simdjson::SIMDJSON_PADDING; }
+};
+
+// The whole of a regular file of at most MOST_INPUT_BYTES, read at its own
+// size. Opened without blocking, so that a FIFO without a writer is named,
+// not waited for.
+bool read_regular_file(const std::string& path, PaddedBytes* bytes, std::string* reason)
 {
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -270,12 +436,17 @@ bool read_regular_file(const std::string& path, std::string* bytes, std::string*
     } else if (static_cast<uint64_t>(st.st_size) > MOST_INPUT_BYTES) {
         *reason = TOO_LARGE;
     } else {
-        // One byte more than the bound tells a file that grew while it was read.
-        bytes->assign(MOST_INPUT_BYTES + 1, '\0');
+        // One byte more than the file's size tells a file that grew while it
+        // was read; it is read on, up to one byte past the bound.
+        bytes->make_room(static_cast<std::size_t>(st.st_size) + 1);
         std::size_t got = 0;
         ok = true;
-        while (got < bytes->size()) {
-            ssize_t n = read(fd, &(*bytes)[got], bytes->size() - got);
+        for (;;) {
+            if (got == bytes->room()) {
+                if (got > MOST_INPUT_BYTES) break;
+                bytes->make_room(std::min(2 * got, MOST_INPUT_BYTES + 1));
+            }
+            ssize_t n = read(fd, bytes->buffer.data() + got, bytes->room() - got);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
                 *reason = std::strerror(errno);
@@ -284,7 +455,7 @@ bool read_regular_file(const std::string& path, std::string* bytes, std::string*
             if (n <= 0) break;
             got += static_cast<std::size_t>(n);
         }
-        bytes->resize(got);
+        bytes->size = got;
         if (ok && got > MOST_INPUT_BYTES) {
             *reason = TOO_LARGE;
             ok = false;
@@ -305,12 +476,16 @@ std::string base_name(const std::string& path)
 }
 }  // namespace
 
-bool read_compare_bytes(const std::string& bytes, CompareInput* run, std::string* reason)
+namespace {
+// The input in padded bytes, recognised by its contents.
+bool read_padded_bytes(const char* data, std::size_t size, std::size_t capacity, CompareInput* run,
+                       std::string* reason)
 {
     try {
+        std::string_view bytes(data, size);
         if (bytes.size() >= 3 && bytes.compare(0, 3, "OIS") == 0) return read_results_file(bytes, run, reason);
         std::size_t first = bytes.find_first_not_of(" \t\r\n");
-        if (first != std::string::npos && bytes[first] == '{') return read_json_report(bytes, run, reason);
+        if (first != std::string::npos && bytes[first] == '{') return read_json_report(data, size, capacity, run, reason);
         *reason = bytes.size() < 3 ? "too short for a results data file or a JSON report"
                                    : "neither a results data file (\"OIS\") nor a JSON report";
     } catch (const std::exception& e) {
@@ -320,12 +495,25 @@ bool read_compare_bytes(const std::string& bytes, CompareInput* run, std::string
     }
     return false;
 }
+}  // namespace
+
+bool read_compare_bytes(const std::string& bytes, CompareInput* run, std::string* reason)
+{
+    try {
+        simdjson::padded_string padded(bytes);
+        return read_padded_bytes(padded.data(), padded.size(), padded.size() + simdjson::SIMDJSON_PADDING, run,
+                                 reason);
+    } catch (const std::exception& e) {
+        *reason = std::string("could not be read: ") + e.what();
+    }
+    return false;
+}
 
 bool read_compare_input(const std::string& path, CompareInput* run, std::string* reason)
 {
-    std::string bytes;
+    static PaddedBytes bytes;
     if (!read_regular_file(path, &bytes, reason)) return false;
     run->path = path;
     run->name = base_name(path);
-    return read_compare_bytes(bytes, run, reason);
+    return read_padded_bytes(bytes.buffer.data(), bytes.size, bytes.buffer.size(), run, reason);
 }
