@@ -24,6 +24,7 @@
 #include <exception>
 #include <map>
 #include <sstream>
+#include <unordered_map>
 
 namespace {
 using nlohmann::json;
@@ -311,6 +312,10 @@ Comparison build_comparison(const std::vector<CompareInput>& runs, const std::ve
     // Columns: alike reports of one drive form a group, as do the files a
     // --group names; a run that failed is listed instead.
     std::map<std::string, std::size_t> by_key;
+    std::vector<int> group_of_run(runs.size(), -1);
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        for (std::size_t i : groups[g])
+            if (i < runs.size()) group_of_run[i] = static_cast<int>(g);
     std::vector<int> group_of_column;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const CompareInput& r = runs[i];
@@ -319,9 +324,7 @@ Comparison build_comparison(const std::vector<CompareInput>& runs, const std::ve
             c.left_out.push_back({name, r.left_out});
             continue;
         }
-        int group = -1;
-        for (std::size_t g = 0; g < groups.size(); ++g)
-            if (std::find(groups[g].begin(), groups[g].end(), i) != groups[g].end()) group = static_cast<int>(g);
+        int group = group_of_run[i];
         const RunSettings& s = r.settings;
         std::string key = group >= 0 ? "group:" + std::to_string(group)
                           : r.json_report
@@ -577,31 +580,30 @@ int compare_files(int argc, char** argv)
     // --group names match the inputs as files, however each path is written.
     std::vector<std::string> files;
     for (const std::string& p : paths) files.push_back(resolved(p));
+    // The first argument that names each file: a file named again is read once.
+    std::unordered_map<std::string, std::size_t> first_naming;
+    for (std::size_t p = 0; p < paths.size(); ++p) first_naming.emplace(files[p], p);
     std::vector<int> group_of_path(paths.size(), -1);
     for (std::size_t g = 0; g < group_names.size(); ++g)
         for (const std::string& m : group_names[g]) {
-            std::string file = resolved(m);
-            bool matched = false;
-            for (std::size_t p = 0; p < paths.size(); ++p) {
-                if (files[p] != file) continue;
-                if (group_of_path[p] >= 0 && group_of_path[p] != static_cast<int>(g)) {
-                    complain("quorvane: --group: %s is in two groups\n", m);
-                    return USAGE_STATUS;
-                }
-                group_of_path[p] = static_cast<int>(g);
-                matched = true;
-            }
-            if (!matched) {
+            auto named = first_naming.find(resolved(m));
+            if (named == first_naming.end()) {
                 complain("quorvane: --group names %s, which is none of the files compared\n", m);
                 return USAGE_STATUS;
             }
+            int& group = group_of_path[named->second];
+            if (group >= 0 && group != static_cast<int>(g)) {
+                complain("quorvane: --group: %s is in two groups\n", m);
+                return USAGE_STATUS;
+            }
+            group = static_cast<int>(g);
         }
     std::vector<CompareInput> runs;
     std::vector<std::vector<std::size_t>> groups(group_names.size());
     for (std::size_t p = 0; p < paths.size(); ++p) {
-        auto twin = std::find(files.begin(), files.begin() + static_cast<std::ptrdiff_t>(p), files[p]);
-        if (twin != files.begin() + static_cast<std::ptrdiff_t>(p)) {
-            complain("quorvane: %s left out: the same file as %s\n", paths[p], paths[static_cast<std::size_t>(twin - files.begin())]);
+        std::size_t first = first_naming[files[p]];
+        if (first != p) {
+            complain("quorvane: %s left out: the same file as %s\n", paths[p], paths[first]);
             continue;
         }
         CompareInput run;

@@ -155,10 +155,11 @@ using simdjson::error_code;
 // recursion, so its depth is bounded.
 constexpr int MOST_TREE_DEPTH = 1024;
 
-// The members that the comparison never reads and that hold most of a
-// report's bytes: passed over without being parsed. The parser still checks
-// that their brackets close and that their bytes are UTF-8.
-bool passed_over(std::string_view key) { return key == report_key::BUCKETS; }
+// The members of an access time distribution that the comparison never
+// reads: its buckets hold most of a report's bytes, its disturbance record
+// most of the rest. They are passed over without being parsed; the parser
+// still checks that their brackets close and that their bytes are UTF-8.
+bool passed_over(std::string_view key) { return key == report_key::BUCKETS || key == report_key::DISTURBANCE; }
 
 // A number as a JSON tree holds it: an integer as a signed or unsigned
 // 64-bit integer where it fits, anything else as a double.
@@ -273,18 +274,16 @@ ondemand::parser& report_parser()
 // is not one JSON object.
 bool report_tree(const char* bytes, std::size_t size, std::size_t capacity, json* tree, std::string* reason)
 {
-    // Texts of a report are bytes too: bytes that are no UTF-8 become U+FFFD
-    // instead of making the whole report unreadable.
-    simdjson::padded_string repaired;
-    if (!simdjson::validate_utf8(bytes, size)) {
-        repaired = simdjson::padded_string(valid_utf8(std::string(bytes, size)));
-        bytes = repaired.data();
-        size = repaired.size();
-        capacity = size + simdjson::SIMDJSON_PADDING;
-    }
     ondemand::document document;
     ondemand::object root;
     error_code fault = report_parser().iterate(simdjson::padded_string_view(bytes, size, capacity)).get(document);
+    // Texts of a report are bytes too: bytes that are no UTF-8 become U+FFFD
+    // instead of making the whole report unreadable.
+    simdjson::padded_string repaired;
+    if (fault == simdjson::UTF8_ERROR) {
+        repaired = simdjson::padded_string(valid_utf8(std::string(bytes, size)));
+        fault = report_parser().iterate(repaired).get(document);
+    }
     if (!fault) fault = document.get_object().get(root);
     if (!fault) fault = members_of(root, tree, 1);
     // Nothing but blanks may follow the object.
