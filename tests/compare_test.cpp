@@ -598,3 +598,66 @@ TEST_F(CompareTest, FiguresOfADisturbedMeasurementAreMarked)
     // Without a disturbed figure the table has no legend for the mark.
     EXPECT_EQ(comparison_text(compare({quiet})).find("~ marks"), std::string::npos);
 }
+
+TEST_F(CompareTest, ReportsAreReadAsJsonReadsThemWithTheirBucketsPassedOver)
+{
+    // A report as text, with its first raw row's read times holding buckets.
+    json with_times = report(1.0);
+    with_times["raw"][0]["read_access_times"] = {{"count", 3}, {"disturbed", false}, {"buckets", json::array()}};
+    const std::string base = with_times.dump();
+    auto replaced = [&](const std::string& what, const std::string& with) {
+        std::string text = base;
+        std::size_t at = text.find(what);
+        EXPECT_NE(at, std::string::npos) << what;
+        return text.replace(at, what.size(), with);
+    };
+    const std::string deep = std::string(2000, '[') + std::string(2000, ']');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;  // nullptr: read
+        const char* left_out;
+    };
+    const Case cases[] = {
+        // Buckets are passed over unparsed: only their brackets must close.
+        {"buckets of any content", replaced("\"buckets\":[]", "\"buckets\":[[1 2],{], q, " + deep + "]"), nullptr, ""},
+        {"buckets left open", replaced("\"buckets\":[]", "\"buckets\":[[1,2]"), "not valid JSON", ""},
+        {"text after the object", base + " x", "not valid JSON", ""},
+        {"a second object", base + "{}", "not valid JSON", ""},
+        {"a closing brace too many", base + "}", "not valid JSON", ""},
+        {"a name given twice keeps its last value", "{\"exit_status\":3," + base.substr(1), nullptr, ""},
+        {"a leading zero", replaced("\"exit_status\":0", "\"exit_status\":00"), "not valid JSON", ""},
+        {"a negative leading zero", replaced("\"exit_status\":0", "\"exit_status\":-01"), "not valid JSON", ""},
+        {"a figure beyond the doubles", replaced("\"fat_read_latency_seconds\":0.001", "\"fat_read_latency_seconds\":1e400"),
+         "not valid JSON", ""},
+        {"an integer beyond 64 bits is no status", replaced("\"exit_status\":0", "\"exit_status\":18446744073709551616"),
+         nullptr, "no exit status"},
+        {"the largest unsigned integer", replaced("\"exit_status\":0", "\"exit_status\":18446744073709551615"), nullptr,
+         "ended with status -1"},
+        {"a lone surrogate", replaced("\"version\":\"1.1\"", "\"version\":\"\\ud800\""), "not valid JSON", ""},
+        {"an escaped name", replaced("\"exit_status\":0", "\"exit_\\u0073tatus\":0"), nullptr, ""},
+        {"too deep outside the buckets", replaced("\"warnings\":[]", "\"warnings\":" + deep), "1024 levels deep", ""},
+        {"a tiny figure is a figure", replaced("\"fat_read_latency_seconds\":0.001", "\"fat_read_latency_seconds\":1e-400"),
+         nullptr, ""},
+    };
+    for (const Case& k : cases) {
+        CompareInput run;
+        std::string reason;
+        bool read = read_compare_input(file("case.json", k.bytes), &run, &reason);
+        EXPECT_EQ(read, k.reason == nullptr) << k.what << ": " << reason;
+        if (k.reason) EXPECT_NE(reason.find(k.reason), std::string::npos) << k.what << ": " << reason;
+        else EXPECT_EQ(run.left_out, k.left_out) << k.what;
+        // The same bytes in memory read alike.
+        CompareInput again;
+        std::string reason_again;
+        EXPECT_EQ(read_compare_bytes(k.bytes, &again, &reason_again), read) << k.what;
+        EXPECT_EQ(reason_again, reason) << k.what;
+    }
+    // A report read after a larger one is read at its own size.
+    CompareInput small;
+    std::string reason;
+    ASSERT_TRUE(read_compare_input(file("big.json", replaced("\"buckets\":[]", "\"buckets\":[" + std::string(100000, ' ') + "]")),
+                                   &small, &reason));
+    ASSERT_TRUE(read_compare_input(file("small.json", base), &small, &reason)) << reason;
+    EXPECT_DOUBLE_EQ(small.values.at("fat_read"), 1.0);
+}
