@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <unordered_map>
@@ -111,6 +112,14 @@ std::optional<double> reference_value(const std::string& key)
     return std::nullopt;
 }
 
+// The middle of two finite figures, also near the largest double, where
+// their sum would be infinite.
+double midway(double a, double b)
+{
+    double sum = a + b;
+    return std::isfinite(sum) ? sum / 2.0 : a / 2.0 + b / 2.0;
+}
+
 Stats stats_of(std::vector<double> values, double floor)
 {
     Stats s;
@@ -118,10 +127,10 @@ Stats stats_of(std::vector<double> values, double floor)
     std::sort(values.begin(), values.end());
     std::size_t n = values.size();
     s.count = static_cast<int>(n);
-    s.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+    s.median = n % 2 ? values[n / 2] : midway(values[n / 2 - 1], values[n / 2]);
     s.min = values.front();
     s.max = values.back();
-    s.spread = std::max(s.max, floor) / std::max(s.min, floor);
+    s.spread = figure_ratio(std::max(s.max, floor), std::max(s.min, floor));
     return s;
 }
 
@@ -198,7 +207,7 @@ std::string cell_text(const Stats& s, std::optional<double> first)
         if (!s.repeatable()) text += " !";
     }
     if (s.disturbed) text += " ~";
-    if (first && *first > 0.0) text += " (" + compare_number(s.median / *first) + ")";
+    if (first && *first > 0.0) text += " (" + compare_number(figure_ratio(s.median, *first)) + ")";
     return text;
 }
 
@@ -264,6 +273,12 @@ void complain(const char* format, const std::string& a, const std::string& b = "
     std::fprintf(stderr, format, visible_text(a).c_str(), visible_text(b).c_str());
 }
 }  // namespace
+
+double figure_ratio(double figure, double other)
+{
+    double ratio = figure / other;
+    return std::isfinite(ratio) ? ratio : std::numeric_limits<double>::max();
+}
 
 double spread_floor(FigureKind kind)
 {
@@ -444,7 +459,7 @@ std::string comparison_text(const Comparison& c)
             if (c.cells[r][k].disturbed) any_disturbed = true;
         }
         const std::optional<double>& ref = c.references[r];
-        std::string ratio = ref && first && *first > 0.0 ? " (" + compare_number(*ref / *first) + ")" : "";
+        std::string ratio = ref && first && *first > 0.0 ? " (" + compare_number(figure_ratio(*ref, *first)) + ")" : "";
         line.push_back(ref ? compare_number(*ref) + ratio : "-");
         table.push_back(line);
     }
@@ -485,7 +500,7 @@ std::string comparison_csv(const Comparison& c)
         std::optional<double> first = first_median(c, r);
         auto line = [&](const std::string& column, const Stats& s, const std::string& text) {
             std::optional<double> ratio, spread;
-            if (s.count > 0 && first && *first > 0.0) ratio = s.median / *first;
+            if (s.count > 0 && first && *first > 0.0) ratio = figure_ratio(s.median, *first);
             if (s.count > 1) spread = s.spread;
             out << csv_field(row.label) << "," << csv_field(row.unit) << "," << csv_field(column) << "," << s.count << ","
                 << (s.count ? optional_csv(s.median) : "") << "," << (s.count ? optional_csv(s.min) : "") << ","

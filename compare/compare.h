@@ -51,6 +51,11 @@ struct CompareRow {
 // spreads nor falsely repeatable.
 double spread_floor(FigureKind kind);
 
+// figure / other for figures of at least 0 and other above 0, as the
+// ratios and spreads show it: never infinite, a ratio beyond the largest
+// double being the largest double.
+double figure_ratio(double figure, double other);
+
 // The figure of one column: its runs' median, minimum, maximum and spread
 // (max/min, each at least the floor). count 0: the figure is missing.
 struct Stats {

@@ -661,3 +661,52 @@ TEST_F(CompareTest, ReportsAreReadAsJsonReadsThemWithTheirBucketsPassedOver)
     ASSERT_TRUE(read_compare_input(file("small.json", base), &small, &reason)) << reason;
     EXPECT_DOUBLE_EQ(small.values.at("fat_read"), 1.0);
 }
+
+TEST_F(CompareTest, ExtremeFiguresGiveFiniteMediansRatiosAndSpreads)
+{
+    constexpr double MAX = std::numeric_limits<double>::max();
+    constexpr double TINY = std::numeric_limits<double>::denorm_min();
+    struct Case {
+        std::vector<double> first, second;  // the runs of the two columns
+        double median, ratio, spread;       // the second column's
+    };
+    const Case cases[] = {
+        {{1.0}, {1.7e308, 1.7e308}, 1.7e308, 1.7e308, 1.0},
+        {{1.0}, {MAX, MAX}, MAX, MAX, 1.0},
+        {{2.0}, {MAX, MAX / 2}, 0.75 * MAX, 0.375 * MAX, 2.0},
+        {{1.0}, {0.0, MAX}, MAX / 2, MAX / 2, MAX},  // the spread from the floor to the largest double
+        {{TINY}, {1.0, 1.0}, 1.0, MAX, 1.0},         // a ratio beyond the doubles
+        {{1e-300}, {1e300}, 1e300, MAX, 1.0},
+        {{MAX}, {TINY, TINY}, TINY, 0.0, 1.0},
+        {{1.0}, {1.0, 3.0}, 2.0, 2.0, 3.0},  // ordinary figures as ever
+    };
+    for (const Case& k : cases) {
+        std::vector<CompareInput> inputs;
+        std::vector<std::vector<std::size_t>> groups(2);
+        for (int column = 0; column < 2; ++column)
+            for (double v : column ? k.second : k.first) {
+                CompareInput in;
+                in.name = "r" + std::to_string(inputs.size());
+                in.values["app_0"] = v;
+                groups[static_cast<std::size_t>(column)].push_back(inputs.size());
+                inputs.push_back(in);
+            }
+        Comparison c = build_comparison(inputs, groups);
+        const std::size_t row = row_of(c, "app_0");
+        const Stats& s = c.cells[row][1];
+        std::string what = compare_number(k.second.front()) + " over " + compare_number(k.first.front());
+        EXPECT_DOUBLE_EQ(s.median, k.median) << what;
+        EXPECT_DOUBLE_EQ(figure_ratio(s.median, c.cells[row][0].median), k.ratio) << what;
+        EXPECT_DOUBLE_EQ(s.spread, k.spread) << what;
+        for (const std::string& out : {comparison_text(c), comparison_csv(c), comparison_json(c)}) {
+            EXPECT_EQ(out.find("inf"), std::string::npos) << what << "\n" << out;
+            EXPECT_EQ(out.find("nan"), std::string::npos) << what << "\n" << out;
+        }
+        EXPECT_FALSE(json::parse(comparison_json(c)).is_discarded());
+    }
+    // Two reports of 1.7e308 accesses a second: the table shows them as they are.
+    json huge = report(1.0);
+    huge["applications"][0]["io_per_second"] = 1.7e308;
+    std::string table = comparison_text(compare({file("h1.json", huge.dump()), file("h2.json", huge.dump())}));
+    EXPECT_NE(table.find("1.7000e+308 [1.7000e+308-1.7000e+308] x1.00 (1.00)"), std::string::npos) << table;
+}
