@@ -37,45 +37,17 @@ constexpr int FIRST_SCHEMA = 1;
 
 bool finite_figure(double v) { return std::isfinite(v) && v >= 0.0; }
 
-double little_endian_double(const uint8_t* p)
-{
-    uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i) bits = bits << 8 | p[i];
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
-}
-
 bool read_results_file(std::string_view bytes, CompareInput* run, std::string* reason)
 {
-    if (bytes.size() != RESULTS_FILE_BYTES) {
+    char description[RESULTS_DESCRIPTION_BYTES + 1];
+    ResultsFigures figures;
+    if (!decode_results_file(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), description, &figures)) {
         *reason = "a results data file holds 119 bytes, this one " + std::to_string(bytes.size());
         return false;
     }
-    const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
-    char description[RESULTS_DESCRIPTION_BYTES + 1] = {};
-    std::memcpy(description, b + 3, RESULTS_DESCRIPTION_BYTES);
     run->description = description;
-    const uint8_t* at = b + 3 + RESULTS_DESCRIPTION_BYTES;
-    double raw[3][2];
-    for (auto& figure : raw) {
-        figure[0] = little_endian_double(at);
-        figure[1] = little_endian_double(at + 8);
-        at += 16;
-    }
-    double apps[APPLICATION_TEST_COUNT];
-    for (double& a : apps) {
-        a = little_endian_double(at);
-        at += 8;
-    }
-    for (const auto& figure : raw)
-        for (double v : figure)
-            if (!finite_figure(v)) {
-                *reason = "damaged: a figure is not a number or negative";
-                return false;
-            }
-    for (double v : apps)
-        if (!finite_figure(v)) {
+    for (const ResultsField& field : RESULTS_FIELDS)
+        if (field.type == ResultsFieldType::FIGURE && !finite_figure(results_figure(figures, field))) {
             *reason = "damaged: a figure is not a number or negative";
             return false;
         }
@@ -84,11 +56,11 @@ bool read_results_file(std::string_view bytes, CompareInput* run, std::string* r
     const auto raw_figure = [&](const char* key, double v) {
         if (v > 0.0) run->values[key] = v;
     };
-    raw_figure("raw_read_accesses", raw[RAW_READ][0]);
-    raw_figure("raw_write_accesses", raw[RAW_WRITE][0]);
-    raw_figure("raw_read_rate", raw[RAW_READ][1]);
-    raw_figure("raw_write_rate", raw[RAW_WRITE][1]);
-    for (int k = 0; k < APPLICATION_TEST_COUNT; ++k) run->values["app_" + std::to_string(k)] = apps[k];
+    raw_figure("raw_read_accesses", figures.raw[RAW_READ][0]);
+    raw_figure("raw_write_accesses", figures.raw[RAW_WRITE][0]);
+    raw_figure("raw_read_rate", figures.raw[RAW_READ][1]);
+    raw_figure("raw_write_rate", figures.raw[RAW_WRITE][1]);
+    for (int k = 0; k < APPLICATION_TEST_COUNT; ++k) run->values["app_" + std::to_string(k)] = figures.applications[k];
     return true;
 }
 

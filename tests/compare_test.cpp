@@ -7,6 +7,8 @@
 #include "common/byte_text.h"
 #include "compare/compare.h"
 #include "compare/compare_svg.h"
+#include "data/raw_results.h"
+#include "report/results_file.h"
 #include "screen/screens.h"
 
 #include <nlohmann/json.hpp>
@@ -709,4 +711,36 @@ TEST_F(CompareTest, ExtremeFiguresGiveFiniteMediansRatiosAndSpreads)
     huge["applications"][0]["io_per_second"] = 1.7e308;
     std::string table = comparison_text(compare({file("h1.json", huge.dump()), file("h2.json", huge.dump())}));
     EXPECT_NE(table.find("1.7000e+308 [1.7000e+308-1.7000e+308] x1.00 (1.00)"), std::string::npos) << table;
+}
+
+TEST_F(CompareTest, ResultsFileIsReadAsTheRunWritesIt)
+{
+    ResultsFigures written{};
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 2; ++column) written.raw[row][column] = 10.0 * (row + 1) + column + 0.5;
+    for (int k = 0; k < APPLICATION_TEST_COUNT; ++k) written.applications[k] = 100.0 + k;
+    char description[RESULTS_DESCRIPTION_BYTES] = {'d', 'i', 's', 'k'};
+    uint8_t bytes[RESULTS_FILE_BYTES];
+    encode_results_file(description, written, bytes);
+    // The layout the original fixes: signature, description, then the doubles in order.
+    std::string layout = "OIS" + std::string(description, sizeof description);
+    for (const auto& row : written.raw)
+        for (double v : row) put_double(&layout, v);
+    for (double v : written.applications) put_double(&layout, v);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), sizeof bytes), layout);
+
+    CompareInput run;
+    std::string reason;
+    ASSERT_TRUE(read_compare_bytes(layout, &run, &reason)) << reason;
+    EXPECT_EQ(run.description, "disk");
+    const std::pair<const char*, double> figures[] = {
+        {"raw_read_accesses", written.raw[RAW_READ][0]}, {"raw_read_rate", written.raw[RAW_READ][1]},
+        {"raw_write_accesses", written.raw[RAW_WRITE][0]}, {"raw_write_rate", written.raw[RAW_WRITE][1]},
+        {"app_0", 100.0}, {"app_5", 105.0}};
+    for (const auto& [key, value] : figures) EXPECT_EQ(run.values.at(key), value) << key;
+    char read_description[RESULTS_DESCRIPTION_BYTES + 1];
+    ResultsFigures read_back;
+    ASSERT_TRUE(decode_results_file(bytes, sizeof bytes, read_description, &read_back));
+    EXPECT_EQ(std::memcmp(read_back.raw, written.raw, sizeof written.raw), 0);
+    EXPECT_FALSE(decode_results_file(bytes, sizeof bytes - 1, read_description, &read_back));
 }
