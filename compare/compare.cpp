@@ -35,7 +35,8 @@ constexpr int USAGE_STATUS = 2;
 constexpr int OUTPUT_FAILED_STATUS = 1;
 constexpr std::size_t LABEL_CHARS = 60;
 
-// The figures every input has, in table order, with their units.
+// The raw figures every input has, in table order, with their units; the
+// six mixes follow them.
 struct BaseRow {
     const char* key;
     const char* label;
@@ -47,12 +48,6 @@ constexpr BaseRow BASE_ROWS[] = {
     {"raw_write_accesses", "Raw write", "accesses/s", FigureKind::PER_SECOND},
     {"raw_read_rate", "Raw read", "MB/s", FigureKind::MEGABYTES_PER_SECOND},
     {"raw_write_rate", "Raw write", "MB/s", FigureKind::MEGABYTES_PER_SECOND},
-    {"app_0", "CAD / CAM", "I/O per s", FigureKind::PER_SECOND},
-    {"app_1", "Transact.", "I/O per s", FigureKind::PER_SECOND},
-    {"app_2", "Multimedia", "I/O per s", FigureKind::PER_SECOND},
-    {"app_3", "DB Query", "I/O per s", FigureKind::PER_SECOND},
-    {"app_4", "Logging", "I/O per s", FigureKind::PER_SECOND},
-    {"app_5", "Archiving", "I/O per s", FigureKind::PER_SECOND},
 };
 
 // Characters of valid UTF-8 text (not its bytes), for lining up columns.
@@ -82,6 +77,12 @@ std::vector<CompareRow> rows_for(const std::vector<CompareInput>& runs)
 {
     std::vector<CompareRow> rows;
     for (const BaseRow& b : BASE_ROWS) rows.push_back({b.key, b.label, b.unit, b.kind});
+    for (int k = 0; k < APPLICATION_TEST_COUNT; ++k) {
+        // The bar chart's short names, without the blanks that line them up there.
+        std::string name = application_short_name(k);
+        rows.push_back({"app_" + std::to_string(k), name.substr(name.find_first_not_of(' ')), "I/O per s",
+                        FigureKind::PER_SECOND});
+    }
     bool any_json = std::any_of(runs.begin(), runs.end(), [](const CompareInput& r) { return r.json_report; });
     if (!any_json) return rows;
     for (const char* kind : {"read", "write"})
