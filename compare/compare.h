@@ -24,6 +24,9 @@ struct RunSettings {
 
 // One input file: its figures by key (see the rows), texts (cache verdicts)
 // and what tells its drive, settings and end. Texts are bytes as read.
+// Besides the rows' figures, values holds the median and the 99th
+// percentile of each raw measurement's accesses, in ms, where a report has
+// its distribution: p50_read_512, p99_write_8192, ...
 struct CompareInput {
     std::string path, name, description;  // name: the file name without directory and extension
     std::string drive, started;           // a JSON report's filesystem and device, and its start time

@@ -32,6 +32,7 @@
 
 namespace {
 using nlohmann::json;
+namespace key = report_key;
 
 constexpr int FIRST_SCHEMA = 1;
 
@@ -107,13 +108,13 @@ void settings_from_options(const json& options, RunSettings* s)
 // did not run to its end. Empty when it may.
 std::string end_of_run(const json& j)
 {
-    if (!j.contains("exit_status") || !j["exit_status"].is_number_integer()) return "no exit status";
-    long long status = j["exit_status"].get<long long>();
+    if (!j.contains(key::EXIT_STATUS) || !j[key::EXIT_STATUS].is_number_integer()) return "no exit status";
+    long long status = j[key::EXIT_STATUS].get<long long>();
     if (status != 0) return "ended with status " + std::to_string(status);
-    const json& suites = j.contains("suites") ? j["suites"] : json();
-    for (const char* suite : {"raw", "applications", "user"}) {
+    const json& suites = j.contains(key::SUITES) ? j[key::SUITES] : json();
+    for (const char* suite : {key::RAW, key::APPLICATIONS, key::USER}) {
         std::string state = json_text(suites, suite);
-        bool optional = std::strcmp(suite, "user") == 0 && state == "not run";
+        bool optional = std::strcmp(suite, key::USER) == 0 && state == "not run";
         if (state != "complete" && !optional)
             return std::string(suite) + " suite " + (state.empty() ? "unknown" : valid_utf8(state));
     }
@@ -271,39 +272,39 @@ bool read_json_report(const char* bytes, std::size_t size, std::size_t capacity,
 {
     json j;
     if (!report_tree(bytes, size, capacity, &j, reason)) return false;
-    for (const char* field : {"version", "drive", "raw", "raw_overhead", "applications", "read_rate_bytes_per_second",
-                              "write_rate_bytes_per_second", "fat_read_latency_seconds", "fat_write_latency_seconds"})
+    for (const char* field : {key::VERSION, key::DRIVE, key::RAW, key::RAW_OVERHEAD, key::APPLICATIONS, key::READ_RATE_BYTES_PER_SECOND,
+                              key::WRITE_RATE_BYTES_PER_SECOND, key::FAT_READ_LATENCY_SECONDS, key::FAT_WRITE_LATENCY_SECONDS})
         if (!j.contains(field)) {
             *reason = std::string("a JSON report without \"") + field + "\"";
             return false;
         }
     // The drive is its device and filesystem: runs in two directories of one
     // drive are repeated runs of that drive.
-    const json& drive = j["drive"];
-    if (!drive.is_object() || !drive.contains("device") || !drive["device"].is_string() ||
-        !drive.contains("filesystem") || !drive["filesystem"].is_string()) {
+    const json& drive = j[key::DRIVE];
+    if (!drive.is_object() || !drive.contains(key::DEVICE) || !drive[key::DEVICE].is_string() ||
+        !drive.contains(key::FILESYSTEM) || !drive[key::FILESYSTEM].is_string()) {
         *reason = "a JSON report without \"drive\".\"device\" and \"filesystem\"";
         return false;
     }
-    run->drive = drive["filesystem"].get<std::string>() + " on " + drive["device"].get<std::string>();
-    run->started = json_text(j, "started");
+    run->drive = drive[key::FILESYSTEM].get<std::string>() + " on " + drive[key::DEVICE].get<std::string>();
+    run->started = json_text(j, key::STARTED);
     RunSettings& s = run->settings;
     s.schema_version = FIRST_SCHEMA;
-    if (j.contains("schema_version")) {
-        if (!j["schema_version"].is_number_integer() || j["schema_version"].get<long long>() < FIRST_SCHEMA ||
-            j["schema_version"].get<long long>() > 1000) {
+    if (j.contains(key::SCHEMA_VERSION)) {
+        if (!j[key::SCHEMA_VERSION].is_number_integer() || j[key::SCHEMA_VERSION].get<long long>() < FIRST_SCHEMA ||
+            j[key::SCHEMA_VERSION].get<long long>() > 1000) {
             *reason = "damaged: \"schema_version\" is not a version number";
             return false;
         }
-        s.schema_version = j["schema_version"].get<int>();
+        s.schema_version = j[key::SCHEMA_VERSION].get<int>();
     }
-    if (j.contains("test_file_bytes") && j["test_file_bytes"].is_number_integer())
-        s.test_file_bytes = j["test_file_bytes"].get<int64_t>();
-    if (j.contains("duration_minutes") && j["duration_minutes"].is_number_integer()) {
-        long long minutes = j["duration_minutes"].get<long long>();
+    if (j.contains(key::TEST_FILE_BYTES) && j[key::TEST_FILE_BYTES].is_number_integer())
+        s.test_file_bytes = j[key::TEST_FILE_BYTES].get<int64_t>();
+    if (j.contains(key::DURATION_MINUTES) && j[key::DURATION_MINUTES].is_number_integer()) {
+        long long minutes = j[key::DURATION_MINUTES].get<long long>();
         s.duration_minutes = minutes > 0 && minutes < 1000000 ? static_cast<int>(minutes) : 0;
     }
-    if (j.contains("options")) settings_from_options(j["options"], &s);
+    if (j.contains(key::OPTIONS)) settings_from_options(j[key::OPTIONS], &s);
     run->left_out = end_of_run(j);
 
     std::optional<double> v;
@@ -315,47 +316,56 @@ bool read_json_report(const char* bytes, std::size_t size, std::size_t capacity,
         if (v) run->values[as] = *v * scale;
         return true;
     };
-    const json& overhead = j["raw_overhead"];
+    const json& overhead = j[key::RAW_OVERHEAD];
     if (!overhead.is_null()) {
-        if (!take(overhead, "read_accesses_per_second", "raw_read_accesses", 1.0) ||
-            !take(overhead, "write_accesses_per_second", "raw_write_accesses", 1.0))
+        if (!take(overhead, key::READ_ACCESSES_PER_SECOND, "raw_read_accesses", 1.0) ||
+            !take(overhead, key::WRITE_ACCESSES_PER_SECOND, "raw_write_accesses", 1.0))
             return false;
     }
-    if (!take(j, "read_rate_bytes_per_second", "raw_read_rate", 1.0 / BYTES_PER_MEGABYTE) ||
-        !take(j, "write_rate_bytes_per_second", "raw_write_rate", 1.0 / BYTES_PER_MEGABYTE) ||
-        !take(j, "fat_read_latency_seconds", "fat_read", 1000.0) ||
-        !take(j, "fat_write_latency_seconds", "fat_write", 1000.0))
+    if (!take(j, key::READ_RATE_BYTES_PER_SECOND, "raw_read_rate", 1.0 / BYTES_PER_MEGABYTE) ||
+        !take(j, key::WRITE_RATE_BYTES_PER_SECOND, "raw_write_rate", 1.0 / BYTES_PER_MEGABYTE) ||
+        !take(j, key::FAT_READ_LATENCY_SECONDS, "fat_read", 1000.0) ||
+        !take(j, key::FAT_WRITE_LATENCY_SECONDS, "fat_write", 1000.0))
         return false;
-    if (!j["applications"].is_array() || !j["raw"].is_array()) {
+    if (!j[key::APPLICATIONS].is_array() || !j[key::RAW].is_array()) {
         *reason = "damaged: \"applications\" or \"raw\" is not a list";
         return false;
     }
     int k = 0;
-    for (const json& a : j["applications"]) {
+    for (const json& a : j[key::APPLICATIONS]) {
         if (k >= APPLICATION_TEST_COUNT) break;
-        if (!take(a, "io_per_second", "app_" + std::to_string(k), 1.0)) return false;
+        if (!take(a, key::IO_PER_SECOND, "app_" + std::to_string(k), 1.0)) return false;
         ++k;
     }
-    for (const json& row : j["raw"]) {
-        if (!row.is_object() || !row.contains("record_bytes") || !row["record_bytes"].is_number_integer()) {
+    for (const json& row : j[key::RAW]) {
+        if (!row.is_object() || !row.contains(key::RECORD_BYTES) || !row[key::RECORD_BYTES].is_number_integer()) {
             *reason = "damaged: a raw row without its record size";
             return false;
         }
-        std::string size = std::to_string(row["record_bytes"].get<long long>());
-        if (!take(row, "read_seconds", "time_read_" + size, 1000.0) ||
-            !take(row, "write_seconds", "time_write_" + size, 1000.0))
+        std::string size = std::to_string(row[key::RECORD_BYTES].get<long long>());
+        if (!take(row, key::READ_SECONDS, "time_read_" + size, 1000.0) ||
+            !take(row, key::WRITE_SECONDS, "time_write_" + size, 1000.0))
             return false;
+        // The median and the 99th percentile of each access, where the
+        // report has its distribution.
+        for (const auto& [times_key, kind] : {std::pair(key::READ_ACCESS_TIMES, "read"), std::pair(key::WRITE_ACCESS_TIMES, "write")}) {
+            const json& times = row.contains(times_key) ? row[times_key] : json();
+            if (!times.is_object()) continue;
+            for (const auto& [percentile_key, percentile] : {std::pair(key::P50_SECONDS, "p50"), std::pair(key::P99_SECONDS, "p99")})
+                if (times.contains(percentile_key) &&
+                    !take(times, percentile_key, std::string(percentile) + "_" + kind + "_" + size, 1000.0))
+                    return false;
+        }
     }
-    for (const char* cache : {"deferred_write_cache", "read_cache"}) {
-        if (j.contains(cache) && j[cache].is_object() && j[cache].contains("text") && j[cache]["text"].is_string())
-            run->texts[cache] = j[cache]["text"].get<std::string>();
+    for (const char* cache : {key::DEFERRED_WRITE_CACHE, key::READ_CACHE}) {
+        if (j.contains(cache) && j[cache].is_object() && j[cache].contains(key::TEXT) && j[cache][key::TEXT].is_string())
+            run->texts[cache] = j[cache][key::TEXT].get<std::string>();
     }
-    if (j.contains("user_cases") && j["user_cases"].is_array()) {
-        for (const json& u : j["user_cases"]) {
-            if (!u.is_object() || !u.contains("name") || !u["name"].is_string()) continue;
-            std::string key = "user:" + u["name"].get<std::string>();
-            if (!take(u, "io_per_second", key, 1.0)) return false;
-            run->user_cases.push_back(u["name"].get<std::string>());
+    if (j.contains(key::USER_CASES) && j[key::USER_CASES].is_array()) {
+        for (const json& u : j[key::USER_CASES]) {
+            if (!u.is_object() || !u.contains(key::NAME) || !u[key::NAME].is_string()) continue;
+            if (!take(u, key::IO_PER_SECOND, "user:" + u[key::NAME].get<std::string>(), 1.0)) return false;
+            run->user_cases.push_back(u[key::NAME].get<std::string>());
         }
     }
     run->disturbed = disturbed_figures(j);

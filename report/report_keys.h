@@ -106,8 +106,8 @@ struct ReportObject {
     std::size_t member_count;
 };
 
-namespace report_key_lists {
-using namespace report_key;
+// The members of each object, in the order the schema lists them.
+namespace report_key::lists {
 inline constexpr const char* REPORT[] = {
     SCHEMA_VERSION, VERSION, STARTED, OPTIONS, DRIVE, TEST_FILE_BYTES, DURATION_MINUTES, DEFERRED_WRITE_CACHE,
     READ_CACHE, WRITE_RATE_BYTES_PER_SECOND, READ_RATE_BYTES_PER_SECOND, FAT_READ_LATENCY_SECONDS,
@@ -131,7 +131,7 @@ inline constexpr const char* DISTURBANCE_MEMBERS[] = {
     RUN_SECONDS,   INVOLUNTARY_CONTEXT_SWITCHES, VOLUNTARY_CONTEXT_SWITCHES, RUN_QUEUE_SECONDS,
     STEAL_SECONDS, STALL_SECONDS,                TAKEN_SECONDS,              WAKEUP_ALLOWANCE_SECONDS,
     BOUND_FRACTION};
-}  // namespace report_key_lists
+}  // namespace report_key::lists
 
 template <std::size_t N>
 constexpr ReportObject report_object(const char* schema_properties, const char* const (&members)[N])
@@ -141,15 +141,15 @@ constexpr ReportObject report_object(const char* schema_properties, const char* 
 
 // Every kind of object the report holds.
 inline constexpr ReportObject REPORT_OBJECTS[] = {
-    report_object("/properties", report_key_lists::REPORT),
-    report_object("/properties/drive/properties", report_key_lists::DRIVE_MEMBERS),
-    report_object("/definitions/cache/properties", report_key_lists::CACHE),
-    report_object("/properties/fat_access_times/properties", report_key_lists::FAT_TIMES),
-    report_object("/properties/raw/items/properties", report_key_lists::RAW_ROW),
-    report_object("/properties/raw_overhead/properties", report_key_lists::OVERHEAD),
-    report_object("/properties/applications/items/properties", report_key_lists::APPLICATION),
-    report_object("/properties/user_cases/items/properties", report_key_lists::USER_CASE),
-    report_object("/properties/suites/properties", report_key_lists::SUITE_STATES),
-    report_object("/definitions/access_times/properties", report_key_lists::TIMES),
-    report_object("/definitions/access_times/properties/disturbance/properties", report_key_lists::DISTURBANCE_MEMBERS),
+    report_object("/properties", report_key::lists::REPORT),
+    report_object("/properties/drive/properties", report_key::lists::DRIVE_MEMBERS),
+    report_object("/definitions/cache/properties", report_key::lists::CACHE),
+    report_object("/properties/fat_access_times/properties", report_key::lists::FAT_TIMES),
+    report_object("/properties/raw/items/properties", report_key::lists::RAW_ROW),
+    report_object("/properties/raw_overhead/properties", report_key::lists::OVERHEAD),
+    report_object("/properties/applications/items/properties", report_key::lists::APPLICATION),
+    report_object("/properties/user_cases/items/properties", report_key::lists::USER_CASE),
+    report_object("/properties/suites/properties", report_key::lists::SUITE_STATES),
+    report_object("/definitions/access_times/properties", report_key::lists::TIMES),
+    report_object("/definitions/access_times/properties/disturbance/properties", report_key::lists::DISTURBANCE_MEMBERS),
 };

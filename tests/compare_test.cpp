@@ -744,3 +744,29 @@ TEST_F(CompareTest, ResultsFileIsReadAsTheRunWritesIt)
     EXPECT_EQ(std::memcmp(read_back.raw, written.raw, sizeof written.raw), 0);
     EXPECT_FALSE(decode_results_file(bytes, sizeof bytes - 1, read_description, &read_back));
 }
+
+TEST_F(CompareTest, PercentilesOfEachRawMeasurementAreReadInMilliseconds)
+{
+    json r = report(1.0);
+    r["schema_version"] = 2;
+    r["raw"][2]["read_access_times"] = {{"p50_seconds", 0.0001}, {"p99_seconds", 0.0005}, {"disturbed", true}};
+    r["raw"][2]["write_access_times"] = {{"p50_seconds", 0.002}, {"p99_seconds", 0.004}, {"disturbed", false}};
+    r["raw"][1]["read_access_times"] = nullptr;  // not measured
+    CompareInput run;
+    std::string reason;
+    ASSERT_TRUE(read_compare_input(file("p.json", r.dump()), &run, &reason)) << reason;
+    const std::pair<const char*, double> figures[] = {
+        {"p50_read_8192", 0.1}, {"p99_read_8192", 0.5}, {"p50_write_8192", 2.0}, {"p99_write_8192", 4.0}};
+    for (const auto& [key, ms] : figures) EXPECT_DOUBLE_EQ(run.values.at(key), ms) << key;
+    EXPECT_EQ(run.values.count("p50_read_512"), 0u);
+    EXPECT_EQ(run.values.count("p99_write_64"), 0u);
+    for (const char* key : {"p50_read_8192", "p99_read_8192", "time_read_8192"}) EXPECT_EQ(run.disturbed.count(key), 1u) << key;
+    for (const char* key : {"p50_write_8192", "p99_write_8192"}) EXPECT_EQ(run.disturbed.count(key), 0u) << key;
+    // They are read, not shown: the table has no row of its own for them.
+    Comparison c = build_comparison({run}, {});
+    for (const CompareRow& row : c.rows) EXPECT_NE(row.key.rfind("p", 0), 0u) << row.key;
+    // A percentile that is no figure is damage, as any figure's is.
+    r["raw"][2]["write_access_times"]["p99_seconds"] = "slow";
+    EXPECT_FALSE(read_compare_input(file("bad.json", r.dump()), &run, &reason));
+    EXPECT_NE(reason.find("\"p99_seconds\" is not a figure"), std::string::npos) << reason;
+}
