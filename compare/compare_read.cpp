@@ -124,9 +124,11 @@ std::string end_of_run(const json& j)
 namespace ondemand = simdjson::ondemand;
 using simdjson::error_code;
 
-// Deeper than any report nests (six levels) by far; the tree is built by
-// recursion, so its depth is bounded.
-constexpr int MOST_TREE_DEPTH = 1024;
+// Deeper than any report nests (six levels) by far, and within the
+// parser's own bound (1024); the tree is built by recursion, so its depth
+// is bounded.
+constexpr int MOST_TREE_DEPTH = 1000;
+static_assert(MOST_TREE_DEPTH < simdjson::DEFAULT_MAX_DEPTH, "the parser follows the tree's depth");
 
 // The members of an access time distribution that the comparison never
 // reads: its buckets hold most of a report's bytes, its disturbance record
@@ -262,7 +264,8 @@ bool report_tree(const char* bytes, std::size_t size, std::size_t capacity, json
     // Nothing but blanks may follow the object.
     if (!fault && document.current_location().error() != simdjson::OUT_OF_BOUNDS) fault = simdjson::TAPE_ERROR;
     if (fault == simdjson::MEMALLOC) throw std::bad_alloc();
-    if (fault == simdjson::DEPTH_ERROR) *reason = "nested more than 1024 levels deep: not a JSON report";
+    if (fault == simdjson::DEPTH_ERROR)
+        *reason = "nested more than " + std::to_string(MOST_TREE_DEPTH) + " levels deep: not a JSON report";
     else if (fault) *reason = "damaged: not valid JSON";
     return !fault;
 }

@@ -613,7 +613,8 @@ TEST_F(CompareTest, ReportsAreReadAsJsonReadsThemWithTheirBucketsPassedOver)
         EXPECT_NE(at, std::string::npos) << what;
         return text.replace(at, what.size(), with);
     };
-    const std::string deep = std::string(2000, '[') + std::string(2000, ']');
+    auto nested = [](std::size_t lists) { return std::string(lists, '[') + std::string(lists, ']'); };
+    const std::string deep = nested(2000);
     struct Case {
         const char* what;
         std::string bytes;
@@ -638,7 +639,10 @@ TEST_F(CompareTest, ReportsAreReadAsJsonReadsThemWithTheirBucketsPassedOver)
          "ended with status -1"},
         {"a lone surrogate", replaced("\"version\":\"1.1\"", "\"version\":\"\\ud800\""), "not valid JSON", ""},
         {"an escaped name", replaced("\"exit_status\":0", "\"exit_\\u0073tatus\":0"), nullptr, ""},
-        {"too deep outside the buckets", replaced("\"warnings\":[]", "\"warnings\":" + deep), "1024 levels deep", ""},
+        {"too deep outside the buckets", replaced("\"warnings\":[]", "\"warnings\":" + deep), "1000 levels deep", ""},
+        // The report is at level 1: 999 lists in it reach level 1000, the deepest followed.
+        {"nested to the bound", replaced("\"warnings\":[]", "\"warnings\":" + nested(999)), nullptr, ""},
+        {"nested past the bound", replaced("\"warnings\":[]", "\"warnings\":" + nested(1000)), "1000 levels deep", ""},
         {"a tiny figure is a figure", replaced("\"fat_read_latency_seconds\":0.001", "\"fat_read_latency_seconds\":1e-400"),
          nullptr, ""},
     };
