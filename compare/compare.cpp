@@ -629,7 +629,7 @@ int compare_files(int argc, char** argv)
             continue;
         }
         if (group_of_path[p] >= 0) groups[static_cast<std::size_t>(group_of_path[p])].push_back(runs.size());
-        runs.push_back(run);
+        runs.push_back(std::move(run));
     }
     if (runs.empty()) {
         std::fprintf(stderr, "quorvane: no file could be read\n");
