@@ -8,10 +8,10 @@ namespace {
 using nlohmann::json;
 namespace key = report_key;
 
-bool disturbed(const json& object, const char* key)
+bool disturbed(const json& object, const char* member)
 {
-    if (!object.is_object() || !object.contains(key)) return false;
-    const json& times = object[key];
+    if (!object.is_object() || !object.contains(member)) return false;
+    const json& times = object[member];
     return times.is_object() && times.contains(key::DISTURBED) && times[key::DISTURBED].is_boolean() &&
            times[key::DISTURBED].get<bool>();
 }
