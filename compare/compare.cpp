@@ -615,6 +615,7 @@ int compare_files(int argc, char** argv)
             group = static_cast<int>(g);
         }
     std::vector<CompareInput> runs;
+    runs.reserve(paths.size());
     std::vector<std::vector<std::size_t>> groups(group_names.size());
     for (std::size_t p = 0; p < paths.size(); ++p) {
         std::size_t first = first_naming[files[p]];

@@ -131,10 +131,20 @@ constexpr int MOST_TREE_DEPTH = 1000;
 static_assert(MOST_TREE_DEPTH < simdjson::DEFAULT_MAX_DEPTH, "the parser follows the tree's depth");
 
 // The members of an access time distribution that the comparison never
-// reads: its buckets hold most of a report's bytes, its disturbance record
-// most of the rest. They are passed over without being parsed; the parser
-// still checks that their brackets close and that their bytes are UTF-8.
-bool passed_over(std::string_view key) { return key == report_key::BUCKETS || key == report_key::DISTURBANCE; }
+// reads (it takes only p50, p99 and whether the measurement was disturbed):
+// the buckets hold most of a report's bytes, the disturbance record most of
+// the rest. They are passed over without being parsed; the parser still
+// checks that their brackets close and that their bytes are UTF-8. A member
+// the comparison comes to read leaves this list.
+constexpr const char* PASSED_OVER[] = {report_key::BUCKETS,        report_key::DISTURBANCE,    report_key::COUNT,
+                                       report_key::MIN_SECONDS,    report_key::MEAN_SECONDS,   report_key::STDDEV_SECONDS,
+                                       report_key::P90_SECONDS,    report_key::P99_9_SECONDS,  report_key::P99_99_SECONDS,
+                                       report_key::MAX_SECONDS};
+
+bool passed_over(std::string_view key)
+{
+    return std::any_of(std::begin(PASSED_OVER), std::end(PASSED_OVER), [&](const char* name) { return key == name; });
+}
 
 // A number as a JSON tree holds it: an integer as a signed or unsigned
 // 64-bit integer where it fits, anything else as a double.

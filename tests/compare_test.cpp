@@ -624,6 +624,7 @@ TEST_F(CompareTest, ReportsAreReadAsJsonReadsThemWithTheirBucketsPassedOver)
     const Case cases[] = {
         // Buckets are passed over unparsed: only their brackets must close.
         {"buckets of any content", replaced("\"buckets\":[]", "\"buckets\":[[1 2],{], q, " + deep + "]"), nullptr, ""},
+        {"any member passed over", replaced("\"count\":3", "\"count\":[1 2]"), nullptr, ""},
         {"buckets left open", replaced("\"buckets\":[]", "\"buckets\":[[1,2]"), "not valid JSON", ""},
         {"text after the object", base + " x", "not valid JSON", ""},
         {"a second object", base + "{}", "not valid JSON", ""},
