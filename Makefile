@@ -11,7 +11,7 @@ FUZZ_SECONDS ?= 30
 
 .PHONY: all run test test-fast perf fuzz install uninstall clean
 
-# The program alone: it needs only a compiler, ncurses and nlohmann-json.
+# The program alone: it needs only a compiler, ncurses, nlohmann-json and simdjson.
 all:
 	@tools/setup build
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -23,8 +23,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <map>
 #include <sstream>
+#include <unordered_map>
 
 namespace {
 using nlohmann::json;
@@ -34,7 +36,8 @@ constexpr int USAGE_STATUS = 2;
 constexpr int OUTPUT_FAILED_STATUS = 1;
 constexpr std::size_t LABEL_CHARS = 60;
 
-// The figures every input has, in table order, with their units.
+// The raw figures every input has, in table order, with their units; the
+// six mixes follow them.
 struct BaseRow {
     const char* key;
     const char* label;
@@ -46,12 +49,6 @@ constexpr BaseRow BASE_ROWS[] = {
     {"raw_write_accesses", "Raw write", "accesses/s", FigureKind::PER_SECOND},
     {"raw_read_rate", "Raw read", "MB/s", FigureKind::MEGABYTES_PER_SECOND},
     {"raw_write_rate", "Raw write", "MB/s", FigureKind::MEGABYTES_PER_SECOND},
-    {"app_0", "CAD / CAM", "I/O per s", FigureKind::PER_SECOND},
-    {"app_1", "Transact.", "I/O per s", FigureKind::PER_SECOND},
-    {"app_2", "Multimedia", "I/O per s", FigureKind::PER_SECOND},
-    {"app_3", "DB Query", "I/O per s", FigureKind::PER_SECOND},
-    {"app_4", "Logging", "I/O per s", FigureKind::PER_SECOND},
-    {"app_5", "Archiving", "I/O per s", FigureKind::PER_SECOND},
 };
 
 // Characters of valid UTF-8 text (not its bytes), for lining up columns.
@@ -81,6 +78,12 @@ std::vector<CompareRow> rows_for(const std::vector<CompareInput>& runs)
 {
     std::vector<CompareRow> rows;
     for (const BaseRow& b : BASE_ROWS) rows.push_back({b.key, b.label, b.unit, b.kind});
+    for (int k = 0; k < APPLICATION_TEST_COUNT; ++k) {
+        // The bar chart's short names, without the blanks that line them up there.
+        std::string name = application_short_name(k);
+        rows.push_back({"app_" + std::to_string(k), name.substr(name.find_first_not_of(' ')), "I/O per s",
+                        FigureKind::PER_SECOND});
+    }
     bool any_json = std::any_of(runs.begin(), runs.end(), [](const CompareInput& r) { return r.json_report; });
     if (!any_json) return rows;
     for (const char* kind : {"read", "write"})
@@ -111,6 +114,14 @@ std::optional<double> reference_value(const std::string& key)
     return std::nullopt;
 }
 
+// The middle of two finite figures, also near the largest double, where
+// their sum would be infinite.
+double midway(double a, double b)
+{
+    double sum = a + b;
+    return std::isfinite(sum) ? sum / 2.0 : a / 2.0 + b / 2.0;
+}
+
 Stats stats_of(std::vector<double> values, double floor)
 {
     Stats s;
@@ -118,10 +129,10 @@ Stats stats_of(std::vector<double> values, double floor)
     std::sort(values.begin(), values.end());
     std::size_t n = values.size();
     s.count = static_cast<int>(n);
-    s.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+    s.median = n % 2 ? values[n / 2] : midway(values[n / 2 - 1], values[n / 2]);
     s.min = values.front();
     s.max = values.back();
-    s.spread = std::max(s.max, floor) / std::max(s.min, floor);
+    s.spread = figure_ratio(std::max(s.max, floor), std::max(s.min, floor));
     return s;
 }
 
@@ -198,7 +209,7 @@ std::string cell_text(const Stats& s, std::optional<double> first)
         if (!s.repeatable()) text += " !";
     }
     if (s.disturbed) text += " ~";
-    if (first && *first > 0.0) text += " (" + compare_number(s.median / *first) + ")";
+    if (first && *first > 0.0) text += " (" + compare_number(figure_ratio(s.median, *first)) + ")";
     return text;
 }
 
@@ -283,6 +294,12 @@ bool chart_names_free(const std::vector<std::string>& paths, const std::string& 
 }
 }  // namespace
 
+double figure_ratio(double figure, double other)
+{
+    double ratio = figure / other;
+    return std::isfinite(ratio) ? ratio : std::numeric_limits<double>::max();
+}
+
 double spread_floor(FigureKind kind)
 {
     switch (kind) {
@@ -330,6 +347,10 @@ Comparison build_comparison(const std::vector<CompareInput>& runs, const std::ve
     // Columns: alike reports of one drive form a group, as do the files a
     // --group names; a run that failed is listed instead.
     std::map<std::string, std::size_t> by_key;
+    std::vector<int> group_of_run(runs.size(), -1);
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        for (std::size_t i : groups[g])
+            if (i < runs.size()) group_of_run[i] = static_cast<int>(g);
     std::vector<int> group_of_column;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const CompareInput& r = runs[i];
@@ -338,9 +359,7 @@ Comparison build_comparison(const std::vector<CompareInput>& runs, const std::ve
             c.left_out.push_back({name, r.left_out});
             continue;
         }
-        int group = -1;
-        for (std::size_t g = 0; g < groups.size(); ++g)
-            if (std::find(groups[g].begin(), groups[g].end(), i) != groups[g].end()) group = static_cast<int>(g);
+        int group = group_of_run[i];
         const RunSettings& s = r.settings;
         std::string key = group >= 0 ? "group:" + std::to_string(group)
                           : r.json_report
@@ -460,7 +479,7 @@ std::string comparison_text(const Comparison& c)
             if (c.cells[r][k].disturbed) any_disturbed = true;
         }
         const std::optional<double>& ref = c.references[r];
-        std::string ratio = ref && first && *first > 0.0 ? " (" + compare_number(*ref / *first) + ")" : "";
+        std::string ratio = ref && first && *first > 0.0 ? " (" + compare_number(figure_ratio(*ref, *first)) + ")" : "";
         line.push_back(ref ? compare_number(*ref) + ratio : "-");
         table.push_back(line);
     }
@@ -501,7 +520,7 @@ std::string comparison_csv(const Comparison& c)
         std::optional<double> first = first_median(c, r);
         auto line = [&](const std::string& column, const Stats& s, const std::string& text) {
             std::optional<double> ratio, spread;
-            if (s.count > 0 && first && *first > 0.0) ratio = s.median / *first;
+            if (s.count > 0 && first && *first > 0.0) ratio = figure_ratio(s.median, *first);
             if (s.count > 1) spread = s.spread;
             out << csv_field(row.label) << "," << csv_field(row.unit) << "," << csv_field(column) << "," << s.count << ","
                 << (s.count ? optional_csv(s.median) : "") << "," << (s.count ? optional_csv(s.min) : "") << ","
@@ -596,31 +615,31 @@ int compare_files(int argc, char** argv)
     // --group names match the inputs as files, however each path is written.
     std::vector<std::string> files;
     for (const std::string& p : paths) files.push_back(resolved(p));
+    // The first argument that names each file: a file named again is read once.
+    std::unordered_map<std::string, std::size_t> first_naming;
+    for (std::size_t p = 0; p < paths.size(); ++p) first_naming.emplace(files[p], p);
     std::vector<int> group_of_path(paths.size(), -1);
     for (std::size_t g = 0; g < group_names.size(); ++g)
         for (const std::string& m : group_names[g]) {
-            std::string file = resolved(m);
-            bool matched = false;
-            for (std::size_t p = 0; p < paths.size(); ++p) {
-                if (files[p] != file) continue;
-                if (group_of_path[p] >= 0 && group_of_path[p] != static_cast<int>(g)) {
-                    complain("quorvane: --group: %s is in two groups\n", m);
-                    return USAGE_STATUS;
-                }
-                group_of_path[p] = static_cast<int>(g);
-                matched = true;
-            }
-            if (!matched) {
+            auto named = first_naming.find(resolved(m));
+            if (named == first_naming.end()) {
                 complain("quorvane: --group names %s, which is none of the files compared\n", m);
                 return USAGE_STATUS;
             }
+            int& group = group_of_path[named->second];
+            if (group >= 0 && group != static_cast<int>(g)) {
+                complain("quorvane: --group: %s is in two groups\n", m);
+                return USAGE_STATUS;
+            }
+            group = static_cast<int>(g);
         }
     std::vector<CompareInput> runs;
+    runs.reserve(paths.size());
     std::vector<std::vector<std::size_t>> groups(group_names.size());
     for (std::size_t p = 0; p < paths.size(); ++p) {
-        auto twin = std::find(files.begin(), files.begin() + static_cast<std::ptrdiff_t>(p), files[p]);
-        if (twin != files.begin() + static_cast<std::ptrdiff_t>(p)) {
-            complain("quorvane: %s left out: the same file as %s\n", paths[p], paths[static_cast<std::size_t>(twin - files.begin())]);
+        std::size_t first = first_naming[files[p]];
+        if (first != p) {
+            complain("quorvane: %s left out: the same file as %s\n", paths[p], paths[first]);
             continue;
         }
         CompareInput run;
@@ -630,7 +649,7 @@ int compare_files(int argc, char** argv)
             continue;
         }
         if (group_of_path[p] >= 0) groups[static_cast<std::size_t>(group_of_path[p])].push_back(runs.size());
-        runs.push_back(run);
+        runs.push_back(std::move(run));
     }
     if (runs.empty()) {
         std::fprintf(stderr, "quorvane: no file could be read\n");

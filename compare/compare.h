@@ -24,6 +24,9 @@ struct RunSettings {
 
 // One input file: its figures by key (see the rows), texts (cache verdicts)
 // and what tells its drive, settings and end. Texts are bytes as read.
+// Besides the rows' figures, values holds the median and the 99th
+// percentile of each raw measurement's accesses, in ms, where a report has
+// its distribution: p50_read_512, p99_write_8192, ...
 struct CompareInput {
     std::string path, name, description;  // name: the file name without directory and extension
     std::string drive, started;           // a JSON report's filesystem and device, and its start time
@@ -50,6 +53,11 @@ struct CompareRow {
 // count as it in a spread, so zeros and near-zeros are neither unbounded
 // spreads nor falsely repeatable.
 double spread_floor(FigureKind kind);
+
+// figure / other for figures of at least 0 and other above 0, as the
+// ratios and spreads show it: never infinite, a ratio beyond the largest
+// double being the largest double.
+double figure_ratio(double figure, double other);
 
 // The figure of one column: its runs' median, minimum, maximum and spread
 // (max/min, each at least the floor). count 0: the figure is missing.

@@ -8,5 +8,6 @@
 
 // The keys of the disturbed figures; none for a report without access times
 // (schema version 1). A raw access rate or a FAT latency is disturbed when
-// one of the measurements it is made from was.
+// one of the measurements it is made from was; a raw measurement's
+// percentiles (p50_..., p99_...) when it was.
 std::set<std::string> disturbed_figures(const nlohmann::json& report);

@@ -2,6 +2,7 @@
 #include "report/json_report.h"
 #include "state/run_state.h"
 #include "common/byte_text.h"
+#include "report/report_keys.h"
 #include "common/files.h"
 #include "platform/console.h"
 
@@ -15,6 +16,7 @@
 
 namespace {
 using nlohmann::json;
+namespace key = report_key;
 
 constexpr double SECONDS_PER_NANO = 1e-9;
 
@@ -36,44 +38,44 @@ void make_valid_utf8(json& value)
 json cache_json(const CacheVerdict& c)
 {
     if (c.verdict.empty()) return nullptr;
-    return {{"verdict", c.verdict},
-            {"lower_bytes", or_null(c.lower_bytes)},
-            {"upper_bytes", or_null(c.upper_bytes)},
-            {"text", c.text}};
+    return {{key::VERDICT, c.verdict},
+            {key::LOWER_BYTES, or_null(c.lower_bytes)},
+            {key::UPPER_BYTES, or_null(c.upper_bytes)},
+            {key::TEXT, c.text}};
 }
 // A measurement's distribution of access times and its disturbance; null
 // when the measurement was not made or failed.
-json access_times_json(const RunReport& r, const std::string& key)
+json access_times_json(const RunReport& r, const std::string& times_key)
 {
-    const AccessTimesReport* t = find_access_times(r.access_times, key);
+    const AccessTimesReport* t = find_access_times(r.access_times, times_key);
     if (!t) return nullptr;
     json buckets = json::array();
     for (const AccessBucketCount& b : t->buckets)
         buckets.push_back({static_cast<double>(b.lower_nanos) * SECONDS_PER_NANO,
                            static_cast<double>(b.upper_nanos) * SECONDS_PER_NANO, b.count});
     const Disturbance& d = t->disturbance;
-    return {{"count", t->count},
-            {"min_seconds", t->min_seconds},
-            {"mean_seconds", t->mean_seconds},
-            {"stddev_seconds", t->stddev_seconds},
-            {"p50_seconds", t->p50_seconds},
-            {"p90_seconds", t->p90_seconds},
-            {"p99_seconds", t->p99_seconds},
-            {"p99_9_seconds", t->p99_9_seconds},
-            {"p99_99_seconds", t->p99_99_seconds},
-            {"max_seconds", t->max_seconds},
-            {"buckets", buckets},
-            {"disturbed", d.disturbed},
-            {"disturbance",
-             {{"run_seconds", d.run_seconds},
-              {"involuntary_context_switches", d.involuntary_switches},
-              {"voluntary_context_switches", d.voluntary_switches},
-              {"run_queue_seconds", d.run_queue_seconds},
-              {"steal_seconds", d.steal_seconds},
-              {"stall_seconds", d.stall_seconds},
-              {"taken_seconds", d.taken_seconds},
-              {"wakeup_allowance_seconds", WAKEUP_ALLOWANCE_SECONDS},
-              {"bound_fraction", DISTURBANCE_BOUND_FRACTION}}}};
+    return {{key::COUNT, t->count},
+            {key::MIN_SECONDS, t->min_seconds},
+            {key::MEAN_SECONDS, t->mean_seconds},
+            {key::STDDEV_SECONDS, t->stddev_seconds},
+            {key::P50_SECONDS, t->p50_seconds},
+            {key::P90_SECONDS, t->p90_seconds},
+            {key::P99_SECONDS, t->p99_seconds},
+            {key::P99_9_SECONDS, t->p99_9_seconds},
+            {key::P99_99_SECONDS, t->p99_99_seconds},
+            {key::MAX_SECONDS, t->max_seconds},
+            {key::BUCKETS, buckets},
+            {key::DISTURBED, d.disturbed},
+            {key::DISTURBANCE,
+             {{key::RUN_SECONDS, d.run_seconds},
+              {key::INVOLUNTARY_CONTEXT_SWITCHES, d.involuntary_switches},
+              {key::VOLUNTARY_CONTEXT_SWITCHES, d.voluntary_switches},
+              {key::RUN_QUEUE_SECONDS, d.run_queue_seconds},
+              {key::STEAL_SECONDS, d.steal_seconds},
+              {key::STALL_SECONDS, d.stall_seconds},
+              {key::TAKEN_SECONDS, d.taken_seconds},
+              {key::WAKEUP_ALLOWANCE_SECONDS, WAKEUP_ALLOWANCE_SECONDS},
+              {key::BOUND_FRACTION, DISTURBANCE_BOUND_FRACTION}}}};
 }
 // Indented like dump(2), except that an array of plain values stays on one
 // line: a distribution's buckets are thousands of three-number arrays.
@@ -104,71 +106,72 @@ std::string json_report_text(const RunReport& r)
 {
     json raw = json::array();
     for (const RawRowReport& row : r.raw) {
-        raw.push_back({{"record_bytes", row.record_bytes},
-                       {"read_seconds", or_null(row.read_seconds)},
-                       {"write_seconds", or_null(row.write_seconds)},
-                       {"read_access_times", access_times_json(r, raw_times_key(0, row.record_bytes))},
-                       {"write_access_times", access_times_json(r, raw_times_key(1, row.record_bytes))}});
+        raw.push_back({{key::RECORD_BYTES, row.record_bytes},
+                       {key::READ_SECONDS, or_null(row.read_seconds)},
+                       {key::WRITE_SECONDS, or_null(row.write_seconds)},
+                       {key::READ_ACCESS_TIMES, access_times_json(r, raw_times_key(0, row.record_bytes))},
+                       {key::WRITE_ACCESS_TIMES, access_times_json(r, raw_times_key(1, row.record_bytes))}});
     }
     json overhead = nullptr;
     if (r.raw_overhead) {
         const RawOverheadReport& o = *r.raw_overhead;
-        overhead = {{"read_seconds", or_null(o.read_seconds)},
-                    {"write_seconds", or_null(o.write_seconds)},
-                    {"read_accesses_per_second", or_null(o.read_accesses_per_second)},
-                    {"write_accesses_per_second", or_null(o.write_accesses_per_second)},
-                    {"plausible", o.plausible}};
+        overhead = {{key::READ_SECONDS, or_null(o.read_seconds)},
+                    {key::WRITE_SECONDS, or_null(o.write_seconds)},
+                    {key::READ_ACCESSES_PER_SECOND, or_null(o.read_accesses_per_second)},
+                    {key::WRITE_ACCESSES_PER_SECOND, or_null(o.write_accesses_per_second)},
+                    {key::PLAUSIBLE, o.plausible}};
     }
     json applications = json::array();
     for (std::size_t k = 0; k < r.applications.size(); ++k) {
         const ApplicationReport& a = r.applications[k];
-        applications.push_back({{"name", a.name},
-                                {"io_per_second", or_null(a.io_per_second)},
-                                {"relative", or_null(a.relative)},
-                                {"access_times", access_times_json(r, application_times_key(static_cast<int>(k)))}});
+        applications.push_back({{key::NAME, a.name},
+                                {key::IO_PER_SECOND, or_null(a.io_per_second)},
+                                {key::RELATIVE, or_null(a.relative)},
+                                {key::ACCESS_TIMES, access_times_json(r, application_times_key(static_cast<int>(k)))}});
     }
     json user = json::array();
     for (std::size_t k = 0; k < r.user_cases.size(); ++k) {
         const UserCaseReport& u = r.user_cases[k];
-        user.push_back({{"name", u.name},
-                        {"io_per_second", or_null(u.io_per_second)},
-                        {"cancelled", u.cancelled},
-                        {"reason", u.reason},
-                        {"access_times", access_times_json(r, user_times_key(k))}});
+        user.push_back({{key::NAME, u.name},
+                        {key::IO_PER_SECOND, or_null(u.io_per_second)},
+                        {key::CANCELLED, u.cancelled},
+                        {key::REASON, u.reason},
+                        {key::ACCESS_TIMES, access_times_json(r, user_times_key(k))}});
     }
     json fat_times = json::object();
     for (int write = 0; write <= 1; ++write)
         for (bool last : {false, true})
-            fat_times[std::string(write ? "write_" : "read_") + (last ? "last_quarter" : "first_quarter")] =
+            fat_times[write ? (last ? key::WRITE_LAST_QUARTER : key::WRITE_FIRST_QUARTER)
+                            : (last ? key::READ_LAST_QUARTER : key::READ_FIRST_QUARTER)] =
                 access_times_json(r, fat_times_key(write, last));
     json report = {
-        {"schema_version", REPORT_SCHEMA_VERSION},
-        {"version", QUORVANE_VERSION},
-        {"started", r.started},
-        {"options", r.options},
-        {"drive",
-         {{"letter", r.drive_letter},
-          {"host_directory", r.host_directory},
-          {"filesystem", r.filesystem},
-          {"device", r.device},
-          {"io_mode", r.io_mode},
-          {"direct_io_unit_bytes", or_null(r.direct_io_unit_bytes)}}},
-        {"test_file_bytes", or_null(r.test_file_bytes)},
-        {"duration_minutes", r.duration_minutes},
-        {"deferred_write_cache", cache_json(r.deferred_write_cache)},
-        {"read_cache", cache_json(r.read_cache)},
-        {"write_rate_bytes_per_second", or_null(r.write_rate_bytes_per_second)},
-        {"read_rate_bytes_per_second", or_null(r.read_rate_bytes_per_second)},
-        {"fat_read_latency_seconds", or_null(r.fat_read_latency_seconds)},
-        {"fat_write_latency_seconds", or_null(r.fat_write_latency_seconds)},
-        {"fat_access_times", fat_times},
-        {"raw", raw},
-        {"raw_overhead", overhead},
-        {"applications", applications},
-        {"user_cases", user},
-        {"warnings", r.warnings},
-        {"suites", {{"raw", r.raw_suite}, {"applications", r.applications_suite}, {"user", r.user_suite}}},
-        {"exit_status", r.exit_status},
+        {key::SCHEMA_VERSION, REPORT_SCHEMA_VERSION},
+        {key::VERSION, QUORVANE_VERSION},
+        {key::STARTED, r.started},
+        {key::OPTIONS, r.options},
+        {key::DRIVE,
+         {{key::LETTER, r.drive_letter},
+          {key::HOST_DIRECTORY, r.host_directory},
+          {key::FILESYSTEM, r.filesystem},
+          {key::DEVICE, r.device},
+          {key::IO_MODE, r.io_mode},
+          {key::DIRECT_IO_UNIT_BYTES, or_null(r.direct_io_unit_bytes)}}},
+        {key::TEST_FILE_BYTES, or_null(r.test_file_bytes)},
+        {key::DURATION_MINUTES, r.duration_minutes},
+        {key::DEFERRED_WRITE_CACHE, cache_json(r.deferred_write_cache)},
+        {key::READ_CACHE, cache_json(r.read_cache)},
+        {key::WRITE_RATE_BYTES_PER_SECOND, or_null(r.write_rate_bytes_per_second)},
+        {key::READ_RATE_BYTES_PER_SECOND, or_null(r.read_rate_bytes_per_second)},
+        {key::FAT_READ_LATENCY_SECONDS, or_null(r.fat_read_latency_seconds)},
+        {key::FAT_WRITE_LATENCY_SECONDS, or_null(r.fat_write_latency_seconds)},
+        {key::FAT_ACCESS_TIMES, fat_times},
+        {key::RAW, raw},
+        {key::RAW_OVERHEAD, overhead},
+        {key::APPLICATIONS, applications},
+        {key::USER_CASES, user},
+        {key::WARNINGS, r.warnings},
+        {key::SUITES, {{key::RAW, r.raw_suite}, {key::APPLICATIONS, r.applications_suite}, {key::USER, r.user_suite}}},
+        {key::EXIT_STATUS, r.exit_status},
     };
     // What went wrong around the figures: measurements whose caches were not
     // flushed, and the signal that interrupted the run.

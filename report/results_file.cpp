@@ -36,6 +36,22 @@ void store_double(uint8_t* out, double value)
     for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(bits >> (8 * i));
 }
 
+double load_double(const uint8_t* in)
+{
+    uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i) bits = bits << 8 | in[i];
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// The place of a field's figure in the record (const or not).
+template <typename Figures>
+auto& figure_place(Figures& figures, const ResultsField& field)
+{
+    return field.row == RESULTS_MIX_ROW ? figures.applications[field.column] : figures.raw[field.row][field.column];
+}
+
 // The first 20 characters, zero-filled; no terminator when 20 or more.
 void take_description(char* description, const char* text)
 {
@@ -82,6 +98,44 @@ void shorten_middle(const char* text, std::size_t most, char* out)
     std::size_t head = (most - 3) / 2;
     std::size_t tail = most - 3 - head;
     std::snprintf(out, most + 1, "%.*s...%s", static_cast<int>(head), text, text + length - tail);
+}
+
+double results_figure(const ResultsFigures& figures, const ResultsField& field)
+{
+    return figure_place(figures, field);
+}
+
+void encode_results_file(const char* description, const ResultsFigures& figures, uint8_t* bytes)
+{
+    for (const ResultsField& field : RESULTS_FIELDS) {
+        uint8_t* at = bytes + field.offset;
+        switch (field.type) {
+        case ResultsFieldType::SIGNATURE: std::memcpy(at, SIGNATURE, field.bytes); break;
+        case ResultsFieldType::DESCRIPTION: std::memcpy(at, description, field.bytes); break;
+        case ResultsFieldType::FIGURE: store_double(at, results_figure(figures, field)); break;
+        }
+    }
+}
+
+bool decode_results_file(const uint8_t* bytes, std::size_t size, char (&description)[RESULTS_DESCRIPTION_BYTES + 1],
+                         ResultsFigures* figures)
+{
+    if (size != static_cast<std::size_t>(RESULTS_FILE_BYTES)) return false;
+    *figures = ResultsFigures{};
+    for (const ResultsField& field : RESULTS_FIELDS) {
+        const uint8_t* at = bytes + field.offset;
+        switch (field.type) {
+        case ResultsFieldType::SIGNATURE:
+            if (std::memcmp(at, SIGNATURE, field.bytes) != 0) return false;
+            break;
+        case ResultsFieldType::DESCRIPTION:
+            std::memcpy(description, at, field.bytes);
+            description[field.bytes] = '\0';
+            break;
+        case ResultsFieldType::FIGURE: figure_place(*figures, field) = load_double(at); break;
+        }
+    }
+    return true;
 }
 
 ResultsFigures results_figures(const RunReport& r)
@@ -148,20 +202,9 @@ void save_results(const RunReport& report, char* name, int16_t interactive)
     }
     std::snprintf(name, TEXT_BUFFER_CHARS, "%s", composed);
 
-    uint8_t bytes[RESULTS_FILE_BYTES] = {};
-    std::memcpy(bytes, SIGNATURE, 3);
-    std::memcpy(bytes + 3, description, RESULTS_DESCRIPTION_BYTES);
     ResultsFigures figures = results_figures(report);
-    uint8_t* at = bytes + 3 + RESULTS_DESCRIPTION_BYTES;
-    for (const auto& kind : figures.raw)
-        for (double figure : kind) {
-            store_double(at, figure);
-            at += 8;
-        }
-    for (double figure : figures.applications) {
-        store_double(at, figure);
-        at += 8;
-    }
+    uint8_t bytes[RESULTS_FILE_BYTES];
+    encode_results_file(description, figures, bytes);
 
     char host[HOST_PATH_CHARS];
     const char* reason = nullptr;

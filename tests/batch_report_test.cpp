@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -240,4 +241,26 @@ TEST_F(BatchReportTest, BytesFromOutsideReachTheReportAsValidUtf8)
         << sim_console_output();
     // The log names the results file whole, with its line end.
     EXPECT_NE(read_text_file(path("run.log")).find("Report file is " + long_name + "\n"), std::string::npos);
+}
+
+TEST(ReportSchema, DescribesExactlyTheWritersKeyList)
+{
+    const json schema = report_schema();
+    for (const std::string& p : key_list_problems(schema)) ADD_FAILURE() << p;
+    // A member the schema lacks, or one the list lacks, is found.
+    json without = schema;
+    without["properties"]["drive"]["properties"].erase("io_mode");
+    json extra = schema;
+    extra["definitions"]["access_times"]["properties"]["p75_seconds"] = {{"type", "number"}};
+    json loose = schema;
+    loose["properties"]["suites"].erase("additionalProperties");
+    const std::pair<const json*, const char*> cases[] = {
+        {&without, "/properties/drive/properties: no io_mode"},
+        {&extra, "/definitions/access_times/properties: p75_seconds is in no key list"},
+        {&loose, "/properties/suites/properties: admits other members"},
+    };
+    for (const auto& [changed, problem] : cases) {
+        std::vector<std::string> problems = key_list_problems(*changed);
+        EXPECT_NE(std::find(problems.begin(), problems.end(), problem), problems.end()) << problem;
+    }
 }

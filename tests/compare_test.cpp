@@ -7,6 +7,8 @@
 #include "common/byte_text.h"
 #include "compare/compare.h"
 #include "compare/compare_svg.h"
+#include "data/raw_results.h"
+#include "report/results_file.h"
 #include "screen/screens.h"
 
 #include <nlohmann/json.hpp>
@@ -597,4 +599,179 @@ TEST_F(CompareTest, FiguresOfADisturbedMeasurementAreMarked)
     EXPECT_NE(line.find("121.0 ~ (1.10)"), std::string::npos) << line;
     // Without a disturbed figure the table has no legend for the mark.
     EXPECT_EQ(comparison_text(compare({quiet})).find("~ marks"), std::string::npos);
+}
+
+TEST_F(CompareTest, ReportsAreReadAsJsonReadsThemWithTheirBucketsPassedOver)
+{
+    // A report as text, with its first raw row's read times holding buckets.
+    json with_times = report(1.0);
+    with_times["raw"][0]["read_access_times"] = {{"count", 3}, {"disturbed", false}, {"buckets", json::array()}};
+    const std::string base = with_times.dump();
+    auto replaced = [&](const std::string& what, const std::string& with) {
+        std::string text = base;
+        std::size_t at = text.find(what);
+        EXPECT_NE(at, std::string::npos) << what;
+        return text.replace(at, what.size(), with);
+    };
+    auto nested = [](std::size_t lists) { return std::string(lists, '[') + std::string(lists, ']'); };
+    const std::string deep = nested(2000);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;  // nullptr: read
+        const char* left_out;
+    };
+    const Case cases[] = {
+        // Buckets are passed over unparsed: only their brackets must close.
+        {"buckets of any content", replaced("\"buckets\":[]", "\"buckets\":[[1 2],{], q, " + deep + "]"), nullptr, ""},
+        {"any member passed over", replaced("\"count\":3", "\"count\":[1 2]"), nullptr, ""},
+        {"buckets left open", replaced("\"buckets\":[]", "\"buckets\":[[1,2]"), "not valid JSON", ""},
+        {"text after the object", base + " x", "not valid JSON", ""},
+        {"a second object", base + "{}", "not valid JSON", ""},
+        {"a closing brace too many", base + "}", "not valid JSON", ""},
+        {"a name given twice keeps its last value", "{\"exit_status\":3," + base.substr(1), nullptr, ""},
+        {"a leading zero", replaced("\"exit_status\":0", "\"exit_status\":00"), "not valid JSON", ""},
+        {"a negative leading zero", replaced("\"exit_status\":0", "\"exit_status\":-01"), "not valid JSON", ""},
+        {"a figure beyond the doubles", replaced("\"fat_read_latency_seconds\":0.001", "\"fat_read_latency_seconds\":1e400"),
+         "not valid JSON", ""},
+        {"an integer beyond 64 bits is no status", replaced("\"exit_status\":0", "\"exit_status\":18446744073709551616"),
+         nullptr, "no exit status"},
+        {"the largest unsigned integer", replaced("\"exit_status\":0", "\"exit_status\":18446744073709551615"), nullptr,
+         "ended with status -1"},
+        {"a lone surrogate", replaced("\"version\":\"1.1\"", "\"version\":\"\\ud800\""), "not valid JSON", ""},
+        {"an escaped name", replaced("\"exit_status\":0", "\"exit_\\u0073tatus\":0"), nullptr, ""},
+        {"too deep outside the buckets", replaced("\"warnings\":[]", "\"warnings\":" + deep), "1000 levels deep", ""},
+        // The report is at level 1: 999 lists in it reach level 1000, the deepest followed.
+        {"nested to the bound", replaced("\"warnings\":[]", "\"warnings\":" + nested(999)), nullptr, ""},
+        {"nested past the bound", replaced("\"warnings\":[]", "\"warnings\":" + nested(1000)), "1000 levels deep", ""},
+        {"a tiny figure is a figure", replaced("\"fat_read_latency_seconds\":0.001", "\"fat_read_latency_seconds\":1e-400"),
+         nullptr, ""},
+    };
+    for (const Case& k : cases) {
+        CompareInput run;
+        std::string reason;
+        bool read = read_compare_input(file("case.json", k.bytes), &run, &reason);
+        EXPECT_EQ(read, k.reason == nullptr) << k.what << ": " << reason;
+        if (k.reason) EXPECT_NE(reason.find(k.reason), std::string::npos) << k.what << ": " << reason;
+        else EXPECT_EQ(run.left_out, k.left_out) << k.what;
+        // The same bytes in memory read alike.
+        CompareInput again;
+        std::string reason_again;
+        EXPECT_EQ(read_compare_bytes(k.bytes, &again, &reason_again), read) << k.what;
+        EXPECT_EQ(reason_again, reason) << k.what;
+    }
+    // A report read after a larger one is read at its own size.
+    CompareInput small;
+    std::string reason;
+    ASSERT_TRUE(read_compare_input(file("big.json", replaced("\"buckets\":[]", "\"buckets\":[" + std::string(100000, ' ') + "]")),
+                                   &small, &reason));
+    ASSERT_TRUE(read_compare_input(file("small.json", base), &small, &reason)) << reason;
+    EXPECT_DOUBLE_EQ(small.values.at("fat_read"), 1.0);
+}
+
+TEST_F(CompareTest, ExtremeFiguresGiveFiniteMediansRatiosAndSpreads)
+{
+    constexpr double MAX = std::numeric_limits<double>::max();
+    constexpr double TINY = std::numeric_limits<double>::denorm_min();
+    struct Case {
+        std::vector<double> first, second;  // the runs of the two columns
+        double median, ratio, spread;       // the second column's
+    };
+    const Case cases[] = {
+        {{1.0}, {1.7e308, 1.7e308}, 1.7e308, 1.7e308, 1.0},
+        {{1.0}, {MAX, MAX}, MAX, MAX, 1.0},
+        {{2.0}, {MAX, MAX / 2}, 0.75 * MAX, 0.375 * MAX, 2.0},
+        {{1.0}, {0.0, MAX}, MAX / 2, MAX / 2, MAX},  // the spread from the floor to the largest double
+        {{TINY}, {1.0, 1.0}, 1.0, MAX, 1.0},         // a ratio beyond the doubles
+        {{1e-300}, {1e300}, 1e300, MAX, 1.0},
+        {{MAX}, {TINY, TINY}, TINY, 0.0, 1.0},
+        {{1.0}, {1.0, 3.0}, 2.0, 2.0, 3.0},  // ordinary figures as ever
+    };
+    for (const Case& k : cases) {
+        std::vector<CompareInput> inputs;
+        std::vector<std::vector<std::size_t>> groups(2);
+        for (int column = 0; column < 2; ++column)
+            for (double v : column ? k.second : k.first) {
+                CompareInput in;
+                in.name = "r" + std::to_string(inputs.size());
+                in.values["app_0"] = v;
+                groups[static_cast<std::size_t>(column)].push_back(inputs.size());
+                inputs.push_back(in);
+            }
+        Comparison c = build_comparison(inputs, groups);
+        const std::size_t row = row_of(c, "app_0");
+        const Stats& s = c.cells[row][1];
+        std::string what = compare_number(k.second.front()) + " over " + compare_number(k.first.front());
+        EXPECT_DOUBLE_EQ(s.median, k.median) << what;
+        EXPECT_DOUBLE_EQ(figure_ratio(s.median, c.cells[row][0].median), k.ratio) << what;
+        EXPECT_DOUBLE_EQ(s.spread, k.spread) << what;
+        for (const std::string& out : {comparison_text(c), comparison_csv(c), comparison_json(c)}) {
+            EXPECT_EQ(out.find("inf"), std::string::npos) << what << "\n" << out;
+            EXPECT_EQ(out.find("nan"), std::string::npos) << what << "\n" << out;
+        }
+        EXPECT_FALSE(json::parse(comparison_json(c)).is_discarded());
+    }
+    // Two reports of 1.7e308 accesses a second: the table shows them as they are.
+    json huge = report(1.0);
+    huge["applications"][0]["io_per_second"] = 1.7e308;
+    std::string table = comparison_text(compare({file("h1.json", huge.dump()), file("h2.json", huge.dump())}));
+    EXPECT_NE(table.find("1.7000e+308 [1.7000e+308-1.7000e+308] x1.00 (1.00)"), std::string::npos) << table;
+}
+
+TEST_F(CompareTest, ResultsFileIsReadAsTheRunWritesIt)
+{
+    ResultsFigures written{};
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 2; ++column) written.raw[row][column] = 10.0 * (row + 1) + column + 0.5;
+    for (int k = 0; k < APPLICATION_TEST_COUNT; ++k) written.applications[k] = 100.0 + k;
+    char description[RESULTS_DESCRIPTION_BYTES] = {'d', 'i', 's', 'k'};
+    uint8_t bytes[RESULTS_FILE_BYTES];
+    encode_results_file(description, written, bytes);
+    // The layout the original fixes: signature, description, then the doubles in order.
+    std::string layout = "OIS" + std::string(description, sizeof description);
+    for (const auto& row : written.raw)
+        for (double v : row) put_double(&layout, v);
+    for (double v : written.applications) put_double(&layout, v);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), sizeof bytes), layout);
+
+    CompareInput run;
+    std::string reason;
+    ASSERT_TRUE(read_compare_bytes(layout, &run, &reason)) << reason;
+    EXPECT_EQ(run.description, "disk");
+    const std::pair<const char*, double> figures[] = {
+        {"raw_read_accesses", written.raw[RAW_READ][0]}, {"raw_read_rate", written.raw[RAW_READ][1]},
+        {"raw_write_accesses", written.raw[RAW_WRITE][0]}, {"raw_write_rate", written.raw[RAW_WRITE][1]},
+        {"app_0", 100.0}, {"app_5", 105.0}};
+    for (const auto& [key, value] : figures) EXPECT_EQ(run.values.at(key), value) << key;
+    char read_description[RESULTS_DESCRIPTION_BYTES + 1];
+    ResultsFigures read_back;
+    ASSERT_TRUE(decode_results_file(bytes, sizeof bytes, read_description, &read_back));
+    EXPECT_EQ(std::memcmp(read_back.raw, written.raw, sizeof written.raw), 0);
+    EXPECT_FALSE(decode_results_file(bytes, sizeof bytes - 1, read_description, &read_back));
+}
+
+TEST_F(CompareTest, PercentilesOfEachRawMeasurementAreReadInMilliseconds)
+{
+    json r = report(1.0);
+    r["schema_version"] = 2;
+    r["raw"][2]["read_access_times"] = {{"p50_seconds", 0.0001}, {"p99_seconds", 0.0005}, {"disturbed", true}};
+    r["raw"][2]["write_access_times"] = {{"p50_seconds", 0.002}, {"p99_seconds", 0.004}, {"disturbed", false}};
+    r["raw"][1]["read_access_times"] = nullptr;  // not measured
+    CompareInput run;
+    std::string reason;
+    ASSERT_TRUE(read_compare_input(file("p.json", r.dump()), &run, &reason)) << reason;
+    const std::pair<const char*, double> figures[] = {
+        {"p50_read_8192", 0.1}, {"p99_read_8192", 0.5}, {"p50_write_8192", 2.0}, {"p99_write_8192", 4.0}};
+    for (const auto& [key, ms] : figures) EXPECT_DOUBLE_EQ(run.values.at(key), ms) << key;
+    EXPECT_EQ(run.values.count("p50_read_512"), 0u);
+    EXPECT_EQ(run.values.count("p99_write_64"), 0u);
+    for (const char* key : {"p50_read_8192", "p99_read_8192", "time_read_8192"}) EXPECT_EQ(run.disturbed.count(key), 1u) << key;
+    for (const char* key : {"p50_write_8192", "p99_write_8192"}) EXPECT_EQ(run.disturbed.count(key), 0u) << key;
+    // They are read, not shown: the table has no row of its own for them.
+    Comparison c = build_comparison({run}, {});
+    for (const CompareRow& row : c.rows) EXPECT_NE(row.key.rfind("p", 0), 0u) << row.key;
+    // A percentile that is no figure is damage, as any figure's is.
+    r["raw"][2]["write_access_times"]["p99_seconds"] = "slow";
+    EXPECT_FALSE(read_compare_input(file("bad.json", r.dump()), &run, &reason));
+    EXPECT_NE(reason.find("\"p99_seconds\" is not a figure"), std::string::npos) << reason;
 }

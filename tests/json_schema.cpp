@@ -1,7 +1,9 @@
 // A small JSON Schema checker.
 #include "tests/json_schema.h"
+#include "report/report_keys.h"
 
 #include <fstream>
+#include <set>
 
 namespace {
 using nlohmann::json;
@@ -74,4 +76,29 @@ json report_schema()
 {
     std::ifstream in(QUORVANE_SOURCE_DIR "/docs/report.schema.json");
     return json::parse(in);
+}
+
+std::vector<std::string> key_list_problems(const json& schema)
+{
+    std::vector<std::string> problems;
+    for (const ReportObject& object : REPORT_OBJECTS) {
+        const std::string at = object.schema_properties;
+        const json::json_pointer properties(at);
+        if (!schema.contains(properties) || !schema.at(properties).is_object()) {
+            problems.push_back(at + ": not in the schema");
+            continue;
+        }
+        std::set<std::string> listed(object.members, object.members + object.member_count), described, required;
+        for (auto it = schema.at(properties).begin(); it != schema.at(properties).end(); ++it) described.insert(it.key());
+        const json& whole = schema.at(properties.parent_pointer());
+        for (const json& name : whole.value("required", json::array())) required.insert(name.get<std::string>());
+        for (const std::string& name : listed) {
+            if (!described.count(name)) problems.push_back(at + ": no " + name);
+            if (!required.count(name)) problems.push_back(at + ": " + name + " not required");
+        }
+        for (const std::string& name : described)
+            if (!listed.count(name)) problems.push_back(at + ": " + name + " is in no key list");
+        if (whole.value("additionalProperties", true) != false) problems.push_back(at + ": admits other members");
+    }
+    return problems;
 }

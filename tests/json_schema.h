@@ -11,3 +11,7 @@
 std::vector<std::string> schema_problems(const nlohmann::json& schema, const nlohmann::json& document);
 // The report's schema from the source tree.
 nlohmann::json report_schema();
+// Where the schema and the report's key list (report/report_keys.h) differ:
+// every object of the list must be described with exactly its members, all
+// of them required. Empty when they agree.
+std::vector<std::string> key_list_problems(const nlohmann::json& schema);

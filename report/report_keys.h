@@ -1,0 +1,155 @@
+// The member names of the JSON report: the writer, the comparison's reader
+// and the schema test all take them from here, so that none can spell one
+// another way. A new member is a constant below and an entry in the list of
+// its object (REPORT_OBJECTS); the schema test then asks
+// docs/report.schema.json to describe it.
+#pragma once
+#include <cstddef>
+
+namespace report_key {
+// The report itself.
+inline constexpr char SCHEMA_VERSION[] = "schema_version";
+inline constexpr char VERSION[] = "version";
+inline constexpr char STARTED[] = "started";
+inline constexpr char OPTIONS[] = "options";
+inline constexpr char DRIVE[] = "drive";
+inline constexpr char TEST_FILE_BYTES[] = "test_file_bytes";
+inline constexpr char DURATION_MINUTES[] = "duration_minutes";
+inline constexpr char DEFERRED_WRITE_CACHE[] = "deferred_write_cache";
+inline constexpr char READ_CACHE[] = "read_cache";
+inline constexpr char WRITE_RATE_BYTES_PER_SECOND[] = "write_rate_bytes_per_second";
+inline constexpr char READ_RATE_BYTES_PER_SECOND[] = "read_rate_bytes_per_second";
+inline constexpr char FAT_READ_LATENCY_SECONDS[] = "fat_read_latency_seconds";
+inline constexpr char FAT_WRITE_LATENCY_SECONDS[] = "fat_write_latency_seconds";
+inline constexpr char FAT_ACCESS_TIMES[] = "fat_access_times";
+inline constexpr char RAW[] = "raw";  // also the raw suite's state in SUITES
+inline constexpr char RAW_OVERHEAD[] = "raw_overhead";
+inline constexpr char APPLICATIONS[] = "applications";  // also the application suite's state
+inline constexpr char USER_CASES[] = "user_cases";
+inline constexpr char WARNINGS[] = "warnings";
+inline constexpr char SUITES[] = "suites";
+inline constexpr char EXIT_STATUS[] = "exit_status";
+
+// DRIVE
+inline constexpr char LETTER[] = "letter";
+inline constexpr char HOST_DIRECTORY[] = "host_directory";
+inline constexpr char FILESYSTEM[] = "filesystem";
+inline constexpr char DEVICE[] = "device";
+inline constexpr char IO_MODE[] = "io_mode";
+inline constexpr char DIRECT_IO_UNIT_BYTES[] = "direct_io_unit_bytes";
+
+// DEFERRED_WRITE_CACHE and READ_CACHE
+inline constexpr char VERDICT[] = "verdict";
+inline constexpr char LOWER_BYTES[] = "lower_bytes";
+inline constexpr char UPPER_BYTES[] = "upper_bytes";
+inline constexpr char TEXT[] = "text";
+
+// FAT_ACCESS_TIMES: the four measurements the FAT latencies come from.
+inline constexpr char READ_FIRST_QUARTER[] = "read_first_quarter";
+inline constexpr char READ_LAST_QUARTER[] = "read_last_quarter";
+inline constexpr char WRITE_FIRST_QUARTER[] = "write_first_quarter";
+inline constexpr char WRITE_LAST_QUARTER[] = "write_last_quarter";
+
+// A row of RAW, and RAW_OVERHEAD.
+inline constexpr char RECORD_BYTES[] = "record_bytes";
+inline constexpr char READ_SECONDS[] = "read_seconds";
+inline constexpr char WRITE_SECONDS[] = "write_seconds";
+inline constexpr char READ_ACCESS_TIMES[] = "read_access_times";
+inline constexpr char WRITE_ACCESS_TIMES[] = "write_access_times";
+inline constexpr char READ_ACCESSES_PER_SECOND[] = "read_accesses_per_second";
+inline constexpr char WRITE_ACCESSES_PER_SECOND[] = "write_accesses_per_second";
+inline constexpr char PLAUSIBLE[] = "plausible";
+
+// An entry of APPLICATIONS or USER_CASES.
+inline constexpr char NAME[] = "name";
+inline constexpr char IO_PER_SECOND[] = "io_per_second";
+inline constexpr char RELATIVE[] = "relative";
+inline constexpr char CANCELLED[] = "cancelled";
+inline constexpr char REASON[] = "reason";
+inline constexpr char ACCESS_TIMES[] = "access_times";
+
+// SUITES (besides RAW and APPLICATIONS)
+inline constexpr char USER[] = "user";
+
+// A distribution of access times.
+inline constexpr char COUNT[] = "count";
+inline constexpr char MIN_SECONDS[] = "min_seconds";
+inline constexpr char MEAN_SECONDS[] = "mean_seconds";
+inline constexpr char STDDEV_SECONDS[] = "stddev_seconds";
+inline constexpr char P50_SECONDS[] = "p50_seconds";
+inline constexpr char P90_SECONDS[] = "p90_seconds";
+inline constexpr char P99_SECONDS[] = "p99_seconds";
+inline constexpr char P99_9_SECONDS[] = "p99_9_seconds";
+inline constexpr char P99_99_SECONDS[] = "p99_99_seconds";
+inline constexpr char MAX_SECONDS[] = "max_seconds";
+inline constexpr char BUCKETS[] = "buckets";
+inline constexpr char DISTURBED[] = "disturbed";
+inline constexpr char DISTURBANCE[] = "disturbance";
+
+// A distribution's DISTURBANCE.
+inline constexpr char RUN_SECONDS[] = "run_seconds";
+inline constexpr char INVOLUNTARY_CONTEXT_SWITCHES[] = "involuntary_context_switches";
+inline constexpr char VOLUNTARY_CONTEXT_SWITCHES[] = "voluntary_context_switches";
+inline constexpr char RUN_QUEUE_SECONDS[] = "run_queue_seconds";
+inline constexpr char STEAL_SECONDS[] = "steal_seconds";
+inline constexpr char STALL_SECONDS[] = "stall_seconds";
+inline constexpr char TAKEN_SECONDS[] = "taken_seconds";
+inline constexpr char WAKEUP_ALLOWANCE_SECONDS[] = "wakeup_allowance_seconds";
+inline constexpr char BOUND_FRACTION[] = "bound_fraction";
+}  // namespace report_key
+
+// One kind of object in the report and all its members: where the schema
+// describes it (a JSON pointer to its "properties"), and its member names.
+struct ReportObject {
+    const char* schema_properties;
+    const char* const* members;
+    std::size_t member_count;
+};
+
+// The members of each object, in the order the schema lists them.
+namespace report_key::lists {
+inline constexpr const char* REPORT[] = {
+    SCHEMA_VERSION, VERSION, STARTED, OPTIONS, DRIVE, TEST_FILE_BYTES, DURATION_MINUTES, DEFERRED_WRITE_CACHE,
+    READ_CACHE, WRITE_RATE_BYTES_PER_SECOND, READ_RATE_BYTES_PER_SECOND, FAT_READ_LATENCY_SECONDS,
+    FAT_WRITE_LATENCY_SECONDS, FAT_ACCESS_TIMES, RAW, RAW_OVERHEAD, APPLICATIONS, USER_CASES, WARNINGS, SUITES,
+    EXIT_STATUS};
+inline constexpr const char* DRIVE_MEMBERS[] = {LETTER, HOST_DIRECTORY, FILESYSTEM, DEVICE, IO_MODE, DIRECT_IO_UNIT_BYTES};
+inline constexpr const char* CACHE[] = {VERDICT, LOWER_BYTES, UPPER_BYTES, TEXT};
+inline constexpr const char* FAT_TIMES[] = {READ_FIRST_QUARTER, READ_LAST_QUARTER, WRITE_FIRST_QUARTER,
+                                            WRITE_LAST_QUARTER};
+inline constexpr const char* RAW_ROW[] = {RECORD_BYTES, READ_SECONDS, WRITE_SECONDS, READ_ACCESS_TIMES,
+                                          WRITE_ACCESS_TIMES};
+inline constexpr const char* OVERHEAD[] = {READ_SECONDS, WRITE_SECONDS, READ_ACCESSES_PER_SECOND,
+                                           WRITE_ACCESSES_PER_SECOND, PLAUSIBLE};
+inline constexpr const char* APPLICATION[] = {NAME, IO_PER_SECOND, RELATIVE, ACCESS_TIMES};
+inline constexpr const char* USER_CASE[] = {NAME, IO_PER_SECOND, CANCELLED, REASON, ACCESS_TIMES};
+inline constexpr const char* SUITE_STATES[] = {RAW, APPLICATIONS, USER};
+inline constexpr const char* TIMES[] = {COUNT,          MIN_SECONDS, MEAN_SECONDS, STDDEV_SECONDS, P50_SECONDS,
+                                        P90_SECONDS,    P99_SECONDS, P99_9_SECONDS, P99_99_SECONDS, MAX_SECONDS,
+                                        BUCKETS,        DISTURBED,   DISTURBANCE};
+inline constexpr const char* DISTURBANCE_MEMBERS[] = {
+    RUN_SECONDS,   INVOLUNTARY_CONTEXT_SWITCHES, VOLUNTARY_CONTEXT_SWITCHES, RUN_QUEUE_SECONDS,
+    STEAL_SECONDS, STALL_SECONDS,                TAKEN_SECONDS,              WAKEUP_ALLOWANCE_SECONDS,
+    BOUND_FRACTION};
+}  // namespace report_key::lists
+
+template <std::size_t N>
+constexpr ReportObject report_object(const char* schema_properties, const char* const (&members)[N])
+{
+    return {schema_properties, members, N};
+}
+
+// Every kind of object the report holds.
+inline constexpr ReportObject REPORT_OBJECTS[] = {
+    report_object("/properties", report_key::lists::REPORT),
+    report_object("/properties/drive/properties", report_key::lists::DRIVE_MEMBERS),
+    report_object("/definitions/cache/properties", report_key::lists::CACHE),
+    report_object("/properties/fat_access_times/properties", report_key::lists::FAT_TIMES),
+    report_object("/properties/raw/items/properties", report_key::lists::RAW_ROW),
+    report_object("/properties/raw_overhead/properties", report_key::lists::OVERHEAD),
+    report_object("/properties/applications/items/properties", report_key::lists::APPLICATION),
+    report_object("/properties/user_cases/items/properties", report_key::lists::USER_CASE),
+    report_object("/properties/suites/properties", report_key::lists::SUITE_STATES),
+    report_object("/definitions/access_times/properties", report_key::lists::TIMES),
+    report_object("/definitions/access_times/properties/disturbance/properties", report_key::lists::DISTURBANCE_MEMBERS),
+};
