@@ -177,13 +177,13 @@ std::string json_report_text(const RunReport& r)
     // flushed, and the signal that interrupted the run.
     json unflushed = json::array();
     for (const UnflushedMeasurement& u : r.cache_not_flushed)
-        unflushed.push_back({{"measurement", u.measurement}, {"figure", u.figure}});
-    report["cache_not_flushed"] = unflushed;
-    report["interrupted"] = nullptr;
+        unflushed.push_back({{key::MEASUREMENT, u.measurement}, {key::FIGURE, u.figure}});
+    report[key::CACHE_NOT_FLUSHED] = unflushed;
+    report[key::INTERRUPTED] = nullptr;
     if (r.interrupted_by_signal > 0) {
         const char* name = sigabbrev_np(r.interrupted_by_signal);
-        report["interrupted"] = {{"signal", r.interrupted_by_signal},
-                                 {"name", name ? std::string("SIG") + name : std::string()}};
+        report[key::INTERRUPTED] = {{key::SIGNAL, r.interrupted_by_signal},
+                                    {key::NAME, name ? std::string("SIG") + name : std::string()}};
     }
     make_valid_utf8(report);
     // Doubles print with their full precision (round-trip), never rounded.

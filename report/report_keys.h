@@ -29,6 +29,15 @@ inline constexpr char USER_CASES[] = "user_cases";
 inline constexpr char WARNINGS[] = "warnings";
 inline constexpr char SUITES[] = "suites";
 inline constexpr char EXIT_STATUS[] = "exit_status";
+inline constexpr char CACHE_NOT_FLUSHED[] = "cache_not_flushed";
+inline constexpr char INTERRUPTED[] = "interrupted";
+
+// An entry of CACHE_NOT_FLUSHED.
+inline constexpr char MEASUREMENT[] = "measurement";
+inline constexpr char FIGURE[] = "figure";
+
+// INTERRUPTED (besides NAME)
+inline constexpr char SIGNAL[] = "signal";
 
 // DRIVE
 inline constexpr char LETTER[] = "letter";
@@ -112,7 +121,9 @@ inline constexpr const char* REPORT[] = {
     SCHEMA_VERSION, VERSION, STARTED, OPTIONS, DRIVE, TEST_FILE_BYTES, DURATION_MINUTES, DEFERRED_WRITE_CACHE,
     READ_CACHE, WRITE_RATE_BYTES_PER_SECOND, READ_RATE_BYTES_PER_SECOND, FAT_READ_LATENCY_SECONDS,
     FAT_WRITE_LATENCY_SECONDS, FAT_ACCESS_TIMES, RAW, RAW_OVERHEAD, APPLICATIONS, USER_CASES, WARNINGS, SUITES,
-    EXIT_STATUS};
+    EXIT_STATUS, CACHE_NOT_FLUSHED, INTERRUPTED};
+inline constexpr const char* UNFLUSHED[] = {MEASUREMENT, FIGURE};
+inline constexpr const char* INTERRUPTION[] = {SIGNAL, NAME};
 inline constexpr const char* DRIVE_MEMBERS[] = {LETTER, HOST_DIRECTORY, FILESYSTEM, DEVICE, IO_MODE, DIRECT_IO_UNIT_BYTES};
 inline constexpr const char* CACHE[] = {VERDICT, LOWER_BYTES, UPPER_BYTES, TEXT};
 inline constexpr const char* FAT_TIMES[] = {READ_FIRST_QUARTER, READ_LAST_QUARTER, WRITE_FIRST_QUARTER,
@@ -150,6 +161,8 @@ inline constexpr ReportObject REPORT_OBJECTS[] = {
     report_object("/properties/applications/items/properties", report_key::lists::APPLICATION),
     report_object("/properties/user_cases/items/properties", report_key::lists::USER_CASE),
     report_object("/properties/suites/properties", report_key::lists::SUITE_STATES),
+    report_object("/properties/cache_not_flushed/items/properties", report_key::lists::UNFLUSHED),
+    report_object("/properties/interrupted/properties", report_key::lists::INTERRUPTION),
     report_object("/definitions/access_times/properties", report_key::lists::TIMES),
     report_object("/definitions/access_times/properties/disturbance/properties", report_key::lists::DISTURBANCE_MEMBERS),
 };
