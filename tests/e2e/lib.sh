@@ -4,11 +4,11 @@ set -u
 BIN=$(readlink -f "$1")
 WORK=$(mktemp -d /tmp/quorvane-e2e-XXXXXX)
 SESSION="qv$$"
-# Each script has a tmux server of its own, its socket under $WORK, so that
-# scripts run side by side and every tmux call here or in a script (also in
-# a child shell) reaches that server alone; never the user's, even from
-# inside tmux.
-export TMUX_TMPDIR="$WORK"
+# Each script has a tmux server of its own, its socket in a directory of its
+# own beside $WORK (whose contents the scripts check), so that scripts run
+# side by side and every tmux call here or in a script (also in a child
+# shell) reaches that server alone; never the user's, even from inside tmux.
+export TMUX_TMPDIR=$(mktemp -d /tmp/quorvane-tmux-XXXXXX)
 unset TMUX
 export LC_ALL=C.UTF-8
 export TERM=${TERM:-xterm-256color}  # CI may run without one; tmux clients need it
@@ -16,8 +16,8 @@ failures=0
 
 cleanup() {
     tmux kill-session -t "$SESSION" 2>/dev/null
-    tmux -S "$WORK/tmux-$(id -u)/default" kill-server 2>/dev/null
-    rm -rf "$WORK"
+    tmux -S "$TMUX_TMPDIR/tmux-$(id -u)/default" kill-server 2>/dev/null
+    rm -rf "$WORK" "$TMUX_TMPDIR"
 }
 trap cleanup EXIT
 
