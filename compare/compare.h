@@ -52,12 +52,20 @@ struct CompareRow {
 double spread_floor(FigureKind kind);
 
 // The figure of one column: its runs' median, minimum, maximum and spread
-// (max/min, each at least the floor). count 0: the figure is missing.
+// (max/min, each at least the floor) over the count runs that have it, of
+// the column's of_runs runs. count 0: the figure is missing.
 struct Stats {
-    int count = 0;
+    int count = 0, of_runs = 0;
     double median = 0.0, min = 0.0, max = 0.0, spread = 1.0;
     bool disturbed = false;  // a run's figure came from a disturbed measurement
-    bool repeatable() const;  // a spread of at most 1.2
+    // Only some of the column's runs have the figure.
+    bool partial() const { return count > 0 && count < of_runs; }
+    // Runs more than 1.2 apart: marked "!".
+    bool unrepeatable() const;
+    // Every run of a column of several has the figure, at most 1.2 apart. A
+    // single run, or a figure that some runs lack, is neither repeatable nor
+    // unrepeatable by itself.
+    bool repeatable() const;
 };
 
 // A verdict of a column: the runs' texts, each with its number of runs, the
@@ -100,7 +108,16 @@ bool read_compare_bytes(const std::string& bytes, CompareInput* run, std::string
 
 // Columns and cells for the runs; each group lists the runs' indexes it puts together.
 Comparison build_comparison(const std::vector<CompareInput>& runs, const std::vector<std::vector<std::size_t>>& groups);
-std::string comparison_text(const Comparison& c);
+// The table as text, every line at most width characters (0: one table
+// however wide): columns named by number with a key above, figures in
+// sections by unit, tables split by columns where they would be wider, and
+// cells that would not fit (and disagreeing verdicts) as notes below.
+constexpr std::size_t TEXT_WIDTH = 80;
+constexpr std::size_t NARROWEST_TEXT_WIDTH = 60;
+std::string comparison_text(const Comparison& c, std::size_t width = TEXT_WIDTH);
+// The drive as a multiple of the reference, as the run's summary prints it:
+// two decimals below 10, one from 10 on.
+std::string reference_multiple(double drive, double reference);
 // A figure as the table prints it: four or five significant digits, however
 // small; exponent form from 1e15 on, never cut.
 std::string compare_number(double v);

@@ -138,6 +138,30 @@ std::string end_of_run(const json& j)
     return "";
 }
 
+// The median and 99th percentile of each raw measurement's access times, in
+// ms by the keys p50_<read|write>_<bytes> and p99_..., disturbed where its
+// mean access time is. A report without access times (schema version 1), or
+// a measurement not made, has none.
+void read_raw_percentiles(const json& report, CompareInput* run)
+{
+    if (!report.contains("raw") || !report["raw"].is_array()) return;
+    for (const json& row : report["raw"]) {
+        if (!row.is_object() || !row.contains("record_bytes") || !row["record_bytes"].is_number_integer()) continue;
+        const std::string size = std::to_string(row["record_bytes"].get<long long>());
+        for (const char* kind : {"read", "write"}) {
+            const std::string measurement = std::string(kind) + "_" + size;
+            const json times = row.value(std::string(kind) + "_access_times", json());
+            for (const char* percentile : {"p50", "p99"}) {
+                std::optional<double> seconds;
+                if (!json_figure(times, (std::string(percentile) + "_seconds").c_str(), &seconds) || !seconds) continue;
+                const std::string key = std::string(percentile) + "_" + measurement;
+                run->values[key] = *seconds * MILLISECONDS_PER_SECOND;
+                if (run->disturbed.count("time_" + measurement)) run->disturbed.insert(key);
+            }
+        }
+    }
+}
+
 bool read_json_report(const std::string& bytes, CompareInput* run, std::string* reason)
 {
     // Texts of a report are bytes too: bytes that are no UTF-8 become U+FFFD
@@ -235,6 +259,7 @@ bool read_json_report(const std::string& bytes, CompareInput* run, std::string* 
         }
     }
     run->disturbed = disturbed_figures(j);
+    read_raw_percentiles(j, run);
     run->json_report = true;
     return true;
 }
@@ -250,7 +275,7 @@ const char* file_type(mode_t mode)
     return "not a regular file";
 }
 
-const std::string TOO_LARGE = "larger than 32 MB: not a results data file or a JSON report";
+const std::string TOO_LARGE = "larger than 32 MiB: not a results data file or a JSON report";
 
 // The whole of a regular file of at most MOST_INPUT_BYTES. Opened without
 // blocking, so that a FIFO without a writer is named, not waited for.

@@ -209,7 +209,7 @@ std::string comparison_svg(const Comparison& c, std::size_t first_column, std::s
                     value_x = std::max(value_x, x_of(s.max));
                 }
                 svg << "<text class=\"value\"" << data << " x=\"" << num(value_x + 4) << "\" y=\"" << by + BAR_HEIGHT - 2
-                    << "\">" << value << (s.repeatable() ? "" : " !") << "</text>\n";
+                    << "\">" << value << (s.unrepeatable() ? " !" : "") << "</text>\n";
             }
             if (c.references[r]) {
                 double x = x_of(*c.references[r]);

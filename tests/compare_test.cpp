@@ -184,7 +184,7 @@ TEST_F(CompareTest, FailedRunsAreListedAndInNoMedian)
     expect_golden(comparison_text(compare({r1, k, r2, r3})), "like_runs_and_a_killed_run.txt");
     json j = json::parse(comparison_json(c));
     EXPECT_EQ(j["left_out"][0]["file"], "killed (ext4 on /dev/sdb)");
-    EXPECT_NE(comparison_csv(c).find("\nleft out,,killed (ext4 on /dev/sdb),0,,,,,,,ended with status 143\n"),
+    EXPECT_NE(comparison_csv(c).find("\nleft out,,killed (ext4 on /dev/sdb),0,,,,,,,,,,ended with status 143\n"),
               std::string::npos);
 }
 
@@ -201,9 +201,9 @@ TEST_F(CompareTest, UnlikeRunsOfOneDriveAreColumnsNamedByWhatDiffers)
     expect_golden(comparison_text(compare({s1, b1, s2})), "two_test_sizes.txt");
     Comparison c = compare({s1, s2, b1, file("b2.json", big_verified.dump())});
     ASSERT_EQ(c.columns.size(), 3u);
-    EXPECT_EQ(c.columns[0].label, "ext4 on /dev/sdb, 8 MB, not verified (2 runs)");
-    EXPECT_EQ(c.columns[1].label, "b1, 64 MB, not verified");
-    EXPECT_EQ(c.columns[2].label, "b2, 64 MB, verified");
+    EXPECT_EQ(c.columns[0].label, "ext4 on /dev/sdb, 8 MiB, not verified (2 runs)");
+    EXPECT_EQ(c.columns[1].label, "b1, 64 MiB, not verified");
+    EXPECT_EQ(c.columns[2].label, "b2, 64 MiB, verified");
     Comparison schemas = compare({s1, file("n.json", next_schema.dump())});
     ASSERT_EQ(schemas.columns.size(), 2u);
     EXPECT_EQ(schemas.columns[0].label, "s1, report schema 1");
@@ -332,17 +332,17 @@ TEST_F(CompareTest, GroupsAreMatchedAsPathsAndMustMatch)
     EXPECT_EQ(c.columns[0].label, "ext4 on /dev/sdb (2 runs)");
     EXPECT_EQ(c.columns[1].label, "other");
     EXPECT_EQ(c.columns[2].label, "a+b (2 runs)");
-    const Stats& drive = c.cells[4][0];  // CAD / CAM
+    const Stats& drive = c.cells[row_of(c, "app_0")][0];
     EXPECT_EQ(drive.count, 2);
     EXPECT_DOUBLE_EQ(drive.median, 105.0);
     EXPECT_NEAR(drive.spread, 1.1, 1e-12);
     EXPECT_TRUE(drive.repeatable());
-    EXPECT_FALSE(c.cells[4][2].repeatable());  // 1.3 apart
-    EXPECT_EQ(c.cells[10][2].count, 0);  // rows only reports have are missing, never 0, for results files
+    EXPECT_TRUE(c.cells[row_of(c, "app_0")][2].unrepeatable());  // 1.3 apart
+    EXPECT_EQ(c.cells[row_of(c, "time_read_64")][2].count, 0);  // rows only reports have are missing, never 0, for results files
     std::string csv = comparison_csv(c);
-    std::size_t line = csv.find("CAD / CAM,I/O per s,ext4 on /dev/sdb (2 runs),2,105,100,110");
+    std::size_t line = csv.find("Workstation Environment (CAD / CAM),I/O per s,ext4 on /dev/sdb (2 runs),2,2,105,100,110");
     ASSERT_NE(line, std::string::npos) << csv;
-    EXPECT_NE(csv.substr(line, csv.find('\n', line) - line).find(",yes,1,"), std::string::npos);
+    EXPECT_NE(csv.substr(line, csv.find('\n', line) - line).find(",yes,no,1,"), std::string::npos);
 
     // Through the command line (in the start directory): a group name written
     // another way than the argument is the same file; one that names no input
@@ -393,7 +393,7 @@ TEST_F(CompareTest, OnlyRegularFilesOfBoundedSizeAreRead)
         {"cut_json", "{\"version\": ", "not valid JSON"},
         {"deep", std::string(100000, '[') , "neither a results data file"},
         {"deep_json", "{\"a\":" + std::string(100000, '['), "not valid JSON"},
-        {"huge", "{" + std::string(MOST_INPUT_BYTES, ' ') + "}", "larger than 32 MB"},
+        {"huge", "{" + std::string(MOST_INPUT_BYTES, ' ') + "}", "larger than 32 MiB"},
     };
     std::vector<std::string> args;
     for (const Case& k : cases) args.push_back(file(k.name, k.bytes));
@@ -515,7 +515,7 @@ TEST_F(CompareTest, ChartHasPanelsAndABarWithItsValueForEveryFigure)
     }
     for (auto it = std::sregex_iterator(svg.begin(), svg.end(), value); it != std::sregex_iterator(); ++it) {
         const Stats& s = c.cells[row_of(c, (*it)[1].str())][std::stoul((*it)[2].str())];
-        EXPECT_EQ((*it)[3].str(), compare_number(s.median) + (s.repeatable() ? "" : " !"));
+        EXPECT_EQ((*it)[3].str(), compare_number(s.median) + (s.unrepeatable() ? " !" : ""));
         EXPECT_NE(table.find(compare_number(s.median)), std::string::npos);
         values.insert((*it)[1].str() + "/" + (*it)[2].str());
     }
@@ -591,7 +591,7 @@ TEST_F(CompareTest, FiguresOfADisturbedMeasurementAreMarked)
     }
     std::string text = comparison_text(c);
     EXPECT_NE(text.find("~ marks a figure from a measurement that other work disturbed.\n"), std::string::npos);
-    std::size_t row = text.find("Transact. (I/O per s)");
+    std::size_t row = text.find("Transaction Environment (Transact.)");
     ASSERT_NE(row, std::string::npos);
     std::string line = text.substr(row, text.find('\n', row) - row);
     EXPECT_NE(line.find("121.0 ~ (1.10)"), std::string::npos) << line;
