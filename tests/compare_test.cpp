@@ -503,7 +503,7 @@ TEST_F(CompareTest, ChartHasPanelsAndABarWithItsValueForEveryFigure)
     EXPECT_NE(svg.find("Drives: ext4 on /dev/sdb; results data files"), std::string::npos);
     EXPECT_NE(svg.find("Runs from 2026-12-20 to 2026-12-22; results data files carry no date"), std::string::npos);
     for (const char* heading : {"Accesses and operations per second: higher is better",
-                                "Transfer rates in MB/s: higher is better", "Times in ms: lower is better"})
+                                "Transfer rates in MiB/s: higher is better", "Times in ms: lower is better"})
         EXPECT_NE(svg.find(heading), std::string::npos) << heading;
     std::regex bar("<rect class=\"bar\" data-figure=\"([^\"]+)\" data-column=\"([0-9]+)\" data-value=\"([^\"]+)\"");
     std::regex value("<text class=\"value\" data-figure=\"([^\"]+)\" data-column=\"([0-9]+)\"[^>]*>([^<]+)</text>");
@@ -532,7 +532,7 @@ TEST_F(CompareTest, ChartHasPanelsAndABarWithItsValueForEveryFigure)
     json zero = report(1.0);
     zero["fat_read_latency_seconds"] = 0.0;
     Comparison z = compare({file("z.json", zero.dump())});
-    EXPECT_NE(comparison_svg(z, 0, 1, 1).find("data-figure=\"fat_read\" data-column=\"0\" data-value=\"0.0000\" x=\"210\" "
+    EXPECT_NE(comparison_svg(z, 0, 1, 1).find("data-figure=\"fat_read\" data-column=\"0\" data-value=\"0.0000\" x=\"300\" "
                                              "y=\"" ),
               std::string::npos);
     EXPECT_NE(svg.find("class=\"whisker\""), std::string::npos);
@@ -597,4 +597,107 @@ TEST_F(CompareTest, FiguresOfADisturbedMeasurementAreMarked)
     EXPECT_NE(line.find("121.0 ~ (1.10)"), std::string::npos) << line;
     // Without a disturbed figure the table has no legend for the mark.
     EXPECT_EQ(comparison_text(compare({quiet})).find("~ marks"), std::string::npos);
+}
+
+TEST(ChartAxis, RoundEndsAndTheLogarithmicSpan)
+{
+    struct Case {
+        std::vector<double> values;
+        double lowest;
+        double start, end;
+        bool logarithmic;
+        int ticks;
+    };
+    const Case cases[] = {
+        {{}, 0.01, 0.0, 1.0, false, 5},                    // nothing to show
+        {{0.0, 0.0}, 0.01, 0.0, 1.0, false, 5},
+        {{0.52}, 0.01, 0.0, 0.6, false, 3},
+        {{1.0}, 0.01, 0.0, 1.0, false, 5},                 // a round value is its own end
+        {{1.0001}, 0.01, 0.0, 1.2, false, 6},
+        {{1.2}, 0.01, 0.0, 1.2, false, 6},
+        {{1.2001}, 0.01, 0.0, 1.5, false, 3},
+        {{2.4}, 0.01, 0.0, 2.5, false, 5},
+        {{2.6}, 0.01, 0.0, 3.0, false, 3},
+        {{7.9}, 0.01, 0.0, 8.0, false, 4},
+        {{8.01}, 0.01, 0.0, 10.0, false, 5},
+        {{31725.0}, 0.01, 0.0, 40000.0, false, 4},
+        {{39999.0}, 0.01, 0.0, 40000.0, false, 4},
+        {{40001.0}, 0.01, 0.0, 50000.0, false, 5},
+        {{1.0, 100.0}, 0.01, 0.0, 100.0, false, 5},        // 100 times: still linear
+        {{1.0, 100.01}, 0.01, 1.0, 1000.0, true, 3},       // just over: logarithmic
+        {{0.98, 99.0}, 0.01, 0.1, 100.0, true, 3},     // 101 times
+        {{0.0, 2.0, 150000.0}, 0.01, 1.0, 1e6, true, 6},   // a zero has no place on it
+        {{0.001, 0.5}, 0.01, 0.0, 0.5, false, 5},          // under lowest counts as lowest: 50 times
+        {{0.001, 1.5}, 0.01, 0.01, 10.0, true, 3},
+        {{0.0008, 0.3}, 0.0001, 0.0001, 1.0, true, 4},
+    };
+    for (const Case& k : cases) {
+        ChartAxis a = chart_axis(k.values, k.lowest);
+        std::string what = k.values.empty() ? "none" : std::to_string(k.values.back());
+        EXPECT_EQ(a.logarithmic, k.logarithmic) << what;
+        EXPECT_NEAR(a.start, k.start, k.start * 1e-12) << what;
+        EXPECT_NEAR(a.end, k.end, k.end * 1e-12) << what;
+        EXPECT_EQ(a.ticks, k.ticks) << what;
+        std::vector<double> ticks = axis_ticks(a);
+        ASSERT_EQ(ticks.size(), static_cast<std::size_t>(k.ticks) + 1) << what;
+        EXPECT_NEAR(ticks.front(), k.start, k.start * 1e-12) << what;
+        EXPECT_NEAR(ticks.back(), k.end, k.end * 1e-12) << what;
+        for (double v : k.values) {
+            double f = axis_fraction(a, v);
+            EXPECT_GE(f, 0.0) << what;
+            EXPECT_LE(f, 1.0) << what;
+        }
+    }
+    // Positions: linear in proportion, logarithmic by decades, held at the ends.
+    ChartAxis linear = chart_axis({31725.0}, 0.01), log = chart_axis({1.0, 150000.0}, 0.01);
+    const std::pair<double, double> linear_at[] = {{0.0, 0.0}, {10000.0, 0.25}, {40000.0, 1.0}, {50000.0, 1.0}, {-1.0, 0.0}};
+    for (const auto& [v, f] : linear_at) EXPECT_DOUBLE_EQ(axis_fraction(linear, v), f) << v;
+    const std::pair<double, double> log_at[] = {{1.0, 0.0}, {10.0, 1.0 / 6}, {1000.0, 0.5}, {1e6, 1.0}, {0.0, 0.0}, {0.5, 0.0}};
+    for (const auto& [v, f] : log_at) EXPECT_NEAR(axis_fraction(log, v), f, 1e-12) << v;
+}
+
+TEST_F(CompareTest, ChartBarsLieWhereTheirValuesAre)
+{
+    // Per second: 40 and 50 accesses, mixes 100 to 150 (the axis ends at
+    // 150), the same halved, and the reference's 5.12 to 42.95: 29 times, linear.
+    Comparison c = compare({file("a.dat", results_file("", 1.0)), file("b.dat", results_file("", 0.5))});
+    std::string svg = comparison_svg(c, 0, 1, 1);
+    auto attr = [&](const std::string& cls, const std::string& figure, int column, const char* name) {
+        std::regex element("<" + std::string(cls == "reference" ? "line" : "rect") + " class=\"" + cls +
+                           "\" data-figure=\"" + figure + "\"" + (column >= 0 ? " data-column=\"" + std::to_string(column) + "\"" : std::string()) +
+                           "[^>]* " + name + "=\"([^\"]+)\"");
+        std::smatch m;
+        EXPECT_TRUE(std::regex_search(svg, m, element)) << cls << " " << figure << " " << column << " " << name;
+        return m.empty() ? -1.0 : std::stod(m[1].str());
+    };
+    EXPECT_NE(svg.find("Accesses and operations per second: higher is better</text>"), std::string::npos);
+    const double plot = 1100 - 300 - 160;
+    struct Bar {
+        const char* figure;
+        int column;
+        double width;
+    };
+    const Bar bars[] = {{"app_5", 0, plot}, {"app_5", 1, plot / 2}, {"app_0", 0, plot * 100 / 150},
+                        {"raw_read_accesses", 0, plot * 40 / 150}, {"raw_read_accesses", 1, plot * 20 / 150}};
+    for (const Bar& b : bars) {
+        EXPECT_EQ(attr("bar", b.figure, b.column, "x"), 300) << b.figure;
+        EXPECT_NEAR(attr("bar", b.figure, b.column, "width"), b.width, 0.05) << b.figure << " " << b.column;
+        EXPECT_EQ(attr("bar", b.figure, b.column, "height"), 11) << b.figure;
+    }
+    // Bars of one figure 13 apart, figures 2 x 13 + 10 apart.
+    double top = attr("bar", "raw_read_accesses", 0, "y");
+    EXPECT_EQ(attr("bar", "raw_read_accesses", 1, "y"), top + 13);
+    EXPECT_EQ(attr("bar", "raw_write_accesses", 0, "y"), top + 36);
+    EXPECT_EQ(attr("bar", "app_0", 1, "y"), top + 2 * 36 + 13);
+    // The reference where its value is, not on the axis.
+    EXPECT_NEAR(attr("reference", "app_0", -1, "x1"), 300 + plot * 13.14 / 150, 0.05);
+
+    // A thousand times faster beside it: per second runs from 1 to 10^6 by decades.
+    Comparison far = compare({file("a.dat", results_file("", 1.0)), file("fast.dat", results_file("", 1000.0))});
+    svg = comparison_svg(far, 0, 1, 1);
+    EXPECT_NE(svg.find("Accesses and operations per second: higher is better (logarithmic axis)</text>"), std::string::npos);
+    EXPECT_NEAR(attr("bar", "app_0", 0, "width"), plot * 2 / 6, 0.05);
+    EXPECT_NEAR(attr("bar", "app_5", 1, "width"), plot * std::log10(150000.0) / 6, 0.05);
+    EXPECT_NEAR(attr("reference", "app_0", -1, "x1"), 300 + plot * std::log10(13.14) / 6, 0.05);
+    for (const char* tick : {">1</text>", ">10</text>", ">1000000</text>"}) EXPECT_NE(svg.find(tick), std::string::npos) << tick;
 }
