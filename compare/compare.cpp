@@ -793,9 +793,8 @@ int compare_files(int argc, char** argv)
             unsigned long long n = std::strtoull(a.c_str() + 8, &end, 10);
             if (a.size() == 8 || *end != '\0' || errno != 0 || a[8] == '-' ||
                 (n != 0 && n < NARROWEST_TEXT_WIDTH) || n > MOST_TEXT_WIDTH) {
-                complain("quorvane: --width is 0 (one table however wide) or a number of columns from 60 to 10000, "
-                         "not %s\n",
-                         a.substr(8));
+                complain("quorvane: --width is 0 (one table however wide) or a number of columns from %s, not %s\n",
+                         std::to_string(NARROWEST_TEXT_WIDTH) + " to " + std::to_string(MOST_TEXT_WIDTH), a.substr(8));
                 return USAGE_STATUS;
             }
             width = static_cast<std::size_t>(n);
