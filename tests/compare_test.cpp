@@ -22,6 +22,7 @@
 #include <limits>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -700,4 +701,69 @@ TEST_F(CompareTest, ChartBarsLieWhereTheirValuesAre)
     EXPECT_NEAR(attr("bar", "app_5", 1, "width"), plot * std::log10(150000.0) / 6, 0.05);
     EXPECT_NEAR(attr("reference", "app_0", -1, "x1"), 300 + plot * std::log10(13.14) / 6, 0.05);
     for (const char* tick : {">1</text>", ">10</text>", ">1000000</text>"}) EXPECT_NE(svg.find(tick), std::string::npos) << tick;
+}
+
+TEST(ReferenceMultiple, AsTheSummaryPrintsTheDrive)
+{
+    const std::pair<double, const char*> cases[] = {
+        {0.0041, "0.00"}, {1.0, "1.00"}, {9.99, "9.99"}, {10.0, "10.0"}, {342.04, "342.0"}, {9.99e14, "999000000000000.0"},
+        {1e15, "1.0000e+15"},
+    };
+    for (const auto& [ratio, text] : cases) EXPECT_EQ(reference_multiple(ratio * 13.14, 13.14), text) << ratio;
+}
+
+TEST_F(CompareTest, TextTableKeepsToItsWidth)
+{
+    // Five columns, a user mix with a long name, verdicts that disagree and
+    // repeated runs whose cells are wide.
+    std::vector<std::string> paths;
+    for (int k = 0; k < 3; ++k) {
+        json r = report(1.0 + 0.5 * k);
+        r["user_cases"][0]["name"] = "A mail server that takes many small writes and few long reads, all day";
+        r["read_cache"] = read_cache(k == 1 ? "about 2.1 MB" : "between 320.0 KB and 384.0 KB");
+        paths.push_back(file("g" + std::to_string(k) + ".json", r.dump()));
+    }
+    for (int k = 0; k < 4; ++k) paths.push_back(file("f" + std::to_string(k) + ".dat", results_file("", 10.0 * (k + 1))));
+    Comparison c = compare(paths);
+    ASSERT_EQ(c.columns.size(), 5u);
+    auto lines_of = [](const std::string& text) {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    };
+    auto chars = [](const std::string& s) {
+        return std::count_if(s.begin(), s.end(), [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) != 0x80; });
+    };
+    for (std::size_t width : {NARROWEST_TEXT_WIDTH, NARROWEST_TEXT_WIDTH + 1, TEXT_WIDTH, std::size_t{120}}) {
+        std::string text = comparison_text(c, width);
+        std::size_t headers = 0;
+        for (const std::string& line : lines_of(text)) {
+            EXPECT_LE(static_cast<std::size_t>(chars(line)), width) << width << ": " << line;
+            if (std::regex_match(line, std::regex(" +[0-9R]( +[0-9R])*"))) ++headers;
+        }
+        EXPECT_GT(headers, 1u) << width;  // split, never one over-wide table
+        // The long name is cut in the table, and whole in a note.
+        EXPECT_NE(text.find("  A mail server ... reads, all day [1]"), std::string::npos) << text;
+        EXPECT_NE(text.find("\n  [1]  A mail server that takes many small writes"), std::string::npos) << text;
+        EXPECT_NE(text.find("    1   disagree: between 320.0 KB and 384.0 KB (2 runs);"), std::string::npos) << text;
+    }
+    // At 80 the name column is 38 wide, so a cell may take 40 characters;
+    // one wider goes below as a note.
+    const std::string raw_read_64 = "\n  Raw read 64 B" + std::string(38 - 15 + 2, ' ');
+    Stats& s = c.cells[row_of(c, "time_read_64")][0];
+    s.count = 2;  // of 3
+    std::string text = comparison_text(c, TEXT_WIDTH);
+    EXPECT_NE(text.find(raw_read_64 + "6.00 [4.00-8.00] x2.00 ! in 2 of 3 runs\n"), std::string::npos) << text;
+    s.disturbed = true;
+    text = comparison_text(c, TEXT_WIDTH);
+    EXPECT_NE(text.find(raw_read_64 + "[2]\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n  [2]  Raw read 64 B, column 1: 6.00 [4.00-8.00] x2.00 ! in 2 of 3 runs ~\n"), std::string::npos)
+        << text;
+    // No limit: one table.
+    std::string wide = comparison_text(c, 0);
+    std::size_t tables = 0;
+    for (const std::string& line : lines_of(wide))
+        if (std::regex_match(line, std::regex(" +1 +2 +3 +4 +5 +R"))) ++tables;
+    EXPECT_EQ(tables, 1u) << wide;
 }
