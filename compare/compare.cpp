@@ -228,9 +228,7 @@ std::string cell_text(const Stats& s, std::optional<double> first, bool first_co
     if (s.count == 0) return "-";
     std::string text = compare_number(s.median);
     if (s.count > 1) text += " [" + compare_number(s.min) + "-" + compare_number(s.max) + "] x" + compare_number(s.spread);
-    if (s.unrepeatable()) text += " !";
-    if (s.partial()) text += " in " + std::to_string(s.count) + " of " + std::to_string(s.of_runs) + " runs";
-    if (s.disturbed) text += " ~";
+    text += figure_marks(s);
     if (!first_column && first && *first > 0.0) text += " (" + compare_number(s.median / *first) + ")";
     return text;
 }
@@ -339,6 +337,14 @@ std::string verdict_text(const VerdictCell& v)
 bool Stats::unrepeatable() const { return count > 1 && spread > NOT_REPEATABLE_SPREAD; }
 
 bool Stats::repeatable() const { return count > 1 && count == of_runs && spread <= NOT_REPEATABLE_SPREAD; }
+
+std::string figure_marks(const Stats& s)
+{
+    std::string marks = s.unrepeatable() ? " !" : "";
+    if (s.partial()) marks += " in " + std::to_string(s.count) + " of " + std::to_string(s.of_runs) + " runs";
+    if (s.disturbed) marks += " ~";
+    return marks;
+}
 
 std::string reference_multiple(double drive, double reference)
 {

@@ -68,6 +68,11 @@ struct Stats {
     bool repeatable() const;
 };
 
+// The marks a figure carries in the table and the chart: " !" for runs more
+// than 1.2 apart, " in n of m runs" where some runs lack it, " ~" for a
+// disturbed measurement; empty for none.
+std::string figure_marks(const Stats& s);
+
 // A verdict of a column: the runs' texts, each with its number of runs, the
 // most frequent first (ties in text order). More than one: the runs disagree.
 struct VerdictCell {
@@ -100,7 +105,7 @@ struct Comparison {
 // most MOST_INPUT_BYTES. False with the reason when it is not one, short,
 // foreign or damaged. A run that was read but may not be in a median (its
 // end or its measurements failed) is true with left_out set.
-// A report with every access time distribution is under 5 MB.
+// A report with every access time distribution is under 5 MiB.
 constexpr std::size_t MOST_INPUT_BYTES = 32 * static_cast<std::size_t>(BYTES_PER_MEGABYTE);
 bool read_compare_input(const std::string& path, CompareInput* run, std::string* reason);
 // The same for bytes already read. Never throws.

@@ -259,9 +259,7 @@ std::string comparison_svg(const Comparison& c, std::size_t first_column, std::s
                 }
                 const std::string value = compare_number(s.median);
                 double x = x_of(s.median);
-                std::string marks = s.unrepeatable() ? " !" : "";
-                if (s.partial()) marks += " in " + std::to_string(s.count) + " of " + std::to_string(s.of_runs) + " runs";
-                if (s.disturbed) marks += " ~";
+                const std::string marks = figure_marks(s);
                 svg << "<rect class=\"bar\"" << data << attribute("data-value", value) << " x=\"" << LEFT << "\" y=\""
                     << by << "\" width=\"" << num(x - LEFT) << "\" height=\"" << BAR_HEIGHT << "\" fill=\""
                     << COLOURS[(k - first_column) % COLOUR_COUNT] << "\""
