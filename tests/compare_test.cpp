@@ -726,6 +726,7 @@ TEST_F(CompareTest, TextTableKeepsToItsWidth)
     for (int k = 0; k < 4; ++k) paths.push_back(file("f" + std::to_string(k) + ".dat", results_file("", 10.0 * (k + 1))));
     Comparison c = compare(paths);
     ASSERT_EQ(c.columns.size(), 5u);
+    c.left_out.push_back({std::string(130, 'x'), "ended with status 1"});  // a name without a blank is broken
     auto lines_of = [](const std::string& text) {
         std::vector<std::string> lines;
         std::istringstream in(text);
@@ -747,6 +748,7 @@ TEST_F(CompareTest, TextTableKeepsToItsWidth)
         EXPECT_NE(text.find("  A mail server ... reads, all day [1]"), std::string::npos) << text;
         EXPECT_NE(text.find("\n  [1]  A mail server that takes many small writes"), std::string::npos) << text;
         EXPECT_NE(text.find("    1   disagree: between 320.0 KB and 384.0 KB (2 runs);"), std::string::npos) << text;
+        EXPECT_NE(text.find("\n  " + std::string(width - 2, 'x') + "\n    xxx"), std::string::npos) << text;
     }
     // At 80 the name column is 38 wide, so a cell may take 40 characters;
     // one wider goes below as a note.
