@@ -545,69 +545,79 @@ struct TextLine {
     std::string unit, label;
     std::vector<std::string> cells;
 };
-}  // namespace
 
-std::string comparison_text(const Comparison& c, std::size_t width)
-{
-    const std::size_t prose = width ? width : TEXT_WIDTH;
-    const std::size_t columns = c.columns.size();
-    std::vector<std::string> headers;
-    for (std::size_t k = 0; k < columns; ++k) headers.push_back(std::to_string(k + 1));
-    headers.push_back("R");
-    std::vector<std::string> notes;
-    auto note = [&](const std::string& text) {
+// Which marks and ratios the table holds, for the key below it.
+struct TextMarks {
+    bool unrepeatable = false, repeated = false, partial = false, disturbed = false, ratio = false;
+};
+
+// The table's texts before they are laid out: the columns' numbers, the
+// figures' names (long ones cut) and cells, and the notes that hold what
+// did not fit.
+struct TextTable {
+    std::vector<std::string> headers, labels, notes;
+    std::vector<TextLine> lines;
+    std::size_t label_width = 0;
+    TextMarks marks;
+    std::string note(const std::string& text)
+    {
         notes.push_back(text);
         return "[" + std::to_string(notes.size()) + "]";
-    };
+    }
+};
 
-    // The figure names, cut where they would be long.
-    std::vector<std::string> labels;
-    std::size_t label_width = 0;
+// Every figure's cells, none wider than the room beside the names in width
+// (a wider one becomes a note); width 0: no limit.
+TextTable text_table(const Comparison& c, std::size_t width)
+{
+    TextTable t;
+    const std::size_t columns = c.columns.size();
+    for (std::size_t k = 0; k < columns; ++k) t.headers.push_back(std::to_string(k + 1));
+    t.headers.push_back("R");
     for (const CompareRow& row : c.rows) {
         std::string label = visible_text(row.label);
         if (!row.text() && characters(label) > LABEL_MOST) {
-            std::string mark = " " + note(label);
+            std::string mark = " " + t.note(label);
             label = shorten(label, LABEL_MOST - mark.size()) + mark;
         }
-        labels.push_back(label);
-        if (!row.text()) label_width = std::max(label_width, LABEL_INDENT + characters(label));
+        t.labels.push_back(label);
+        if (!row.text()) t.label_width = std::max(t.label_width, LABEL_INDENT + characters(label));
     }
-    const std::size_t cell_most = width ? width - std::min(width, label_width + CELL_GAP) : SIZE_MAX;
-
-    bool any_unrepeatable = false, any_repeated = false, any_partial = false, any_disturbed = false, any_ratio = false;
-    std::vector<TextLine> lines;
+    const std::size_t cell_most = width ? width - std::min(width, t.label_width + CELL_GAP) : SIZE_MAX;
+    TextMarks& m = t.marks;
     for (std::size_t r = 0; r < c.rows.size(); ++r) {
         const CompareRow& row = c.rows[r];
         if (row.text()) continue;
-        TextLine line{row.unit, std::string(LABEL_INDENT, ' ') + labels[r], {}};
+        TextLine line{row.unit, std::string(LABEL_INDENT, ' ') + t.labels[r], {}};
         std::optional<double> first = first_median(c, r);
         for (std::size_t k = 0; k < columns; ++k) {
             const Stats& s = c.cells[r][k];
             std::string cell = cell_text(s, first, k == 0);
-            any_unrepeatable = any_unrepeatable || s.unrepeatable();
-            any_repeated = any_repeated || s.count > 1;
-            any_partial = any_partial || s.partial();
-            any_disturbed = any_disturbed || s.disturbed;
-            any_ratio = any_ratio || (k > 0 && s.count > 0 && first && *first > 0.0);
-            if (characters(cell) > cell_most) cell = note(visible_text(row.label) + ", column " + headers[k] + ": " + cell);
+            m.unrepeatable = m.unrepeatable || s.unrepeatable();
+            m.repeated = m.repeated || s.count > 1;
+            m.partial = m.partial || s.partial();
+            m.disturbed = m.disturbed || s.disturbed;
+            m.ratio = m.ratio || (k > 0 && s.count > 0 && first && *first > 0.0);
+            if (characters(cell) > cell_most)
+                cell = t.note(visible_text(row.label) + ", column " + t.headers[k] + ": " + cell);
             line.cells.push_back(cell);
         }
         const std::optional<double>& ref = c.references[r];
         std::string ratio = ref && first && *ref > 0.0 ? " (1: " + reference_multiple(*first, *ref) + "x)" : "";
         line.cells.push_back(ref ? compare_number(*ref) + ratio : "-");
-        lines.push_back(line);
+        t.lines.push_back(line);
     }
+    return t;
+}
 
-    // Columns side by side as far as they fit; the rest in further tables.
-    std::vector<std::size_t> widths;
-    for (std::size_t k = 0; k <= columns; ++k) {
-        std::size_t w = characters(headers[k]);
-        for (const TextLine& l : lines) w = std::max(w, characters(l.cells[k]));
-        widths.push_back(w);
-    }
+// The columns of each table: side by side as far as they fit in width
+// (0: all), the rest in further tables.
+std::vector<std::vector<std::size_t>> column_tables(const std::vector<std::size_t>& widths, std::size_t label_width,
+                                                    std::size_t width)
+{
     std::vector<std::vector<std::size_t>> tables(1);
     std::size_t used = label_width;
-    for (std::size_t k = 0; k <= columns; ++k) {
+    for (std::size_t k = 0; k < widths.size(); ++k) {
         std::size_t room = CELL_GAP + widths[k];
         if (width && !tables.back().empty() && used + room > width) {
             tables.emplace_back();
@@ -616,67 +626,94 @@ std::string comparison_text(const Comparison& c, std::size_t width)
         tables.back().push_back(k);
         used += room;
     }
+    return tables;
+}
+
+// One table of the given columns, its figures under their sections' headings.
+// A drive's missing figure is shown; a table of the reference alone leaves
+// out the sections it has no figure in.
+void print_table(std::ostringstream& out, const TextTable& t, const std::vector<std::size_t>& table,
+                 const std::vector<std::size_t>& widths)
+{
+    const std::size_t reference = t.headers.size() - 1;
+    std::string header = std::string(t.label_width, ' ');
+    for (std::size_t k : table) header += std::string(CELL_GAP, ' ') + padded(t.headers[k], widths[k]);
+    out << "\n" << without_trailing_blanks(header) << "\n";
+    const bool reference_alone = table.size() == 1 && table[0] == reference;
+    for (std::size_t at = 0; at < t.lines.size();) {
+        std::size_t end = at;
+        bool any = !reference_alone;
+        for (; end < t.lines.size() && t.lines[end].unit == t.lines[at].unit; ++end)
+            any = any || t.lines[end].cells[reference] != "-";
+        if (any) {
+            out << heading_of(t.lines[at].unit) << "\n";
+            for (std::size_t i = at; i < end; ++i) {
+                std::string text = padded(t.lines[i].label, t.label_width);
+                for (std::size_t k : table) text += std::string(CELL_GAP, ' ') + padded(t.lines[i].cells[k], widths[k]);
+                out << without_trailing_blanks(text) << "\n";
+            }
+        }
+        at = end;
+    }
+}
+
+// What the marks and parentheses that the table holds mean.
+std::string key_text(const TextMarks& m, std::size_t width)
+{
+    std::string key;
+    if (m.ratio) key += "In parentheses: the figure as a multiple of column 1's. ";
+    key += "R: the reference machine's figure, with column 1 as a multiple of it as the run's summary shows it.";
+    std::string text = wrapped("", key, width, 0);
+    if (m.repeated)
+        text += wrapped("",
+                        std::string("Repeated runs show median [min-max] and the spread xMAX/MIN, where figures under "
+                                    "0.01 ms, 0.001 MiB/s or 0.01 per second count as those floors") +
+                            (m.unrepeatable ? "; ! marks a spread over 1.2: not repeatable." : "."),
+                        width, 0);
+    if (m.partial)
+        text += wrapped("",
+                        "\"in n of m runs\": the other runs of the column lack the figure; such a figure is never "
+                        "called repeatable.",
+                        width, 0);
+    if (m.disturbed) text += wrapped("", "~ marks a figure from a measurement that other work disturbed.", width, 0);
+    return text;
+}
+}  // namespace
+
+std::string comparison_text(const Comparison& c, std::size_t width)
+{
+    const std::size_t prose = width ? width : TEXT_WIDTH;
+    const std::size_t columns = c.columns.size();
+    const TextTable t = text_table(c, width);
+    std::vector<std::size_t> widths;
+    for (std::size_t k = 0; k <= columns; ++k) {
+        std::size_t w = characters(t.headers[k]);
+        for (const TextLine& l : t.lines) w = std::max(w, characters(l.cells[k]));
+        widths.push_back(w);
+    }
 
     std::ostringstream out;
     out << "Columns:\n";
     for (std::size_t k = 0; k < columns; ++k)
-        out << wrapped(padded("  " + headers[k], 6), visible_text(c.columns[k].label), prose, 6);
+        out << wrapped(padded("  " + t.headers[k], 6), visible_text(c.columns[k].label), prose, 6);
     out << wrapped("  R   ", "IBM PS/2 model 95, the reference machine", prose, 6);
-    for (const std::vector<std::size_t>& table : tables) {
-        std::string header = std::string(label_width, ' ');
-        for (std::size_t k : table) header += std::string(CELL_GAP, ' ') + padded(headers[k], widths[k]);
-        out << "\n" << without_trailing_blanks(header) << "\n";
-        // A drive's missing figure is shown; a table of the reference alone
-        // leaves out the sections it has no figure in.
-        const bool reference_alone = table.size() == 1 && table[0] == columns;
-        for (std::size_t at = 0; at < lines.size();) {
-            std::size_t end = at;
-            bool any = !reference_alone;
-            for (; end < lines.size() && lines[end].unit == lines[at].unit; ++end)
-                any = any || lines[end].cells[columns] != "-";
-            if (any) {
-                out << heading_of(lines[at].unit) << "\n";
-                for (std::size_t i = at; i < end; ++i) {
-                    std::string text = padded(lines[i].label, label_width);
-                    for (std::size_t k : table) text += std::string(CELL_GAP, ' ') + padded(lines[i].cells[k], widths[k]);
-                    out << without_trailing_blanks(text) << "\n";
-                }
-            }
-            at = end;
-        }
-    }
+    for (const std::vector<std::size_t>& table : column_tables(widths, t.label_width, width))
+        print_table(out, t, table, widths);
     // The verdicts are texts: each column's on a line of its own.
     bool verdicts_heading = false;
     for (std::size_t r = 0; r < c.rows.size(); ++r) {
         if (!c.rows[r].text()) continue;
         if (!verdicts_heading) out << "\n" << heading_of("") << "\n";
         verdicts_heading = true;
-        out << "  " << labels[r] << "\n";
+        out << "  " << t.labels[r] << "\n";
         for (std::size_t k = 0; k < columns; ++k)
-            out << wrapped(padded("    " + headers[k], 8), visible_text(verdict_text(c.verdicts[r][k])), prose, 8);
+            out << wrapped(padded("    " + t.headers[k], 8), visible_text(verdict_text(c.verdicts[r][k])), prose, 8);
     }
-
-    out << "\n";
-    std::string key;
-    if (any_ratio) key += "In parentheses: the figure as a multiple of column 1's. ";
-    key += "R: the reference machine's figure, with column 1 as a multiple of it as the run's summary shows it.";
-    out << wrapped("", key, prose, 0);
-    if (any_repeated)
-        out << wrapped("",
-                       std::string("Repeated runs show median [min-max] and the spread xMAX/MIN, where figures under "
-                                   "0.01 ms, 0.001 MiB/s or 0.01 per second count as those floors") +
-                           (any_unrepeatable ? "; ! marks a spread over 1.2: not repeatable." : "."),
-                       prose, 0);
-    if (any_partial)
-        out << wrapped("",
-                       "\"in n of m runs\": the other runs of the column lack the figure; such a figure is never "
-                       "called repeatable.",
-                       prose, 0);
-    if (any_disturbed) out << wrapped("", "~ marks a figure from a measurement that other work disturbed.", prose, 0);
-    if (!notes.empty()) {
+    out << "\n" << key_text(t.marks, prose);
+    if (!t.notes.empty()) {
         out << "Notes:\n";
-        for (std::size_t n = 0; n < notes.size(); ++n)
-            out << wrapped(padded("  [" + std::to_string(n + 1) + "]", 7), notes[n], prose, 7);
+        for (std::size_t n = 0; n < t.notes.size(); ++n)
+            out << wrapped(padded("  [" + std::to_string(n + 1) + "]", 7), t.notes[n], prose, 7);
     }
     if (!c.left_out.empty()) {
         out << "Left out of the medians:\n";

@@ -123,6 +123,27 @@ std::vector<double> axis_ticks(const ChartAxis& axis)
     return ticks;
 }
 
+namespace {
+// The legend's lines for the marks that the values of the columns from
+// first to end carry.
+std::vector<std::string> legend_marks(const Comparison& c, std::size_t first, std::size_t end)
+{
+    bool repeated = false, partial = false, disturbed = false;
+    for (std::size_t k = first; k < end; ++k) {
+        repeated = repeated || c.columns[k].runs.size() > 1;
+        for (const auto& cells : c.cells) {
+            partial = partial || cells[k].partial();
+            disturbed = disturbed || cells[k].disturbed;
+        }
+    }
+    std::vector<std::string> marks;
+    if (repeated) marks.push_back("! after a value: the runs are more than 1.2 times apart, not repeatable");
+    if (partial) marks.push_back("in n of m runs: the column's other runs lack the figure");
+    if (disturbed) marks.push_back("~ after a value, a pale bar: from a measurement that other work disturbed");
+    return marks;
+}
+}  // namespace
+
 std::string comparison_svg(const Comparison& c, std::size_t first_column, std::size_t part, std::size_t parts)
 {
     const std::size_t end_column = std::min(c.columns.size(), first_column + MOST_CHART_COLUMNS);
@@ -165,19 +186,7 @@ std::string comparison_svg(const Comparison& c, std::size_t first_column, std::s
     for (const LeftOutRun& l : c.left_out)
         left_out_line += (left_out_line.empty() ? "Left out of the medians: " : "; ") + l.name + ", " + l.reason;
     const int legend_top = left_out_line.empty() ? 92 : 110;
-    // The legend explains the marks the chart's values carry.
-    bool repeated = false, partial = false, disturbed = false;
-    for (std::size_t k = first_column; k < end_column; ++k) {
-        repeated = repeated || c.columns[k].runs.size() > 1;
-        for (const auto& cells : c.cells) {
-            partial = partial || cells[k].partial();
-            disturbed = disturbed || cells[k].disturbed;
-        }
-    }
-    std::vector<std::string> marks_said;
-    if (repeated) marks_said.push_back("! after a value: the runs are more than 1.2 times apart, not repeatable");
-    if (partial) marks_said.push_back("in n of m runs: the column's other runs lack the figure");
-    if (disturbed) marks_said.push_back("~ after a value, a pale bar: from a measurement that other work disturbed");
+    const std::vector<std::string> marks_said = legend_marks(c, first_column, end_column);
     int y = legend_top + static_cast<int>(columns + 1 + marks_said.size()) * LEGEND_ROW + 20;
     int height = y;
     for (const auto& rows : panel_rows)
