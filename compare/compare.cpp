@@ -816,6 +816,18 @@ std::string comparison_json(const Comparison& c)
 }
 
 namespace {
+// The table's width as --width gives it: 0, or NARROWEST_TEXT_WIDTH to MOST_TEXT_WIDTH.
+bool width_value(const std::string& text, std::size_t* width)
+{
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return false;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long n = std::strtoull(text.c_str(), &end, 10);
+    if (*end != '\0' || errno != 0 || (n != 0 && n < NARROWEST_TEXT_WIDTH) || n > MOST_TEXT_WIDTH) return false;
+    *width = static_cast<std::size_t>(n);
+    return true;
+}
+
 int compare_files(int argc, char** argv)
 {
     std::string format = "text", svg;
@@ -831,16 +843,11 @@ int compare_files(int argc, char** argv)
                 return USAGE_STATUS;
             }
         } else if (a.rfind("--width=", 0) == 0) {
-            char* end = nullptr;
-            errno = 0;
-            unsigned long long n = std::strtoull(a.c_str() + 8, &end, 10);
-            if (a.size() == 8 || *end != '\0' || errno != 0 || a[8] == '-' ||
-                (n != 0 && n < NARROWEST_TEXT_WIDTH) || n > MOST_TEXT_WIDTH) {
+            if (!width_value(a.substr(8), &width)) {
                 complain("quorvane: --width is 0 (one table however wide) or a number of columns from %s, not %s\n",
                          std::to_string(NARROWEST_TEXT_WIDTH) + " to " + std::to_string(MOST_TEXT_WIDTH), a.substr(8));
                 return USAGE_STATUS;
             }
-            width = static_cast<std::size_t>(n);
         } else if (a.rfind("--svg=", 0) == 0 && a.size() > 6) {
             svg = a.substr(6);
         } else if (a.rfind("--group=", 0) == 0) {

@@ -769,3 +769,16 @@ TEST_F(CompareTest, TextTableKeepsToItsWidth)
         if (std::regex_match(line, std::regex(" +1 +2 +3 +4 +5 +R"))) ++tables;
     EXPECT_EQ(tables, 1u) << wide;
 }
+
+TEST_F(CompareTest, WidthIsZeroOrSixtyToTenThousandColumns)
+{
+    std::string a = file("a.dat", results_file("", 1.0));
+    const std::pair<const char*, int> cases[] = {{"0", 0},     {"60", 0},  {"59", 2}, {"10000", 0}, {"10001", 2},
+                                                 {"", 2},      {"-1", 2},  {"x", 2},  {"80x", 2},   {"+80", 2},
+                                                 {"99999999999999999999999", 2}};
+    for (const auto& [value, status] : cases) {
+        std::string out;
+        EXPECT_EQ(compare_main_with({a, std::string("--width=") + value}, &out), status) << value;
+        EXPECT_EQ(out.empty(), status != 0) << value;
+    }
+}
