@@ -498,6 +498,8 @@ std::string heading_of(const std::string& unit)
 // longer than a line is broken where the line ends.
 std::string wrapped(const std::string& lead, const std::string& text, std::size_t width, std::size_t indent)
 {
+    // A text that fits is kept as it is, blanks and all.
+    if (characters(lead) + characters(text) <= width) return lead + text + "\n";
     std::string out, line = lead;
     std::size_t line_chars = characters(lead), line_start = line_chars;
     auto end_line = [&] {

@@ -714,7 +714,7 @@ TEST(ReferenceMultiple, AsTheSummaryPrintsTheDrive)
 
 TEST_F(CompareTest, TextTableKeepsToItsWidth)
 {
-    // Five columns, a user mix with a long name, verdicts that disagree and
+    // Six columns, a user mix with a long name, verdicts that disagree and
     // repeated runs whose cells are wide.
     std::vector<std::string> paths;
     for (int k = 0; k < 3; ++k) {
@@ -724,8 +724,9 @@ TEST_F(CompareTest, TextTableKeepsToItsWidth)
         paths.push_back(file("g" + std::to_string(k) + ".json", r.dump()));
     }
     for (int k = 0; k < 4; ++k) paths.push_back(file("f" + std::to_string(k) + ".dat", results_file("", 10.0 * (k + 1))));
+    paths.push_back(file("two  blanks.dat", results_file("", 1.0)));
     Comparison c = compare(paths);
-    ASSERT_EQ(c.columns.size(), 5u);
+    ASSERT_EQ(c.columns.size(), 6u);
     c.left_out.push_back({std::string(130, 'x'), "ended with status 1"});  // a name without a blank is broken
     auto lines_of = [](const std::string& text) {
         std::vector<std::string> lines;
@@ -749,6 +750,7 @@ TEST_F(CompareTest, TextTableKeepsToItsWidth)
         EXPECT_NE(text.find("\n  [1]  A mail server that takes many small writes"), std::string::npos) << text;
         EXPECT_NE(text.find("    1   disagree: between 320.0 KB and 384.0 KB (2 runs);"), std::string::npos) << text;
         EXPECT_NE(text.find("\n  " + std::string(width - 2, 'x') + "\n    xxx"), std::string::npos) << text;
+        EXPECT_NE(text.find("\n  6   two  blanks\n"), std::string::npos) << text;  // a name that fits is kept as it is
     }
     // At 80 the name column is 38 wide, so a cell may take 40 characters;
     // one wider goes below as a note.
@@ -766,7 +768,7 @@ TEST_F(CompareTest, TextTableKeepsToItsWidth)
     std::string wide = comparison_text(c, 0);
     std::size_t tables = 0;
     for (const std::string& line : lines_of(wide))
-        if (std::regex_match(line, std::regex(" +1 +2 +3 +4 +5 +R"))) ++tables;
+        if (std::regex_match(line, std::regex(" +1 +2 +3 +4 +5 +6 +R"))) ++tables;
     EXPECT_EQ(tables, 1u) << wide;
 }
 
