@@ -93,12 +93,13 @@ ChartAxis chart_axis(const std::vector<double>& values, double lowest_shown)
         // log10 of a power of ten can land a hair off it.
         if (axis.end / 10.0 >= largest) axis.end /= 10.0;
         if (axis.start * 10.0 <= lowest) axis.start *= 10.0;
+        if (!std::isfinite(axis.end)) axis.end = largest;  // no decade above the largest double
         axis.ticks = static_cast<int>(std::lround(std::log10(axis.end / axis.start)));
         return axis;
     }
     const double decade = std::pow(10.0, std::floor(std::log10(largest)));
     for (const RoundEnd& r : ROUND_ENDS)
-        if (r.mantissa * decade >= largest * (1.0 - 1e-12)) {
+        if (r.mantissa * decade >= largest * (1.0 - 1e-12) && std::isfinite(r.mantissa * decade)) {
             axis.end = r.mantissa * decade;
             axis.ticks = r.ticks;
             return axis;

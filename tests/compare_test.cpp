@@ -631,6 +631,8 @@ TEST(ChartAxis, RoundEndsAndTheLogarithmicSpan)
         {{0.001, 0.5}, 0.01, 0.0, 0.5, false, 5},          // under lowest counts as lowest: 50 times
         {{0.001, 1.5}, 0.01, 0.01, 10.0, true, 3},
         {{0.0008, 0.3}, 0.0001, 0.0001, 1.0, true, 4},
+        {{1.7e308}, 0.01, 0.0, 1.7e308, false, 5},        // no round end above it is a number
+        {{1.0, 1.7e308}, 0.01, 1.0, 1.7e308, true, 308},
     };
     for (const Case& k : cases) {
         ChartAxis a = chart_axis(k.values, k.lowest);
@@ -642,7 +644,8 @@ TEST(ChartAxis, RoundEndsAndTheLogarithmicSpan)
         std::vector<double> ticks = axis_ticks(a);
         ASSERT_EQ(ticks.size(), static_cast<std::size_t>(k.ticks) + 1) << what;
         EXPECT_NEAR(ticks.front(), k.start, k.start * 1e-12) << what;
-        EXPECT_NEAR(ticks.back(), k.end, k.end * 1e-12) << what;
+        if (std::isfinite(k.end * 10.0)) EXPECT_NEAR(ticks.back(), k.end, k.end * 1e-12) << what;
+        else EXPECT_LE(ticks.back(), k.end) << what;  // the last decade below the largest double
         for (double v : k.values) {
             double f = axis_fraction(a, v);
             EXPECT_GE(f, 0.0) << what;
