@@ -120,7 +120,7 @@ std::vector<double> axis_ticks(const ChartAxis& axis)
     std::vector<double> ticks;
     for (int t = 0; t <= axis.ticks; ++t)
         ticks.push_back(axis.logarithmic ? axis.start * std::pow(10.0, t)
-                                         : axis.start + (axis.end - axis.start) * t / axis.ticks);
+                                         : axis.start + (axis.end - axis.start) * (static_cast<double>(t) / axis.ticks));
     return ticks;
 }
 
