@@ -35,9 +35,14 @@ constexpr double NOT_REPEATABLE_SPREAD = 1.2;
 constexpr int USAGE_STATUS = 2;
 constexpr int OUTPUT_FAILED_STATUS = 1;
 constexpr std::size_t LABEL_CHARS = 60;
+constexpr unsigned long long MOST_TEXT_WIDTH = 10000;
 
-// The raw figures every input has, in table order, with their units; the
-// six mixes follow them.
+constexpr const char* MIB_PER_SECOND = "MiB/s";
+constexpr const char* IO_PER_SECOND = "I/O per s";
+constexpr const char* MILLISECONDS = "ms";
+
+// The figures every input has, in table order, with their units; the six
+// mixes follow them.
 struct BaseRow {
     const char* key;
     const char* label;
@@ -47,8 +52,8 @@ struct BaseRow {
 constexpr BaseRow BASE_ROWS[] = {
     {"raw_read_accesses", "Raw read", "accesses/s", FigureKind::PER_SECOND},
     {"raw_write_accesses", "Raw write", "accesses/s", FigureKind::PER_SECOND},
-    {"raw_read_rate", "Raw read", "MB/s", FigureKind::MEGABYTES_PER_SECOND},
-    {"raw_write_rate", "Raw write", "MB/s", FigureKind::MEGABYTES_PER_SECOND},
+    {"raw_read_rate", "Raw read", MIB_PER_SECOND, FigureKind::MEGABYTES_PER_SECOND},
+    {"raw_write_rate", "Raw write", MIB_PER_SECOND, FigureKind::MEGABYTES_PER_SECOND},
 };
 
 // Characters of valid UTF-8 text (not its bytes), for lining up columns.
@@ -58,49 +63,75 @@ std::size_t characters(const std::string& text)
         std::count_if(text.begin(), text.end(), [](char ch) { return (static_cast<uint8_t>(ch) & 0xC0) != 0x80; }));
 }
 
+// The byte at which character number character of valid UTF-8 text starts
+// (the text's size past its end).
+std::size_t byte_of(const std::string& text, std::size_t character)
+{
+    std::size_t at = 0;
+    for (std::size_t seen = 0; at < text.size(); ++at)
+        if ((static_cast<uint8_t>(text[at]) & 0xC0) != 0x80 && seen++ == character) break;
+    return at;
+}
+
 // Valid UTF-8 text cut in the middle ("head...tail") to at most most characters.
 std::string shorten(const std::string& text, std::size_t most)
 {
     std::size_t length = characters(text);
     if (length <= most) return text;
     std::size_t head = (most - 3) / 2, tail = most - 3 - head;
-    auto byte_of = [&](std::size_t character) {
-        std::size_t at = 0;
-        for (std::size_t seen = 0; at < text.size(); ++at)
-            if ((static_cast<uint8_t>(text[at]) & 0xC0) != 0x80 && seen++ == character) break;
-        return at;
-    };
-    return text.substr(0, byte_of(head)) + "..." + text.substr(byte_of(length - tail));
+    return text.substr(0, byte_of(text, head)) + "..." + text.substr(byte_of(text, length - tail));
 }
 
-// The rows of this comparison: the base figures, then those only JSON reports have.
+std::string trimmed(const char* text)
+{
+    std::string t = text;
+    t.erase(0, t.find_first_not_of(' '));
+    t.erase(t.find_last_not_of(' ') + 1);
+    return t;
+}
+
+// A mix by the name the log gives it, with the summary chart's short name.
+std::string mix_label(int k)
+{
+    return trimmed(application_tests[k].test_case.name) + " (" + trimmed(application_tests[k].short_name) + ")";
+}
+
+bool any_has(const std::vector<CompareInput>& runs, const std::string& key)
+{
+    return std::any_of(runs.begin(), runs.end(), [&](const CompareInput& r) { return r.values.count(key) > 0; });
+}
+
+// The rows of this comparison: the base figures and the mixes, then those
+// only JSON reports have, the figures of one unit together.
 std::vector<CompareRow> rows_for(const std::vector<CompareInput>& runs)
 {
     std::vector<CompareRow> rows;
     for (const BaseRow& b : BASE_ROWS) rows.push_back({b.key, b.label, b.unit, b.kind});
-    for (int k = 0; k < APPLICATION_TEST_COUNT; ++k) {
-        // The bar chart's short names, without the blanks that line them up there.
-        std::string name = application_short_name(k);
-        rows.push_back({"app_" + std::to_string(k), name.substr(name.find_first_not_of(' ')), "I/O per s",
-                        FigureKind::PER_SECOND});
-    }
+    for (int k = 0; k < APPLICATION_TEST_COUNT; ++k)
+        rows.push_back({"app_" + std::to_string(k), mix_label(k), IO_PER_SECOND, FigureKind::PER_SECOND});
     bool any_json = std::any_of(runs.begin(), runs.end(), [](const CompareInput& r) { return r.json_report; });
     if (!any_json) return rows;
-    for (const char* kind : {"read", "write"})
-        for (int32_t bytes : RAW_RECORD_SIZES) {
-            std::string size = std::to_string(bytes);
-            rows.push_back({std::string("time_") + kind + "_" + size, std::string("Raw ") + kind + " " + size + " B",
-                            "ms", FigureKind::TIME_MS});
-        }
-    rows.push_back({"fat_read", "FAT read latency", "ms", FigureKind::TIME_MS});
-    rows.push_back({"fat_write", "FAT write latency", "ms", FigureKind::TIME_MS});
-    rows.push_back({"deferred_write_cache", "Deferred-write cache", "", FigureKind::TEXT});
-    rows.push_back({"read_cache", "Read cache", "", FigureKind::TEXT});
     std::vector<std::string> cases;
     for (const CompareInput& r : runs)
         for (const std::string& c : r.user_cases)
             if (std::find(cases.begin(), cases.end(), c) == cases.end()) cases.push_back(c);
-    for (const std::string& c : cases) rows.push_back({"user:" + c, valid_utf8(c), "I/O per s", FigureKind::PER_SECOND});
+    for (const std::string& c : cases) rows.push_back({"user:" + c, valid_utf8(c), IO_PER_SECOND, FigureKind::PER_SECOND});
+    // Each raw measurement's mean access time, then its median and 99th
+    // percentile where a report has its access times.
+    for (const char* kind : {"read", "write"})
+        for (int32_t bytes : RAW_RECORD_SIZES) {
+            std::string measurement = std::string(kind) + "_" + std::to_string(bytes);
+            std::string label = std::string("Raw ") + kind + " " + std::to_string(bytes) + " B";
+            rows.push_back({"time_" + measurement, label, MILLISECONDS, FigureKind::TIME_MS});
+            for (const char* percentile : {"p50", "p99"})
+                if (any_has(runs, std::string(percentile) + "_" + measurement))
+                    rows.push_back({std::string(percentile) + "_" + measurement, label + " " + percentile, MILLISECONDS,
+                                    FigureKind::TIME_MS});
+        }
+    rows.push_back({"fat_read", "FAT read latency", MILLISECONDS, FigureKind::TIME_MS});
+    rows.push_back({"fat_write", "FAT write latency", MILLISECONDS, FigureKind::TIME_MS});
+    rows.push_back({"deferred_write_cache", "Deferred-write cache", "", FigureKind::TEXT});
+    rows.push_back({"read_cache", "Read cache", "", FigureKind::TEXT});
     return rows;
 }
 
@@ -161,12 +192,12 @@ std::string settings_text(const RunSettings& s, const std::vector<const RunSetti
     if (differ([](const RunSettings& r) { return r.test_file_bytes; }))
         add(!s.test_file_bytes ? std::string("size unknown")
             : *s.test_file_bytes % static_cast<int64_t>(BYTES_PER_MEGABYTE) == 0
-                ? std::to_string(*s.test_file_bytes / static_cast<int64_t>(BYTES_PER_MEGABYTE)) + " MB"
-                : compare_number(static_cast<double>(*s.test_file_bytes) / BYTES_PER_MEGABYTE) + " MB");
+                ? std::to_string(*s.test_file_bytes / static_cast<int64_t>(BYTES_PER_MEGABYTE)) + " MiB"
+                : compare_number(static_cast<double>(*s.test_file_bytes) / BYTES_PER_MEGABYTE) + " MiB");
     if (differ([](const RunSettings& r) { return r.duration_minutes; })) add(std::to_string(s.duration_minutes) + " min");
     if (differ([](const RunSettings& r) { return r.verify; })) add(s.verify ? "verified" : "not verified");
     if (differ([](const RunSettings& r) { return r.forced_cache_megabytes; }))
-        add(s.forced_cache_megabytes ? "cache forced to " + std::to_string(s.forced_cache_megabytes) + " MB"
+        add(s.forced_cache_megabytes ? "cache forced to " + std::to_string(s.forced_cache_megabytes) + " MiB"
                                      : std::string("cache not forced"));
     if (differ([](const RunSettings& r) { return r.schema_version; }))
         add("report schema " + std::to_string(s.schema_version));
@@ -200,16 +231,16 @@ std::string date_of(const std::string& started)
     return started.substr(0, 10);
 }
 
-std::string cell_text(const Stats& s, std::optional<double> first)
+// A figure of the text table: the median, for several runs with its range
+// and spread, the marks, and for any column but the first its ratio to the
+// first column's figure.
+std::string cell_text(const Stats& s, std::optional<double> first, bool first_column)
 {
     if (s.count == 0) return "-";
     std::string text = compare_number(s.median);
-    if (s.count > 1) {
-        text += " [" + compare_number(s.min) + "-" + compare_number(s.max) + "] x" + compare_number(s.spread);
-        if (!s.repeatable()) text += " !";
-    }
-    if (s.disturbed) text += " ~";
-    if (first && *first > 0.0) text += " (" + compare_number(figure_ratio(s.median, *first)) + ")";
+    if (s.count > 1) text += " [" + compare_number(s.min) + "-" + compare_number(s.max) + "] x" + compare_number(s.spread);
+    text += figure_marks(s);
+    if (!first_column && first && *first > 0.0) text += " (" + compare_number(figure_ratio(s.median, *first)) + ")";
     return text;
 }
 
@@ -338,7 +369,26 @@ std::string verdict_text(const VerdictCell& v)
     return text;
 }
 
-bool Stats::repeatable() const { return count == 0 || spread <= NOT_REPEATABLE_SPREAD; }
+bool Stats::unrepeatable() const { return count > 1 && spread > NOT_REPEATABLE_SPREAD; }
+
+bool Stats::repeatable() const { return count > 1 && count == of_runs && spread <= NOT_REPEATABLE_SPREAD; }
+
+std::string figure_marks(const Stats& s)
+{
+    std::string marks = s.unrepeatable() ? " !" : "";
+    if (s.partial()) marks += " in " + std::to_string(s.count) + " of " + std::to_string(s.of_runs) + " runs";
+    if (s.disturbed) marks += " ~";
+    return marks;
+}
+
+std::string reference_multiple(double drive, double reference)
+{
+    double ratio = figure_ratio(drive, reference);
+    if (std::fabs(ratio) >= 1e15) return compare_number(ratio);
+    char text[40];
+    std::snprintf(text, sizeof text, ratio < 10.0 ? "%.2f" : "%.1f", ratio);
+    return text;
+}
 
 Comparison build_comparison(const std::vector<CompareInput>& runs, const std::vector<std::vector<std::size_t>>& groups)
 {
@@ -444,6 +494,7 @@ Comparison build_comparison(const std::vector<CompareInput>& runs, const std::ve
                 if (t != runs[i].texts.end()) texts.push_back(t->second);
             }
             cells.push_back(stats_of(values, spread_floor(row.kind)));
+            cells.back().of_runs = static_cast<int>(col.runs.size());
             for (std::size_t i : col.runs)
                 if (runs[i].disturbed.count(row.key)) cells.back().disturbed = true;
             verdicts.push_back(verdicts_of(texts, static_cast<int>(col.runs.size() - texts.size())));
@@ -455,86 +506,300 @@ Comparison build_comparison(const std::vector<CompareInput>& runs, const std::ve
     return c;
 }
 
-std::string comparison_text(const Comparison& c)
+namespace {
+// The figure column's heading for each unit, in the order the rows have them.
+struct Section {
+    const char* unit;
+    const char* heading;
+};
+constexpr Section SECTIONS[] = {
+    {"accesses/s", "Raw accesses per second, higher is better"},
+    {MIB_PER_SECOND, "Transfer rates in MiB/s, higher is better"},
+    {IO_PER_SECOND, "I/O operations per second, higher is better"},
+    {MILLISECONDS, "Times in ms, lower is better"},
+    {"", "Caches"},
+};
+constexpr std::size_t LABEL_MOST = 36;  // longer figure names are cut, the whole name in a note
+constexpr std::size_t LABEL_INDENT = 2;
+constexpr std::size_t CELL_GAP = 2;
+
+std::string heading_of(const std::string& unit)
 {
-    std::vector<std::vector<std::string>> table;
-    std::vector<std::string> header = {"figure"};
-    for (const CompareColumn& col : c.columns) header.push_back(visible_text(col.label));
-    header.push_back("reference");
-    table.push_back(header);
-    bool any_unrepeatable = false, any_repeated = false, any_disagreement = false, any_disturbed = false;
+    for (const Section& s : SECTIONS)
+        if (unit == s.unit) return s.heading;
+    return unit;
+}
+
+// lead, then valid UTF-8 text broken at blanks into lines of at most width
+// characters, the lines after the first indented by indent blanks; a word
+// longer than a line is broken where the line ends.
+std::string wrapped(const std::string& lead, const std::string& text, std::size_t width, std::size_t indent)
+{
+    // A text that fits is kept as it is, blanks and all.
+    if (characters(lead) + characters(text) <= width) return lead + text + "\n";
+    std::string out, line = lead;
+    std::size_t line_chars = characters(lead), line_start = line_chars;
+    auto end_line = [&] {
+        out += line + "\n";
+        line = std::string(indent, ' ');
+        line_chars = line_start = indent;
+    };
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        std::size_t n = characters(word);
+        if (line_chars > line_start && line_chars + 1 + n > width) end_line();
+        if (line_chars > line_start) {
+            line += ' ';
+            ++line_chars;
+        }
+        while (line_chars + n > width && line_chars < width) {
+            std::size_t room = width - line_chars, cut = byte_of(word, room);
+            line += word.substr(0, cut);
+            word.erase(0, cut);
+            n -= room;
+            end_line();
+        }
+        line += word;
+        line_chars += n;
+    }
+    if (line_chars > line_start || out.empty()) out += line + "\n";
+    return out;
+}
+
+std::string padded(const std::string& text, std::size_t width)
+{
+    std::size_t n = characters(text);
+    return n >= width ? text : text + std::string(width - n, ' ');
+}
+
+std::string without_trailing_blanks(std::string line)
+{
+    line.erase(line.find_last_not_of(' ') + 1);
+    return line;
+}
+
+// A figure of the text table: its section (by unit), name and cells (the
+// columns, then the reference).
+struct TextLine {
+    std::string unit, label;
+    std::vector<std::string> cells;
+};
+
+// Which marks and ratios the table holds, for the key below it.
+struct TextMarks {
+    bool unrepeatable = false, repeated = false, partial = false, disturbed = false, ratio = false;
+};
+
+// The table's texts before they are laid out: the columns' numbers, the
+// figures' names (long ones cut) and cells, and the notes that hold what
+// did not fit.
+struct TextTable {
+    std::vector<std::string> headers, labels, notes;
+    std::vector<TextLine> lines;
+    std::size_t label_width = 0;
+    TextMarks marks;
+    std::string note(const std::string& text)
+    {
+        notes.push_back(text);
+        return "[" + std::to_string(notes.size()) + "]";
+    }
+};
+
+// Every figure's cells, none wider than the room beside the names in width
+// (a wider one becomes a note); width 0: no limit.
+TextTable text_table(const Comparison& c, std::size_t width)
+{
+    TextTable t;
+    const std::size_t columns = c.columns.size();
+    for (std::size_t k = 0; k < columns; ++k) t.headers.push_back(std::to_string(k + 1));
+    t.headers.push_back("R");
+    for (const CompareRow& row : c.rows) {
+        std::string label = visible_text(row.label);
+        if (!row.text() && characters(label) > LABEL_MOST) {
+            std::string mark = " " + t.note(label);
+            label = shorten(label, LABEL_MOST - mark.size()) + mark;
+        }
+        t.labels.push_back(label);
+        if (!row.text()) t.label_width = std::max(t.label_width, LABEL_INDENT + characters(label));
+    }
+    const std::size_t cell_most = width ? width - std::min(width, t.label_width + CELL_GAP) : SIZE_MAX;
+    TextMarks& m = t.marks;
     for (std::size_t r = 0; r < c.rows.size(); ++r) {
         const CompareRow& row = c.rows[r];
-        std::vector<std::string> line = {visible_text(row.unit.empty() ? row.label : row.label + " (" + row.unit + ")")};
+        if (row.text()) continue;
+        TextLine line{row.unit, std::string(LABEL_INDENT, ' ') + t.labels[r], {}};
         std::optional<double> first = first_median(c, r);
-        for (std::size_t k = 0; k < c.columns.size(); ++k) {
-            if (row.text()) {
-                line.push_back(visible_text(verdict_text(c.verdicts[r][k])));
-                if (c.verdicts[r][k].disagree()) any_disagreement = true;
-                continue;
-            }
-            line.push_back(cell_text(c.cells[r][k], first));
-            if (!c.cells[r][k].repeatable()) any_unrepeatable = true;
-            if (c.cells[r][k].count > 1) any_repeated = true;
-            if (c.cells[r][k].disturbed) any_disturbed = true;
+        for (std::size_t k = 0; k < columns; ++k) {
+            const Stats& s = c.cells[r][k];
+            std::string cell = cell_text(s, first, k == 0);
+            m.unrepeatable = m.unrepeatable || s.unrepeatable();
+            m.repeated = m.repeated || s.count > 1;
+            m.partial = m.partial || s.partial();
+            m.disturbed = m.disturbed || s.disturbed;
+            m.ratio = m.ratio || (k > 0 && s.count > 0 && first && *first > 0.0);
+            if (characters(cell) > cell_most)
+                cell = t.note(visible_text(row.label) + ", column " + t.headers[k] + ": " + cell);
+            line.cells.push_back(cell);
         }
         const std::optional<double>& ref = c.references[r];
-        std::string ratio = ref && first && *first > 0.0 ? " (" + compare_number(figure_ratio(*ref, *first)) + ")" : "";
-        line.push_back(ref ? compare_number(*ref) + ratio : "-");
-        table.push_back(line);
+        std::string ratio = ref && first && *ref > 0.0 ? " (1: " + reference_multiple(*first, *ref) + "x)" : "";
+        line.cells.push_back(ref ? compare_number(*ref) + ratio : "-");
+        t.lines.push_back(line);
     }
-    std::vector<std::size_t> widths(table[0].size(), 0);
-    for (const auto& line : table)
-        for (std::size_t k = 0; k < line.size(); ++k) widths[k] = std::max(widths[k], characters(line[k]));
-    std::ostringstream out;
-    for (const auto& line : table) {
-        std::string text;
-        for (std::size_t k = 0; k < line.size(); ++k) {
-            std::string cell = line[k];
-            if (k + 1 < line.size()) cell.append(widths[k] - characters(cell), ' ');
-            text += (k ? "  " : "") + cell;
+    return t;
+}
+
+// The columns of each table: side by side as far as they fit in width
+// (0: all), the rest in further tables.
+std::vector<std::vector<std::size_t>> column_tables(const std::vector<std::size_t>& widths, std::size_t label_width,
+                                                    std::size_t width)
+{
+    std::vector<std::vector<std::size_t>> tables(1);
+    std::size_t used = label_width;
+    for (std::size_t k = 0; k < widths.size(); ++k) {
+        std::size_t room = CELL_GAP + widths[k];
+        if (width && !tables.back().empty() && used + room > width) {
+            tables.emplace_back();
+            used = label_width;
         }
-        out << text << "\n";
+        tables.back().push_back(k);
+        used += room;
     }
-    out << "\nEach figure's ratio to the first column is in parentheses.";
-    if (any_repeated)
-        out << " Repeated runs show\nmedian [min-max] and the spread xMAX/MIN, where figures under 0.01 ms,\n"
-               "0.001 MB/s or 0.01 per second count as those floors"
-            << (any_unrepeatable ? "; ! marks a spread over 1.2:\nnot repeatable." : ".");
-    out << "\n";
-    if (any_disturbed) out << "~ marks a figure from a measurement that other work disturbed.\n";
-    if (any_disagreement) out << "Where the runs of a column disagree on a verdict, each verdict is shown with its runs.\n";
+    return tables;
+}
+
+// One table of the given columns, its figures under their sections' headings.
+// A drive's missing figure is shown; a table of the reference alone leaves
+// out the sections it has no figure in.
+void print_table(std::ostringstream& out, const TextTable& t, const std::vector<std::size_t>& table,
+                 const std::vector<std::size_t>& widths)
+{
+    const std::size_t reference = t.headers.size() - 1;
+    std::string header = std::string(t.label_width, ' ');
+    for (std::size_t k : table) header += std::string(CELL_GAP, ' ') + padded(t.headers[k], widths[k]);
+    out << "\n" << without_trailing_blanks(header) << "\n";
+    const bool reference_alone = table.size() == 1 && table[0] == reference;
+    for (std::size_t at = 0; at < t.lines.size();) {
+        std::size_t end = at;
+        bool any = !reference_alone;
+        for (; end < t.lines.size() && t.lines[end].unit == t.lines[at].unit; ++end)
+            any = any || t.lines[end].cells[reference] != "-";
+        if (any) {
+            out << heading_of(t.lines[at].unit) << "\n";
+            for (std::size_t i = at; i < end; ++i) {
+                std::string text = padded(t.lines[i].label, t.label_width);
+                for (std::size_t k : table) text += std::string(CELL_GAP, ' ') + padded(t.lines[i].cells[k], widths[k]);
+                out << without_trailing_blanks(text) << "\n";
+            }
+        }
+        at = end;
+    }
+}
+
+// What the marks and parentheses that the table holds mean.
+std::string key_text(const TextMarks& m, std::size_t width)
+{
+    std::string key;
+    if (m.ratio) key += "In parentheses: the figure as a multiple of column 1's. ";
+    key += "R: the reference machine's figure, with column 1 as a multiple of it as the run's summary shows it.";
+    std::string text = wrapped("", key, width, 0);
+    if (m.repeated)
+        text += wrapped("",
+                        std::string("Repeated runs show median [min-max] and the spread xMAX/MIN, where figures under "
+                                    "0.01 ms, 0.001 MiB/s or 0.01 per second count as those floors") +
+                            (m.unrepeatable ? "; ! marks a spread over 1.2: not repeatable." : "."),
+                        width, 0);
+    if (m.partial)
+        text += wrapped("",
+                        "\"in n of m runs\": the other runs of the column lack the figure; such a figure is never "
+                        "called repeatable.",
+                        width, 0);
+    if (m.disturbed) text += wrapped("", "~ marks a figure from a measurement that other work disturbed.", width, 0);
+    return text;
+}
+}  // namespace
+
+std::string comparison_text(const Comparison& c, std::size_t width)
+{
+    const std::size_t prose = width ? width : TEXT_WIDTH;
+    const std::size_t columns = c.columns.size();
+    const TextTable t = text_table(c, width);
+    std::vector<std::size_t> widths;
+    for (std::size_t k = 0; k <= columns; ++k) {
+        std::size_t w = characters(t.headers[k]);
+        for (const TextLine& l : t.lines) w = std::max(w, characters(l.cells[k]));
+        widths.push_back(w);
+    }
+
+    std::ostringstream out;
+    out << "Columns:\n";
+    for (std::size_t k = 0; k < columns; ++k)
+        out << wrapped(padded("  " + t.headers[k], 6), visible_text(c.columns[k].label), prose, 6);
+    out << wrapped("  R   ", "IBM PS/2 model 95, the reference machine", prose, 6);
+    for (const std::vector<std::size_t>& table : column_tables(widths, t.label_width, width))
+        print_table(out, t, table, widths);
+    // The verdicts are texts: each column's on a line of its own.
+    bool verdicts_heading = false;
+    for (std::size_t r = 0; r < c.rows.size(); ++r) {
+        if (!c.rows[r].text()) continue;
+        if (!verdicts_heading) out << "\n" << heading_of("") << "\n";
+        verdicts_heading = true;
+        out << "  " << t.labels[r] << "\n";
+        for (std::size_t k = 0; k < columns; ++k)
+            out << wrapped(padded("    " + t.headers[k], 8), visible_text(verdict_text(c.verdicts[r][k])), prose, 8);
+    }
+    out << "\n" << key_text(t.marks, prose);
+    if (!t.notes.empty()) {
+        out << "Notes:\n";
+        for (std::size_t n = 0; n < t.notes.size(); ++n)
+            out << wrapped(padded("  [" + std::to_string(n + 1) + "]", 7), t.notes[n], prose, 7);
+    }
     if (!c.left_out.empty()) {
         out << "Left out of the medians:\n";
-        for (const LeftOutRun& l : c.left_out) out << "  " << visible_text(l.name) << ": " << visible_text(l.reason) << "\n";
+        for (const LeftOutRun& l : c.left_out)
+            out << wrapped("  ", visible_text(l.name) + ": " + visible_text(l.reason), prose, 4);
     }
     return out.str();
 }
 
+namespace {
+// "yes" or "no" when the runs tell whether a figure is repeatable, else nothing.
+const char* repeatable_word(const Stats& s) { return s.repeatable() ? "yes" : s.unrepeatable() ? "no" : ""; }
+
+std::optional<double> ratio_of(const Stats& s, const std::optional<double>& to)
+{
+    if (s.count == 0 || !to || !(*to > 0.0)) return std::nullopt;
+    return figure_ratio(s.median, *to);
+}
+}  // namespace
+
 std::string comparison_csv(const Comparison& c)
 {
     std::ostringstream out;
-    out << "figure,unit,column,runs,median,min,max,spread,repeatable,ratio_to_first,text\n";
+    out << "figure,unit,column,runs,of_runs,median,min,max,spread,repeatable,disturbed,ratio_to_first,"
+           "ratio_to_reference,text\n";
     for (std::size_t r = 0; r < c.rows.size(); ++r) {
         const CompareRow& row = c.rows[r];
         std::optional<double> first = first_median(c, r);
         auto line = [&](const std::string& column, const Stats& s, const std::string& text) {
-            std::optional<double> ratio, spread;
-            if (s.count > 0 && first && *first > 0.0) ratio = figure_ratio(s.median, *first);
+            std::optional<double> spread;
             if (s.count > 1) spread = s.spread;
             out << csv_field(row.label) << "," << csv_field(row.unit) << "," << csv_field(column) << "," << s.count << ","
-                << (s.count ? optional_csv(s.median) : "") << "," << (s.count ? optional_csv(s.min) : "") << ","
-                << (s.count ? optional_csv(s.max) : "") << "," << optional_csv(spread) << ","
-                << (s.count > 1 ? (s.repeatable() ? "yes" : "no") : "") << "," << optional_csv(ratio) << ","
-                << csv_field(text) << "\n";
+                << s.of_runs << "," << (s.count ? optional_csv(s.median) : "") << ","
+                << (s.count ? optional_csv(s.min) : "") << "," << (s.count ? optional_csv(s.max) : "") << ","
+                << optional_csv(spread) << "," << repeatable_word(s) << ","
+                << (s.count ? (s.disturbed ? "yes" : "no") : "") << "," << optional_csv(ratio_of(s, first)) << ","
+                << optional_csv(ratio_of(s, c.references[r])) << "," << csv_field(text) << "\n";
         };
         for (std::size_t k = 0; k < c.columns.size(); ++k)
             line(c.columns[k].label, c.cells[r][k], row.text() ? verdict_text(c.verdicts[r][k]) : "");
         Stats ref;
         if (c.references[r]) ref = stats_of({*c.references[r]}, spread_floor(row.kind));
+        ref.of_runs = ref.count;
         line("reference", ref, "");
     }
-    for (const LeftOutRun& l : c.left_out) out << "left out,," << csv_field(l.name) << ",0,,,,,,," << csv_field(l.reason) << "\n";
+    for (const LeftOutRun& l : c.left_out)
+        out << "left out,," << csv_field(l.name) << ",0,,,,,,,,,," << csv_field(l.reason) << "\n";
     return out.str();
 }
 
@@ -562,11 +827,21 @@ std::string comparison_json(const Comparison& c)
             } else if (s.count == 0) {
                 cells.push_back(nullptr);
             } else {
-                cells.push_back({{"runs", s.count}, {"median", s.median}, {"min", s.min}, {"max", s.max},
-                                 {"spread", s.count > 1 ? json(s.spread) : json(nullptr)}, {"repeatable", s.repeatable()}});
+                auto optional = [](const std::optional<double>& v) { return v ? json(*v) : json(nullptr); };
+                cells.push_back({{"runs", s.count},
+                                 {"of_runs", s.of_runs},
+                                 {"median", s.median},
+                                 {"min", s.min},
+                                 {"max", s.max},
+                                 {"spread", s.count > 1 ? json(s.spread) : json(nullptr)},
+                                 {"repeatable", s.repeatable() ? json(true) : s.unrepeatable() ? json(false) : json(nullptr)},
+                                 {"disturbed", s.disturbed},
+                                 {"ratio_to_first", optional(ratio_of(s, first_median(c, r)))},
+                                 {"ratio_to_reference", optional(ratio_of(s, c.references[r]))}});
             }
         }
-        rows.push_back({{"figure", row.label},
+        rows.push_back({{"key", row.key},
+                        {"figure", row.label},
                         {"unit", row.unit},
                         {"cells", cells},
                         {"reference", c.references[r] ? json(*c.references[r]) : json(nullptr)}});
@@ -580,9 +855,22 @@ std::string comparison_json(const Comparison& c)
 }
 
 namespace {
+// The table's width as --width gives it: 0, or NARROWEST_TEXT_WIDTH to MOST_TEXT_WIDTH.
+bool width_value(const std::string& text, std::size_t* width)
+{
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return false;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long n = std::strtoull(text.c_str(), &end, 10);
+    if (*end != '\0' || errno != 0 || (n != 0 && n < NARROWEST_TEXT_WIDTH) || n > MOST_TEXT_WIDTH) return false;
+    *width = static_cast<std::size_t>(n);
+    return true;
+}
+
 int compare_files(int argc, char** argv)
 {
     std::string format = "text", svg;
+    std::size_t width = TEXT_WIDTH;
     std::vector<std::vector<std::string>> group_names;
     std::vector<std::string> paths;
     for (int i = 0; i < argc; ++i) {
@@ -591,6 +879,12 @@ int compare_files(int argc, char** argv)
             format = a.substr(9);
             if (format != "text" && format != "csv" && format != "json") {
                 complain("quorvane: --format is text, csv or json, not %s\n", format);
+                return USAGE_STATUS;
+            }
+        } else if (a.rfind("--width=", 0) == 0) {
+            if (!width_value(a.substr(8), &width)) {
+                complain("quorvane: --width is 0 (one table however wide) or a number of columns from %s, not %s\n",
+                         std::to_string(NARROWEST_TEXT_WIDTH) + " to " + std::to_string(MOST_TEXT_WIDTH), a.substr(8));
                 return USAGE_STATUS;
             }
         } else if (a.rfind("--svg=", 0) == 0 && a.size() > 6) {
@@ -664,7 +958,7 @@ int compare_files(int argc, char** argv)
     }
     std::size_t parts = svg.empty() ? 0 : (c.columns.size() + MOST_CHART_COLUMNS - 1) / MOST_CHART_COLUMNS;
     if (!chart_names_free(paths, svg, parts)) return USAGE_STATUS;
-    std::string text = format == "csv" ? comparison_csv(c) : format == "json" ? comparison_json(c) : comparison_text(c);
+    std::string text = format == "csv" ? comparison_csv(c) : format == "json" ? comparison_json(c) : comparison_text(c, width);
     int status = 0;
     if (!write_out(text)) {
         std::fprintf(stderr, "quorvane: write error: %s\n", std::strerror(errno));

@@ -60,13 +60,26 @@ double spread_floor(FigureKind kind);
 double figure_ratio(double figure, double other);
 
 // The figure of one column: its runs' median, minimum, maximum and spread
-// (max/min, each at least the floor). count 0: the figure is missing.
+// (max/min, each at least the floor) over the count runs that have it, of
+// the column's of_runs runs. count 0: the figure is missing.
 struct Stats {
-    int count = 0;
+    int count = 0, of_runs = 0;
     double median = 0.0, min = 0.0, max = 0.0, spread = 1.0;
     bool disturbed = false;  // a run's figure came from a disturbed measurement
-    bool repeatable() const;  // a spread of at most 1.2
+    // Only some of the column's runs have the figure.
+    bool partial() const { return count > 0 && count < of_runs; }
+    // Runs more than 1.2 apart: marked "!".
+    bool unrepeatable() const;
+    // Every run of a column of several has the figure, at most 1.2 apart. A
+    // single run, or a figure that some runs lack, is neither repeatable nor
+    // unrepeatable by itself.
+    bool repeatable() const;
 };
+
+// The marks a figure carries in the table and the chart: " !" for runs more
+// than 1.2 apart, " in n of m runs" where some runs lack it, " ~" for a
+// disturbed measurement; empty for none.
+std::string figure_marks(const Stats& s);
 
 // A verdict of a column: the runs' texts, each with its number of runs, the
 // most frequent first (ties in text order). More than one: the runs disagree.
@@ -100,7 +113,7 @@ struct Comparison {
 // most MOST_INPUT_BYTES. False with the reason when it is not one, short,
 // foreign or damaged. A run that was read but may not be in a median (its
 // end or its measurements failed) is true with left_out set.
-// A report with every access time distribution is under 5 MB.
+// A report with every access time distribution is under 5 MiB.
 constexpr std::size_t MOST_INPUT_BYTES = 32 * static_cast<std::size_t>(BYTES_PER_MEGABYTE);
 bool read_compare_input(const std::string& path, CompareInput* run, std::string* reason);
 // The same for bytes already read. Never throws.
@@ -108,7 +121,16 @@ bool read_compare_bytes(const std::string& bytes, CompareInput* run, std::string
 
 // Columns and cells for the runs; each group lists the runs' indexes it puts together.
 Comparison build_comparison(const std::vector<CompareInput>& runs, const std::vector<std::vector<std::size_t>>& groups);
-std::string comparison_text(const Comparison& c);
+// The table as text, every line at most width characters (0: one table
+// however wide): columns named by number with a key above, figures in
+// sections by unit, tables split by columns where they would be wider, and
+// cells that would not fit (and disagreeing verdicts) as notes below.
+constexpr std::size_t TEXT_WIDTH = 80;
+constexpr std::size_t NARROWEST_TEXT_WIDTH = 60;
+std::string comparison_text(const Comparison& c, std::size_t width = TEXT_WIDTH);
+// The drive as a multiple of the reference, as the run's summary prints it:
+// two decimals below 10, one from 10 on.
+std::string reference_multiple(double drive, double reference);
 // A figure as the table prints it: four or five significant digits, however
 // small; exponent form from 1e15 on, never cut.
 std::string compare_number(double v);

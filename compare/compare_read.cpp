@@ -397,7 +397,7 @@ const char* file_type(mode_t mode)
     return "not a regular file";
 }
 
-const std::string TOO_LARGE = "larger than 32 MB: not a results data file or a JSON report";
+const std::string TOO_LARGE = "larger than 32 MiB: not a results data file or a JSON report";
 
 // A file's bytes with the padding the parser reads past their end. One
 // buffer serves every file: it grows to the largest file read and stays.

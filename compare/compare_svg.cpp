@@ -8,30 +8,34 @@
 #include <sstream>
 
 namespace {
-constexpr int WIDTH = 1000;
-constexpr int LEFT = 210;          // room for the figure names
-constexpr int VALUE_ROOM = 120;    // room right of the plot for a printed value
+constexpr int WIDTH = 1100;
+constexpr int LEFT = 300;          // room for the figure names
+constexpr int VALUE_ROOM = 160;    // room right of the plot for a printed value and its marks
 constexpr int BAR_HEIGHT = 11;
 constexpr int BAR_GAP = 2;
 constexpr int ROW_GAP = 10;
 constexpr int LEGEND_ROW = 17;
 constexpr int PANEL_HEADING = 26;
 constexpr int PANEL_FOOT = 44;     // tick labels and the gap to the next panel
-constexpr int TICKS = 5;
-constexpr std::size_t FIGURE_LABEL_CHARS = 34;
+constexpr double DISTURBED_OPACITY = 0.45;
+constexpr std::size_t FIGURE_LABEL_CHARS = 40;
 constexpr std::size_t LINE_CHARS = 150;
 const char* const COLOURS[] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e", "#8c564b",
                                "#e377c2", "#17becf", "#7f7f7f", "#bcbd22", "#393b79", "#843c39"};
 constexpr std::size_t COLOUR_COUNT = sizeof COLOURS / sizeof COLOURS[0];
 
+// Each panel's kind of figure, heading, and the lowest value its axis
+// reaches down to: a memory drive's access takes about a microsecond, a
+// disk's several milliseconds, and both are to be seen.
 struct Panel {
     FigureKind kind;
     const char* heading;
+    double lowest;
 };
 constexpr Panel PANELS[] = {
-    {FigureKind::PER_SECOND, "Accesses and operations per second: higher is better"},
-    {FigureKind::MEGABYTES_PER_SECOND, "Transfer rates in MB/s: higher is better"},
-    {FigureKind::TIME_MS, "Times in ms: lower is better"},
+    {FigureKind::PER_SECOND, "Accesses and operations per second: higher is better", 0.01},
+    {FigureKind::MEGABYTES_PER_SECOND, "Transfer rates in MiB/s: higher is better", 0.001},
+    {FigureKind::TIME_MS, "Times in ms: lower is better", 0.0001},
 };
 
 std::string num(double v)
@@ -49,16 +53,6 @@ std::string tick_text(double v)
     return text;
 }
 
-// The axis end: 1, 2, 2.5 or 5 times a power of ten, at least the largest figure.
-double axis_end(double largest)
-{
-    if (!(largest > 0.0)) return 1.0;
-    double decade = std::pow(10.0, std::floor(std::log10(largest)));
-    for (double m : {1.0, 2.0, 2.5, 5.0, 10.0})
-        if (m * decade >= largest && std::isfinite(m * decade)) return m * decade;
-    return largest;
-}
-
 // A text of at most most characters of valid UTF-8 (cut at its end).
 std::string cut(const std::string& text, std::size_t most)
 {
@@ -70,6 +64,85 @@ std::string cut(const std::string& text, std::size_t most)
 }
 
 std::string attribute(const char* name, const std::string& value) { return std::string(" ") + name + "=\"" + value + "\""; }
+
+// The round ends of a linear axis within a decade, each with a number of
+// ticks that gives round steps between them.
+struct RoundEnd {
+    double mantissa;
+    int ticks;
+};
+constexpr RoundEnd ROUND_ENDS[] = {{1.0, 5}, {1.2, 6}, {1.5, 3}, {2.0, 4}, {2.5, 5}, {3.0, 3},
+                                   {4.0, 4}, {5.0, 5}, {6.0, 3}, {8.0, 4}, {10.0, 5}};
+}  // namespace
+
+ChartAxis chart_axis(const std::vector<double>& values, double lowest_shown)
+{
+    double largest = 0.0, smallest = 0.0;
+    for (double v : values) {
+        if (!std::isfinite(v) || v <= 0.0) continue;
+        largest = std::max(largest, v);
+        smallest = smallest > 0.0 ? std::min(smallest, v) : v;
+    }
+    ChartAxis axis;
+    if (!(largest > 0.0)) return axis;
+    const double lowest = std::max(smallest, lowest_shown);
+    if (largest / lowest > LOGARITHMIC_SPAN) {
+        axis.logarithmic = true;
+        axis.start = std::pow(10.0, std::floor(std::log10(lowest)));
+        axis.end = std::pow(10.0, std::ceil(std::log10(largest)));
+        // log10 of a power of ten can land a hair off it.
+        if (axis.end / 10.0 >= largest) axis.end /= 10.0;
+        if (axis.start * 10.0 <= lowest) axis.start *= 10.0;
+        if (!std::isfinite(axis.end)) axis.end = largest;  // no decade above the largest double
+        axis.ticks = static_cast<int>(std::lround(std::log10(axis.end / axis.start)));
+        return axis;
+    }
+    const double decade = std::pow(10.0, std::floor(std::log10(largest)));
+    for (const RoundEnd& r : ROUND_ENDS)
+        if (r.mantissa * decade >= largest * (1.0 - 1e-12) && std::isfinite(r.mantissa * decade)) {
+            axis.end = r.mantissa * decade;
+            axis.ticks = r.ticks;
+            return axis;
+        }
+    axis.end = largest;
+    return axis;
+}
+
+double axis_fraction(const ChartAxis& axis, double v)
+{
+    double f = axis.logarithmic ? (v > 0.0 ? std::log10(v / axis.start) / std::log10(axis.end / axis.start) : 0.0)
+                                : v / axis.end;
+    return std::isfinite(f) ? std::clamp(f, 0.0, 1.0) : 0.0;
+}
+
+std::vector<double> axis_ticks(const ChartAxis& axis)
+{
+    std::vector<double> ticks;
+    for (int t = 0; t <= axis.ticks; ++t)
+        ticks.push_back(axis.logarithmic ? axis.start * std::pow(10.0, t)
+                                         : axis.start + (axis.end - axis.start) * (static_cast<double>(t) / axis.ticks));
+    return ticks;
+}
+
+namespace {
+// The legend's lines for the marks that the values of the columns from
+// first to end carry.
+std::vector<std::string> legend_marks(const Comparison& c, std::size_t first, std::size_t end)
+{
+    bool repeated = false, partial = false, disturbed = false;
+    for (std::size_t k = first; k < end; ++k) {
+        repeated = repeated || c.columns[k].runs.size() > 1;
+        for (const auto& cells : c.cells) {
+            partial = partial || cells[k].partial();
+            disturbed = disturbed || cells[k].disturbed;
+        }
+    }
+    std::vector<std::string> marks;
+    if (repeated) marks.push_back("! after a value: the runs are more than 1.2 times apart, not repeatable");
+    if (partial) marks.push_back("in n of m runs: the column's other runs lack the figure");
+    if (disturbed) marks.push_back("~ after a value, a pale bar: from a measurement that other work disturbed");
+    return marks;
+}
 }  // namespace
 
 std::string comparison_svg(const Comparison& c, std::size_t first_column, std::size_t part, std::size_t parts)
@@ -114,7 +187,8 @@ std::string comparison_svg(const Comparison& c, std::size_t first_column, std::s
     for (const LeftOutRun& l : c.left_out)
         left_out_line += (left_out_line.empty() ? "Left out of the medians: " : "; ") + l.name + ", " + l.reason;
     const int legend_top = left_out_line.empty() ? 92 : 110;
-    int y = legend_top + static_cast<int>(columns + 2) * LEGEND_ROW + 20;
+    const std::vector<std::string> marks_said = legend_marks(c, first_column, end_column);
+    int y = legend_top + static_cast<int>(columns + 1 + marks_said.size()) * LEGEND_ROW + 20;
     int height = y;
     for (const auto& rows : panel_rows)
         if (!rows.empty()) height += PANEL_HEADING + static_cast<int>(rows.size()) * row_height + PANEL_FOOT;
@@ -148,32 +222,32 @@ std::string comparison_svg(const Comparison& c, std::size_t first_column, std::s
     svg << "<line x1=\"20\" y1=\"" << ly - 5 << "\" x2=\"34\" y2=\"" << ly - 5
         << "\" stroke=\"black\" stroke-width=\"2\" stroke-dasharray=\"4 2\"/>\n"
         << "<text class=\"legend\" x=\"40\" y=\"" << ly << "\">IBM PS/2 model 95 (reference)</text>\n";
-    bool repeated = false;
-    for (std::size_t k = first_column; k < end_column; ++k) repeated = repeated || c.columns[k].runs.size() > 1;
-    if (repeated)
-        svg << "<text class=\"legend\" x=\"40\" y=\"" << ly + LEGEND_ROW
-            << "\">! after a value: the runs are more than 1.2 times apart, not repeatable</text>\n";
+    for (const std::string& mark : marks_said) {
+        ly += LEGEND_ROW;
+        svg << "<text class=\"legend\" x=\"40\" y=\"" << ly << "\">" << mark << "</text>\n";
+    }
 
     for (std::size_t p = 0; p < panel_rows.size(); ++p) {
         const std::vector<std::size_t>& rows = panel_rows[p];
         if (rows.empty()) continue;
-        double largest = 0.0;
+        std::vector<double> values;
         for (std::size_t r : rows) {
             for (std::size_t k = first_column; k < end_column; ++k)
-                if (c.cells[r][k].count > 0) largest = std::max(largest, c.cells[r][k].max);
-            if (c.references[r]) largest = std::max(largest, *c.references[r]);
+                if (c.cells[r][k].count > 0) values.insert(values.end(), {c.cells[r][k].min, c.cells[r][k].max});
+            if (c.references[r]) values.push_back(*c.references[r]);
         }
-        const double axis = axis_end(largest);
-        auto x_of = [&](double v) { return LEFT + std::min(v / axis, 1.0) * plot_width; };
+        const ChartAxis axis = chart_axis(values, PANELS[p].lowest);
+        auto x_of = [&](double v) { return LEFT + axis_fraction(axis, v) * plot_width; };
         const int top = y + PANEL_HEADING;
         const int bottom = top + static_cast<int>(rows.size()) * row_height;
         svg << "<g class=\"panel\" data-kind=\"" << static_cast<int>(PANELS[p].kind) << "\">\n"
             << "<text class=\"panel-heading\" x=\"20\" y=\"" << y + 16 << "\" font-size=\"13\" font-weight=\"bold\">"
-            << PANELS[p].heading << "</text>\n";
-        for (int t = 0; t <= TICKS; ++t) {
-            double v = axis * t / TICKS;
-            svg << "<line x1=\"" << num(x_of(v)) << "\" y1=\"" << top - 4 << "\" x2=\"" << num(x_of(v)) << "\" y2=\""
-                << bottom << "\" stroke=\"" << (t ? "#dddddd" : "#555555") << "\"/>\n"
+            << PANELS[p].heading << (axis.logarithmic ? " (logarithmic axis)" : "") << "</text>\n";
+        const std::vector<double> ticks = axis_ticks(axis);
+        for (std::size_t t = 0; t < ticks.size(); ++t) {
+            double v = ticks[t];
+            svg << "<line class=\"tick-line\" x1=\"" << num(x_of(v)) << "\" y1=\"" << top - 4 << "\" x2=\"" << num(x_of(v))
+                << "\" y2=\"" << bottom << "\" stroke=\"" << (t ? "#dddddd" : "#555555") << "\"/>\n"
                 << "<text class=\"tick\" x=\"" << num(x_of(v)) << "\" y=\"" << bottom + 14
                 << "\" text-anchor=\"middle\">" << tick_text(v) << "</text>\n";
         }
@@ -195,10 +269,13 @@ std::string comparison_svg(const Comparison& c, std::size_t first_column, std::s
                 }
                 const std::string value = compare_number(s.median);
                 double x = x_of(s.median);
+                const std::string marks = figure_marks(s);
                 svg << "<rect class=\"bar\"" << data << attribute("data-value", value) << " x=\"" << LEFT << "\" y=\""
                     << by << "\" width=\"" << num(x - LEFT) << "\" height=\"" << BAR_HEIGHT << "\" fill=\""
-                    << COLOURS[(k - first_column) % COLOUR_COUNT] << "\"><title>" << xml_text(c.columns[k].label)
-                    << ": " << value << "</title></rect>\n";
+                    << COLOURS[(k - first_column) % COLOUR_COUNT] << "\""
+                    << (s.disturbed ? attribute("fill-opacity", num(DISTURBED_OPACITY)) + attribute("data-disturbed", "yes")
+                                    : "")
+                    << "><title>" << xml_text(c.columns[k].label) << ": " << value << marks << "</title></rect>\n";
                 double value_x = x;
                 if (s.count > 1) {
                     double ym = by + BAR_HEIGHT / 2.0;
@@ -209,13 +286,15 @@ std::string comparison_svg(const Comparison& c, std::size_t first_column, std::s
                     value_x = std::max(value_x, x_of(s.max));
                 }
                 svg << "<text class=\"value\"" << data << " x=\"" << num(value_x + 4) << "\" y=\"" << by + BAR_HEIGHT - 2
-                    << "\">" << value << (s.repeatable() ? "" : " !") << "</text>\n";
+                    << "\">" << value << marks << "</text>\n";
             }
             if (c.references[r]) {
                 double x = x_of(*c.references[r]);
-                svg << "<line class=\"reference\" x1=\"" << num(x) << "\" y1=\"" << y0 - 2 << "\" x2=\"" << num(x)
-                    << "\" y2=\"" << y0 + row_height - ROW_GAP + 1 << "\" stroke=\"black\" stroke-width=\"2\" "
-                    << "stroke-dasharray=\"4 2\"/>\n";
+                svg << "<line class=\"reference\"" << attribute("data-figure", xml_text(row.key))
+                    << attribute("data-value", compare_number(*c.references[r])) << " x1=\"" << num(x) << "\" y1=\""
+                    << y0 - 2 << "\" x2=\"" << num(x) << "\" y2=\"" << y0 + row_height - ROW_GAP + 1
+                    << "\" stroke=\"black\" stroke-width=\"2\" stroke-dasharray=\"4 2\"><title>IBM PS/2 model 95: "
+                    << compare_number(*c.references[r]) << "</title></line>\n";
             }
         }
         svg << "</g>\n";

@@ -24,6 +24,7 @@
 #include <limits>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -186,7 +187,7 @@ TEST_F(CompareTest, FailedRunsAreListedAndInNoMedian)
     expect_golden(comparison_text(compare({r1, k, r2, r3})), "like_runs_and_a_killed_run.txt");
     json j = json::parse(comparison_json(c));
     EXPECT_EQ(j["left_out"][0]["file"], "killed (ext4 on /dev/sdb)");
-    EXPECT_NE(comparison_csv(c).find("\nleft out,,killed (ext4 on /dev/sdb),0,,,,,,,ended with status 143\n"),
+    EXPECT_NE(comparison_csv(c).find("\nleft out,,killed (ext4 on /dev/sdb),0,,,,,,,,,,ended with status 143\n"),
               std::string::npos);
 }
 
@@ -203,9 +204,9 @@ TEST_F(CompareTest, UnlikeRunsOfOneDriveAreColumnsNamedByWhatDiffers)
     expect_golden(comparison_text(compare({s1, b1, s2})), "two_test_sizes.txt");
     Comparison c = compare({s1, s2, b1, file("b2.json", big_verified.dump())});
     ASSERT_EQ(c.columns.size(), 3u);
-    EXPECT_EQ(c.columns[0].label, "ext4 on /dev/sdb, 8 MB, not verified (2 runs)");
-    EXPECT_EQ(c.columns[1].label, "b1, 64 MB, not verified");
-    EXPECT_EQ(c.columns[2].label, "b2, 64 MB, verified");
+    EXPECT_EQ(c.columns[0].label, "ext4 on /dev/sdb, 8 MiB, not verified (2 runs)");
+    EXPECT_EQ(c.columns[1].label, "b1, 64 MiB, not verified");
+    EXPECT_EQ(c.columns[2].label, "b2, 64 MiB, verified");
     Comparison schemas = compare({s1, file("n.json", next_schema.dump())});
     ASSERT_EQ(schemas.columns.size(), 2u);
     EXPECT_EQ(schemas.columns[0].label, "s1, report schema 1");
@@ -334,17 +335,17 @@ TEST_F(CompareTest, GroupsAreMatchedAsPathsAndMustMatch)
     EXPECT_EQ(c.columns[0].label, "ext4 on /dev/sdb (2 runs)");
     EXPECT_EQ(c.columns[1].label, "other");
     EXPECT_EQ(c.columns[2].label, "a+b (2 runs)");
-    const Stats& drive = c.cells[4][0];  // CAD / CAM
+    const Stats& drive = c.cells[row_of(c, "app_0")][0];
     EXPECT_EQ(drive.count, 2);
     EXPECT_DOUBLE_EQ(drive.median, 105.0);
     EXPECT_NEAR(drive.spread, 1.1, 1e-12);
     EXPECT_TRUE(drive.repeatable());
-    EXPECT_FALSE(c.cells[4][2].repeatable());  // 1.3 apart
-    EXPECT_EQ(c.cells[10][2].count, 0);  // rows only reports have are missing, never 0, for results files
+    EXPECT_TRUE(c.cells[row_of(c, "app_0")][2].unrepeatable());  // 1.3 apart
+    EXPECT_EQ(c.cells[row_of(c, "time_read_64")][2].count, 0);  // rows only reports have are missing, never 0, for results files
     std::string csv = comparison_csv(c);
-    std::size_t line = csv.find("CAD / CAM,I/O per s,ext4 on /dev/sdb (2 runs),2,105,100,110");
+    std::size_t line = csv.find("Workstation Environment (CAD / CAM),I/O per s,ext4 on /dev/sdb (2 runs),2,2,105,100,110");
     ASSERT_NE(line, std::string::npos) << csv;
-    EXPECT_NE(csv.substr(line, csv.find('\n', line) - line).find(",yes,1,"), std::string::npos);
+    EXPECT_NE(csv.substr(line, csv.find('\n', line) - line).find(",yes,no,1,"), std::string::npos);
 
     // Through the command line (in the start directory): a group name written
     // another way than the argument is the same file; one that names no input
@@ -395,7 +396,7 @@ TEST_F(CompareTest, OnlyRegularFilesOfBoundedSizeAreRead)
         {"cut_json", "{\"version\": ", "not valid JSON"},
         {"deep", std::string(100000, '[') , "neither a results data file"},
         {"deep_json", "{\"a\":" + std::string(100000, '['), "not valid JSON"},
-        {"huge", "{" + std::string(MOST_INPUT_BYTES, ' ') + "}", "larger than 32 MB"},
+        {"huge", "{" + std::string(MOST_INPUT_BYTES, ' ') + "}", "larger than 32 MiB"},
     };
     std::vector<std::string> args;
     for (const Case& k : cases) args.push_back(file(k.name, k.bytes));
@@ -505,7 +506,7 @@ TEST_F(CompareTest, ChartHasPanelsAndABarWithItsValueForEveryFigure)
     EXPECT_NE(svg.find("Drives: ext4 on /dev/sdb; results data files"), std::string::npos);
     EXPECT_NE(svg.find("Runs from 2026-12-20 to 2026-12-22; results data files carry no date"), std::string::npos);
     for (const char* heading : {"Accesses and operations per second: higher is better",
-                                "Transfer rates in MB/s: higher is better", "Times in ms: lower is better"})
+                                "Transfer rates in MiB/s: higher is better", "Times in ms: lower is better"})
         EXPECT_NE(svg.find(heading), std::string::npos) << heading;
     std::regex bar("<rect class=\"bar\" data-figure=\"([^\"]+)\" data-column=\"([0-9]+)\" data-value=\"([^\"]+)\"");
     std::regex value("<text class=\"value\" data-figure=\"([^\"]+)\" data-column=\"([0-9]+)\"[^>]*>([^<]+)</text>");
@@ -517,7 +518,7 @@ TEST_F(CompareTest, ChartHasPanelsAndABarWithItsValueForEveryFigure)
     }
     for (auto it = std::sregex_iterator(svg.begin(), svg.end(), value); it != std::sregex_iterator(); ++it) {
         const Stats& s = c.cells[row_of(c, (*it)[1].str())][std::stoul((*it)[2].str())];
-        EXPECT_EQ((*it)[3].str(), compare_number(s.median) + (s.repeatable() ? "" : " !"));
+        EXPECT_EQ((*it)[3].str(), compare_number(s.median) + (s.unrepeatable() ? " !" : ""));
         EXPECT_NE(table.find(compare_number(s.median)), std::string::npos);
         values.insert((*it)[1].str() + "/" + (*it)[2].str());
     }
@@ -534,7 +535,7 @@ TEST_F(CompareTest, ChartHasPanelsAndABarWithItsValueForEveryFigure)
     json zero = report(1.0);
     zero["fat_read_latency_seconds"] = 0.0;
     Comparison z = compare({file("z.json", zero.dump())});
-    EXPECT_NE(comparison_svg(z, 0, 1, 1).find("data-figure=\"fat_read\" data-column=\"0\" data-value=\"0.0000\" x=\"210\" "
+    EXPECT_NE(comparison_svg(z, 0, 1, 1).find("data-figure=\"fat_read\" data-column=\"0\" data-value=\"0.0000\" x=\"300\" "
                                              "y=\"" ),
               std::string::npos);
     EXPECT_NE(svg.find("class=\"whisker\""), std::string::npos);
@@ -593,7 +594,7 @@ TEST_F(CompareTest, FiguresOfADisturbedMeasurementAreMarked)
     }
     std::string text = comparison_text(c);
     EXPECT_NE(text.find("~ marks a figure from a measurement that other work disturbed.\n"), std::string::npos);
-    std::size_t row = text.find("Transact. (I/O per s)");
+    std::size_t row = text.find("Transaction Environment (Transact.)");
     ASSERT_NE(row, std::string::npos);
     std::string line = text.substr(row, text.find('\n', row) - row);
     EXPECT_NE(line.find("121.0 ~ (1.10)"), std::string::npos) << line;
@@ -714,8 +715,8 @@ TEST_F(CompareTest, ExtremeFiguresGiveFiniteMediansRatiosAndSpreads)
     // Two reports of 1.7e308 accesses a second: the table shows them as they are.
     json huge = report(1.0);
     huge["applications"][0]["io_per_second"] = 1.7e308;
-    std::string table = comparison_text(compare({file("h1.json", huge.dump()), file("h2.json", huge.dump())}));
-    EXPECT_NE(table.find("1.7000e+308 [1.7000e+308-1.7000e+308] x1.00 (1.00)"), std::string::npos) << table;
+    std::string table = comparison_text(compare({file("h1.json", huge.dump()), file("h2.json", huge.dump())}), 0);
+    EXPECT_NE(table.find("1.7000e+308 [1.7000e+308-1.7000e+308] x1.00"), std::string::npos) << table;
 }
 
 TEST_F(CompareTest, ResultsFileIsReadAsTheRunWritesIt)
@@ -767,11 +768,196 @@ TEST_F(CompareTest, PercentilesOfEachRawMeasurementAreReadInMilliseconds)
     EXPECT_EQ(run.values.count("p99_write_64"), 0u);
     for (const char* key : {"p50_read_8192", "p99_read_8192", "time_read_8192"}) EXPECT_EQ(run.disturbed.count(key), 1u) << key;
     for (const char* key : {"p50_write_8192", "p99_write_8192"}) EXPECT_EQ(run.disturbed.count(key), 0u) << key;
-    // They are read, not shown: the table has no row of its own for them.
-    Comparison c = build_comparison({run}, {});
-    for (const CompareRow& row : c.rows) EXPECT_NE(row.key.rfind("p", 0), 0u) << row.key;
     // A percentile that is no figure is damage, as any figure's is.
     r["raw"][2]["write_access_times"]["p99_seconds"] = "slow";
     EXPECT_FALSE(read_compare_input(file("bad.json", r.dump()), &run, &reason));
     EXPECT_NE(reason.find("\"p99_seconds\" is not a figure"), std::string::npos) << reason;
+}
+
+TEST(ChartAxis, RoundEndsAndTheLogarithmicSpan)
+{
+    struct Case {
+        std::vector<double> values;
+        double lowest;
+        double start, end;
+        bool logarithmic;
+        int ticks;
+    };
+    const Case cases[] = {
+        {{}, 0.01, 0.0, 1.0, false, 5},                    // nothing to show
+        {{0.0, 0.0}, 0.01, 0.0, 1.0, false, 5},
+        {{0.52}, 0.01, 0.0, 0.6, false, 3},
+        {{1.0}, 0.01, 0.0, 1.0, false, 5},                 // a round value is its own end
+        {{1.0001}, 0.01, 0.0, 1.2, false, 6},
+        {{1.2}, 0.01, 0.0, 1.2, false, 6},
+        {{1.2001}, 0.01, 0.0, 1.5, false, 3},
+        {{2.4}, 0.01, 0.0, 2.5, false, 5},
+        {{2.6}, 0.01, 0.0, 3.0, false, 3},
+        {{7.9}, 0.01, 0.0, 8.0, false, 4},
+        {{8.01}, 0.01, 0.0, 10.0, false, 5},
+        {{31725.0}, 0.01, 0.0, 40000.0, false, 4},
+        {{39999.0}, 0.01, 0.0, 40000.0, false, 4},
+        {{40001.0}, 0.01, 0.0, 50000.0, false, 5},
+        {{1.0, 100.0}, 0.01, 0.0, 100.0, false, 5},        // 100 times: still linear
+        {{1.0, 100.01}, 0.01, 1.0, 1000.0, true, 3},       // just over: logarithmic
+        {{0.98, 99.0}, 0.01, 0.1, 100.0, true, 3},     // 101 times
+        {{0.0, 2.0, 150000.0}, 0.01, 1.0, 1e6, true, 6},   // a zero has no place on it
+        {{0.001, 0.5}, 0.01, 0.0, 0.5, false, 5},          // under lowest counts as lowest: 50 times
+        {{0.001, 1.5}, 0.01, 0.01, 10.0, true, 3},
+        {{0.0008, 0.3}, 0.0001, 0.0001, 1.0, true, 4},
+        {{1.7e308}, 0.01, 0.0, 1.7e308, false, 5},        // no round end above it is a number
+        {{1.0, 1.7e308}, 0.01, 1.0, 1.7e308, true, 308},
+    };
+    for (const Case& k : cases) {
+        ChartAxis a = chart_axis(k.values, k.lowest);
+        std::string what = k.values.empty() ? "none" : std::to_string(k.values.back());
+        EXPECT_EQ(a.logarithmic, k.logarithmic) << what;
+        EXPECT_NEAR(a.start, k.start, k.start * 1e-12) << what;
+        EXPECT_NEAR(a.end, k.end, k.end * 1e-12) << what;
+        EXPECT_EQ(a.ticks, k.ticks) << what;
+        std::vector<double> ticks = axis_ticks(a);
+        ASSERT_EQ(ticks.size(), static_cast<std::size_t>(k.ticks) + 1) << what;
+        EXPECT_NEAR(ticks.front(), k.start, k.start * 1e-12) << what;
+        if (std::isfinite(k.end * 10.0)) EXPECT_NEAR(ticks.back(), k.end, k.end * 1e-12) << what;
+        else EXPECT_LE(ticks.back(), k.end) << what;  // the last decade below the largest double
+        for (double v : k.values) {
+            double f = axis_fraction(a, v);
+            EXPECT_GE(f, 0.0) << what;
+            EXPECT_LE(f, 1.0) << what;
+        }
+    }
+    // Positions: linear in proportion, logarithmic by decades, held at the ends.
+    ChartAxis linear = chart_axis({31725.0}, 0.01), log = chart_axis({1.0, 150000.0}, 0.01);
+    const std::pair<double, double> linear_at[] = {{0.0, 0.0}, {10000.0, 0.25}, {40000.0, 1.0}, {50000.0, 1.0}, {-1.0, 0.0}};
+    for (const auto& [v, f] : linear_at) EXPECT_DOUBLE_EQ(axis_fraction(linear, v), f) << v;
+    const std::pair<double, double> log_at[] = {{1.0, 0.0}, {10.0, 1.0 / 6}, {1000.0, 0.5}, {1e6, 1.0}, {0.0, 0.0}, {0.5, 0.0}};
+    for (const auto& [v, f] : log_at) EXPECT_NEAR(axis_fraction(log, v), f, 1e-12) << v;
+}
+
+TEST_F(CompareTest, ChartBarsLieWhereTheirValuesAre)
+{
+    // Per second: 40 and 50 accesses, mixes 100 to 150 (the axis ends at
+    // 150), the same halved, and the reference's 5.12 to 42.95: 29 times, linear.
+    Comparison c = compare({file("a.dat", results_file("", 1.0)), file("b.dat", results_file("", 0.5))});
+    std::string svg = comparison_svg(c, 0, 1, 1);
+    auto attr = [&](const std::string& cls, const std::string& figure, int column, const char* name) {
+        std::regex element("<" + std::string(cls == "reference" ? "line" : "rect") + " class=\"" + cls +
+                           "\" data-figure=\"" + figure + "\"" + (column >= 0 ? " data-column=\"" + std::to_string(column) + "\"" : std::string()) +
+                           "[^>]* " + name + "=\"([^\"]+)\"");
+        std::smatch m;
+        EXPECT_TRUE(std::regex_search(svg, m, element)) << cls << " " << figure << " " << column << " " << name;
+        return m.empty() ? -1.0 : std::stod(m[1].str());
+    };
+    EXPECT_NE(svg.find("Accesses and operations per second: higher is better</text>"), std::string::npos);
+    const double plot = 1100 - 300 - 160;
+    struct Bar {
+        const char* figure;
+        int column;
+        double width;
+    };
+    const Bar bars[] = {{"app_5", 0, plot}, {"app_5", 1, plot / 2}, {"app_0", 0, plot * 100 / 150},
+                        {"raw_read_accesses", 0, plot * 40 / 150}, {"raw_read_accesses", 1, plot * 20 / 150}};
+    for (const Bar& b : bars) {
+        EXPECT_EQ(attr("bar", b.figure, b.column, "x"), 300) << b.figure;
+        EXPECT_NEAR(attr("bar", b.figure, b.column, "width"), b.width, 0.05) << b.figure << " " << b.column;
+        EXPECT_EQ(attr("bar", b.figure, b.column, "height"), 11) << b.figure;
+    }
+    // Bars of one figure 13 apart, figures 2 x 13 + 10 apart.
+    double top = attr("bar", "raw_read_accesses", 0, "y");
+    EXPECT_EQ(attr("bar", "raw_read_accesses", 1, "y"), top + 13);
+    EXPECT_EQ(attr("bar", "raw_write_accesses", 0, "y"), top + 36);
+    EXPECT_EQ(attr("bar", "app_0", 1, "y"), top + 2 * 36 + 13);
+    // The reference where its value is, not on the axis.
+    EXPECT_NEAR(attr("reference", "app_0", -1, "x1"), 300 + plot * 13.14 / 150, 0.05);
+
+    // A thousand times faster beside it: per second runs from 1 to 10^6 by decades.
+    Comparison far = compare({file("a.dat", results_file("", 1.0)), file("fast.dat", results_file("", 1000.0))});
+    svg = comparison_svg(far, 0, 1, 1);
+    EXPECT_NE(svg.find("Accesses and operations per second: higher is better (logarithmic axis)</text>"), std::string::npos);
+    EXPECT_NEAR(attr("bar", "app_0", 0, "width"), plot * 2 / 6, 0.05);
+    EXPECT_NEAR(attr("bar", "app_5", 1, "width"), plot * std::log10(150000.0) / 6, 0.05);
+    EXPECT_NEAR(attr("reference", "app_0", -1, "x1"), 300 + plot * std::log10(13.14) / 6, 0.05);
+    for (const char* tick : {">1</text>", ">10</text>", ">1000000</text>"}) EXPECT_NE(svg.find(tick), std::string::npos) << tick;
+}
+
+TEST(ReferenceMultiple, AsTheSummaryPrintsTheDrive)
+{
+    const std::pair<double, const char*> cases[] = {
+        {0.0041, "0.00"}, {1.0, "1.00"}, {9.99, "9.99"}, {10.0, "10.0"}, {342.04, "342.0"}, {9.99e14, "999000000000000.0"},
+        {1e15, "1.0000e+15"},
+    };
+    for (const auto& [ratio, text] : cases) EXPECT_EQ(reference_multiple(ratio * 13.14, 13.14), text) << ratio;
+}
+
+TEST_F(CompareTest, TextTableKeepsToItsWidth)
+{
+    // Six columns, a user mix with a long name, verdicts that disagree and
+    // repeated runs whose cells are wide.
+    std::vector<std::string> paths;
+    for (int k = 0; k < 3; ++k) {
+        json r = report(1.0 + 0.5 * k);
+        r["user_cases"][0]["name"] = "A mail server that takes many small writes and few long reads, all day";
+        r["read_cache"] = read_cache(k == 1 ? "about 2.1 MB" : "between 320.0 KB and 384.0 KB");
+        paths.push_back(file("g" + std::to_string(k) + ".json", r.dump()));
+    }
+    for (int k = 0; k < 4; ++k) paths.push_back(file("f" + std::to_string(k) + ".dat", results_file("", 10.0 * (k + 1))));
+    paths.push_back(file("two  blanks.dat", results_file("", 1.0)));
+    Comparison c = compare(paths);
+    ASSERT_EQ(c.columns.size(), 6u);
+    c.left_out.push_back({std::string(130, 'x'), "ended with status 1"});  // a name without a blank is broken
+    auto lines_of = [](const std::string& text) {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    };
+    auto chars = [](const std::string& s) {
+        return std::count_if(s.begin(), s.end(), [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) != 0x80; });
+    };
+    for (std::size_t width : {NARROWEST_TEXT_WIDTH, NARROWEST_TEXT_WIDTH + 1, TEXT_WIDTH, std::size_t{120}}) {
+        std::string text = comparison_text(c, width);
+        std::size_t headers = 0;
+        for (const std::string& line : lines_of(text)) {
+            EXPECT_LE(static_cast<std::size_t>(chars(line)), width) << width << ": " << line;
+            if (std::regex_match(line, std::regex(" +[0-9R]( +[0-9R])*"))) ++headers;
+        }
+        EXPECT_GT(headers, 1u) << width;  // split, never one over-wide table
+        // The long name is cut in the table, and whole in a note.
+        EXPECT_NE(text.find("  A mail server ... reads, all day [1]"), std::string::npos) << text;
+        EXPECT_NE(text.find("\n  [1]  A mail server that takes many small writes"), std::string::npos) << text;
+        EXPECT_NE(text.find("    1   disagree: between 320.0 KB and 384.0 KB (2 runs);"), std::string::npos) << text;
+        EXPECT_NE(text.find("\n  " + std::string(width - 2, 'x') + "\n    xxx"), std::string::npos) << text;
+        EXPECT_NE(text.find("\n  6   two  blanks\n"), std::string::npos) << text;  // a name that fits is kept as it is
+    }
+    // At 80 the name column is 38 wide, so a cell may take 40 characters;
+    // one wider goes below as a note.
+    const std::string raw_read_64 = "\n  Raw read 64 B" + std::string(38 - 15 + 2, ' ');
+    Stats& s = c.cells[row_of(c, "time_read_64")][0];
+    s.count = 2;  // of 3
+    std::string text = comparison_text(c, TEXT_WIDTH);
+    EXPECT_NE(text.find(raw_read_64 + "6.00 [4.00-8.00] x2.00 ! in 2 of 3 runs\n"), std::string::npos) << text;
+    s.disturbed = true;
+    text = comparison_text(c, TEXT_WIDTH);
+    EXPECT_NE(text.find(raw_read_64 + "[2]\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n  [2]  Raw read 64 B, column 1: 6.00 [4.00-8.00] x2.00 ! in 2 of 3 runs ~\n"), std::string::npos)
+        << text;
+    // No limit: one table.
+    std::string wide = comparison_text(c, 0);
+    std::size_t tables = 0;
+    for (const std::string& line : lines_of(wide))
+        if (std::regex_match(line, std::regex(" +1 +2 +3 +4 +5 +6 +R"))) ++tables;
+    EXPECT_EQ(tables, 1u) << wide;
+}
+
+TEST_F(CompareTest, WidthIsZeroOrSixtyToTenThousandColumns)
+{
+    std::string a = file("a.dat", results_file("", 1.0));
+    const std::pair<const char*, int> cases[] = {{"0", 0},     {"60", 0},  {"59", 2}, {"10000", 0}, {"10001", 2},
+                                                 {"", 2},      {"-1", 2},  {"x", 2},  {"80x", 2},   {"+80", 2},
+                                                 {"99999999999999999999999", 2}};
+    for (const auto& [value, status] : cases) {
+        std::string out;
+        EXPECT_EQ(compare_main_with({a, std::string("--width=") + value}, &out), status) << value;
+        EXPECT_EQ(out.empty(), status != 0) << value;
+    }
 }

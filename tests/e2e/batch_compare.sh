@@ -43,8 +43,10 @@ done
     > "$WORK/compare.txt" 2> "$WORK/compare.err"
 check "compare: status 0" test $? = 0
 check "compare: the two reports are one drive's runs" grep -qF "(2 runs)" "$WORK/compare.txt"
-check "compare: the results files are columns of their own" grep -qF "res1 " "$WORK/compare.txt"
-check "compare: every figure is there" grep -qF "Archiving (I/O per s)" "$WORK/compare.txt"
+check "compare: the results files are columns of their own" grep -qE "^  [0-9]+ +res1$" "$WORK/compare.txt"
+check "compare: every figure is there" grep -qF "Archive Environment (Archiving)" "$WORK/compare.txt"
+check "compare: p50 and p99 of the raw measurements" grep -qE "^  Raw write 32768 B p99 " "$WORK/compare.txt"
+check "compare: every line at most 80 columns" awk 'length($0) > 80 { exit 1 }' "$WORK/compare.txt"
 check "compare: the SVG is XML" /usr/bin/python3 -c "import sys, xml.etree.ElementTree as E; E.parse(sys.argv[1])" "$WORK/c.svg"
 "$BIN" --compare "$WORK/r1.json" --format=csv | head -1 | grep -qF "figure,unit,column"
 check "compare: CSV" test $? = 0

@@ -2,8 +2,10 @@
 # without a writer named and left out; control characters and bytes that are
 # no UTF-8 shown safely in every format; standard output that fails (a full
 # disk, a closed descriptor, a reader gone); --group names that match no
-# input; and the SVG parsed as XML, its panels, bars and values checked
-# against the JSON table of the same comparison.
+# input; the SVG parsed as XML, its panels, bars and values checked against
+# the JSON table of the same comparison; and repeated runs with access times:
+# the table within 80 columns, p50 and p99 with their spread, a figure only
+# some runs have, and the disturbed mark in every format.
 set -u
 BIN=$(readlink -f "$1")
 WORK=$(mktemp -d /tmp/quorvane-compare-XXXXXX)
@@ -58,7 +60,7 @@ check "not regular files: status 0 with the one report" test $? = 0
 check "a directory named" grep -qF "a_directory left out: a directory, not a regular file" err.txt
 check "/dev/zero named" grep -qF "/dev/zero left out: a character device, not a regular file" err.txt
 check "a FIFO without a writer named, not waited for" grep -qF "fifo left out: a FIFO, not a regular file" err.txt
-check "the report's table" grep -qF "CAD / CAM (I/O per s)" out.txt
+check "the report's table, a mix by both its names" grep -qF "Workstation Environment (CAD / CAM)" out.txt
 
 # Texts from the files reach the terminal, CSV and JSON safely.
 "$BIN" --compare res.DAT bytes.json > out.txt 2> err.txt
@@ -71,7 +73,7 @@ check "CSV: no escape byte, the cell quoted" bash -c "! grep -q $'\\e' out.csv &
 check "CSV: parses, one column name per cell" $PY -c "
 import csv, sys
 rows = list(csv.reader(open(sys.argv[1], encoding='utf-8', errors='strict')))
-assert all(len(r) == 11 for r in rows), [r for r in rows if len(r) != 11]
+assert all(len(r) == 14 for r in rows), [r for r in rows if len(r) != 14]
 assert any(r[2].startswith('res (\\\\x1B[2J\ufffdt\u00e9,\"x\"') for r in rows)" out.csv
 "$BIN" --compare res.DAT bytes.json --format=json --svg=hostile.svg > out.json
 check "JSON: valid UTF-8 that parses, bytes replaced, the rest kept" $PY -c "
@@ -129,11 +131,11 @@ assert texts["left-out"] == "Left out of the medians: killed (ext4 on /dev/sdb),
 assert texts["drives"] == "Drives: ext4 on /dev/sdb; results data files", texts
 assert texts["dates"] == "Runs from 2026-12-21 to 2026-12-23; results data files carry no date", texts
 panels = svg.findall(NS + "g")
-headings = [p.find(NS + "text").text for p in panels]
+headings = [p.find(NS + "text").text.replace(" (logarithmic axis)", "") for p in panels]
 assert headings == ["Accesses and operations per second: higher is better",
-                    "Transfer rates in MB/s: higher is better", "Times in ms: lower is better"], headings
+                    "Transfer rates in MiB/s: higher is better", "Times in ms: lower is better"], headings
 units = {"Accesses and operations per second: higher is better": ("accesses/s", "I/O per s"),
-         "Transfer rates in MB/s: higher is better": ("MB/s",), "Times in ms: lower is better": ("ms",)}
+         "Transfer rates in MiB/s: higher is better": ("MiB/s",), "Times in ms: lower is better": ("ms",)}
 rows = {r["figure"] + " (" + r["unit"] + ")": r for r in table["rows"] if r["unit"]}
 seen = 0
 for panel, heading in zip(panels, headings):
@@ -159,11 +161,81 @@ for panel, heading in zip(panels, headings):
                 continue
             assert bars[at].get("data-value") == number(cell["median"]), (at, bars[at].get("data-value"), cell)
             shown = values[at].split(" ")
-            assert shown[0] == number(cell["median"]) and (shown[1:] == ["!"]) == (not cell["repeatable"]), (at, values[at])
+            assert shown[0] == number(cell["median"]) and (shown[1:] == ["!"]) == (cell["repeatable"] is False), (at, values[at])
             if cell["median"] == 0:
                 assert float(bars[at].get("width")) == 0, at
 assert seen == len(rows), (seen, len(rows))
 EOF
+
+# Three runs of one drive with access times: the 512-byte reads of the second
+# disturbed, a write access rate that only the first has, read caches that
+# disagree at length; beside them two results files.
+$PY - <<'EOF'
+import json
+def times(ms, disturbed=False):
+    return {"count": 100, "p50_seconds": ms / 1000.0, "p99_seconds": 4 * ms / 1000.0, "disturbed": disturbed}
+def report(n, scale):
+    r = json.load(open("r1.json"))
+    r["schema_version"] = 2
+    r["raw_overhead"]["write_accesses_per_second"] = 50.0 if n == 1 else None
+    for row in r["raw"]:
+        row["read_access_times"] = times(3.0 * scale, disturbed=(n == 2 and row["record_bytes"] == 512))
+        row["write_access_times"] = times(5.0 * scale)
+    r["read_cache"] = {"verdict": "between", "lower_bytes": 1, "upper_bytes": 2,
+                       "text": ["between 320.0 KB and 384.0 KB", "about 2.1 MB", "between 320.0 KB and 384.0 KB"][n - 1]}
+    return r
+for n, scale in enumerate((1.0, 1.5, 1.1), 1):
+    json.dump(report(n, scale), open("t%d.json" % n, "w"))
+EOF
+cp res.DAT res2.DAT
+"$BIN" --compare t1.json t2.json t3.json r1.json res.DAT res2.DAT > wide.txt 2> err.txt
+check "access times: status 0" test $? = 0
+check "every line at most 80 columns" $PY -c "
+import sys
+lines = open(sys.argv[1], encoding='utf-8').read().split('\n')
+assert max(len(l) for l in lines) <= 80, [l for l in lines if len(l) > 80]
+assert len(lines) > 40" wide.txt
+check "columns named by number with a key" grep -qE '^  1   ext4 on /dev/sdb, report schema 2 \(3 runs\)$' wide.txt
+check "p50 and p99 with their spread over the runs" bash -c "
+grep -qE '^  Raw read 512 B p50 +3\.30 \[3\.00-4\.50\] x1\.50 ! ~' wide.txt &&
+grep -qE '^  Raw write 8192 B p99 +22\.00 \[20\.00-30\.00\] x1\.50 !' wide.txt"
+check "a figure of one run in three said so" grep -qE '^  Raw write +50\.00 in 1 of 3 runs( |$)' wide.txt
+check "the disagreeing verdicts below the table" grep -qE '^    1   disagree: between 320\.0 KB and 384\.0 KB \(2 runs\); about 2\.1 MB' wide.txt
+check "the reference as the summary shows the drive" grep -qE '^  Workstation Environment \(CAD / CAM\) +13\.14 \(1: 7\.61x\)' wide.txt
+"$BIN" --compare t1.json t2.json t3.json --format=csv > t.csv
+check "CSV: n of m runs, not repeatable, the disturbed mark" $PY -c "
+import csv, sys
+rows = {(r['figure'], r['unit']): r for r in csv.DictReader(open(sys.argv[1])) if r['column'] != 'reference'}
+w = rows[('Raw write', 'accesses/s')]
+assert (w['runs'], w['of_runs'], w['repeatable'], w['disturbed']) == ('1', '3', '', 'no'), w
+p = rows[('Raw read 512 B p50', 'ms')]
+assert (p['runs'], p['repeatable'], p['disturbed'], p['median']) == ('3', 'no', 'yes', '3.3000000000000003'), p
+assert rows[('Raw read 64 B p50', 'ms')]['disturbed'] == 'no'
+assert rows[('Workstation Environment (CAD / CAM)', 'I/O per s')]['ratio_to_reference'].startswith('7.61')" t.csv
+"$BIN" --compare t1.json t2.json t3.json --format=json --svg=t.svg > t.json
+check "JSON: n of m runs never repeatable, the disturbed mark" $PY -c "
+import json, sys
+rows = {r['key']: r for r in json.load(open(sys.argv[1]))['rows']}
+w = rows['raw_write_accesses']['cells'][0]
+assert (w['runs'], w['of_runs'], w['repeatable'], w['disturbed']) == (1, 3, None, False), w
+p = rows['p99_read_512']['cells'][0]
+assert (p['runs'], p['repeatable'], p['disturbed']) == (3, False, True) and abs(p['median'] - 13.2) < 1e-9, p
+assert rows['time_read_512']['cells'][0]['disturbed'] is True" t.json
+check "SVG: the marks at the values, a disturbed bar pale" $PY -c "
+import sys, xml.etree.ElementTree as E
+NS = '{http://www.w3.org/2000/svg}'
+svg = E.parse(sys.argv[1]).getroot()
+value = {e.get('data-figure'): e.text for e in svg.iter(NS + 'text') if e.get('class') == 'value'}
+bar = {e.get('data-figure'): e for e in svg.iter(NS + 'rect') if e.get('class') == 'bar'}
+assert value['p50_read_512'] == '3.30 ! ~', value['p50_read_512']
+assert value['raw_write_accesses'] == '50.00 in 1 of 3 runs', value['raw_write_accesses']
+assert bar['p50_read_512'].get('data-disturbed') == 'yes' and bar['p50_read_64'].get('data-disturbed') is None
+legend = [e.text for e in svg.iter(NS + 'text') if e.get('class') == 'legend']
+assert any(t.startswith('~ after a value') for t in legend) and any(t.startswith('in n of m runs') for t in legend), legend" t.svg
+"$BIN" --compare t1.json t2.json t3.json r1.json res.DAT --width=0 > one.txt
+check "--width=0: one table however wide" bash -c "test \$(grep -c '^ *1  *2  *3  *R\$' one.txt) = 1 && awk 'length(\$0) > 80 { n++ } END { exit !n }' one.txt"
+"$BIN" --compare t1.json --width=59 > out.txt 2> err.txt
+check "--width under 60: status 2, said" bash -c "test $? = 2 && grep -qF 'quorvane: --width is 0' err.txt && test ! -s out.txt"
 
 if [ "$failures" -eq 0 ]; then echo "1 passed, 0 failed"; exit 0; fi
 echo "0 passed, 1 failed"

@@ -1,6 +1,7 @@
 // The check both comparison fuzz targets make: whatever the bytes, reading
 // them never throws, and every output of a comparison of the run (twice, as
-// repeated runs) is valid UTF-8 without control characters, its JSON parses.
+// repeated runs) is valid UTF-8 without control characters, its JSON parses,
+// and the table's lines are at most TEXT_WIDTH characters.
 #pragma once
 #include "common/byte_text.h"
 #include "compare/compare.h"
@@ -34,7 +35,14 @@ inline void fuzz_compare_input(const std::string& bytes)
     std::vector<CompareInput> runs = {run, run};
     runs[1].path = "fuzz2";
     Comparison c = build_comparison(runs, {});
-    check_compare_output(comparison_text(c), false);
+    const std::string text = comparison_text(c);
+    check_compare_output(text, false);
+    // Every line of the table keeps to its width, whatever the files' texts.
+    std::size_t line_chars = 0;
+    for (char ch : text) {
+        if (ch == '\n') line_chars = 0;
+        else if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80 && ++line_chars > TEXT_WIDTH) __builtin_trap();
+    }
     check_compare_output(comparison_csv(c), false);
     check_compare_output(comparison_json(c), true);
     if (!c.columns.empty()) check_compare_output(comparison_svg(c, 0, 1, 1), false);
