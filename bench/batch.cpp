@@ -162,6 +162,7 @@ void batch_phase(const char* name)
     measurement = 0;
     current_what[0] = '\0';
     unit_start = now;
+    if (Quiet_Mode) return;
     char line[TEXT_CHARS + 32];
     std::snprintf(line, sizeof line, "quorvane: %s\n", name);
     console_write(line);
@@ -190,7 +191,7 @@ void batch_measurement(const char* what)
 
 void batch_progress()
 {
-    if (!Batch_Mode || phase < 0) return;
+    if (!Batch_Mode || Quiet_Mode || phase < 0) return;
     const Phase& p = plan[static_cast<std::size_t>(phase)];
     double now = run_seconds();
     // The share: finished phases and measurements at their planned weights,
@@ -232,7 +233,7 @@ void batch_progress()
 
 void batch_finish()
 {
-    if (!Batch_Mode) return;
+    if (!Batch_Mode || Quiet_Mode) return;
     char took[32];
     print_minutes(took, sizeof took, run_seconds());
     char line[64];

@@ -2,7 +2,7 @@
 // most every 5 seconds a line with the phase, the measurement within it, the
 // share of the whole run done, the time left and the time so far, and at the
 // end a line with the run's length. Plain text, no control codes. Nothing
-// outside batch runs.
+// outside batch runs, and with -q only the notes.
 //
 // The time left comes from a plan of the run made from the time budgets: what
 // each probe and each measurement should take, corrected by what the
