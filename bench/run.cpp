@@ -278,6 +278,10 @@ void say_largest_file_size(int asked_mb)
     std::snprintf(line, sizeof line, "-S%d is more than the largest test file: the test file is %d MiB", asked_mb,
                   MAX_FILE_SIZE_MB);
     report_warning(line);
+    if (Batch_Mode) {
+        batch_note(line);
+        return;
+    }
     char said[160];
     std::snprintf(said, sizeof said, "Quorvane: %s\n", line);
     console_write(said);
