@@ -1,13 +1,14 @@
-// Progress of a batch run on standard error: a line when a phase starts, at
-// most every 5 seconds a line with the phase, the measurement within it, the
-// share of the whole run done, the time left and the time so far, and at the
-// end a line with the run's length. Plain text, no control codes. Nothing
-// outside batch runs, and with -q only the notes.
+// Progress of a run. A batch run writes on standard error a line when a
+// phase starts, at most every 5 seconds a line with the phase, the
+// measurement within it, the share of the whole run done, the time left and
+// the time so far, and at the end a line with the run's length: plain text,
+// no control codes, and with -q only the notes. A terminal run shows the
+// phase, the share done and the time left in the terminal's title while it
+// measures, and gives the title back at the end.
 //
-// The time left comes from a plan of the run made from the time budgets: what
-// each probe and each measurement should take, corrected by what the
-// measurements done so far took. The share done counts the plan's fixed
-// weights, so it only grows.
+// The time left comes from a plan of the run made from the time budgets
+// (progress_plan.h), corrected by what the measurements done so far took.
+// The share done counts the plan's fixed weights, so it only grows.
 #pragma once
 
 // Plans the run from the budgets, the test file size and the user test-case
@@ -19,6 +20,8 @@ void batch_phase(const char* name);
 void batch_measurement(const char* what);
 // The reporter the platform calls while the run works.
 void batch_progress();
+// The measurements are over: the terminal gets its title back.
+void batch_measuring_done();
 // The last line: how long the run took.
 void batch_finish();
 

@@ -583,6 +583,7 @@ int quorvane_main(int argc, char** argv)
     Raw_Decent_Time = raw_budget;
 
     run_suites(read_rate, write_rate);
+    batch_measuring_done();
 
     // The trailer and the results are written with the fill file gone, so
     // that they never meet a drive it fills.
