@@ -23,6 +23,7 @@ double actual_timed = 0.0, planned_timed = 0.0;  // measurements finished so far
 int last_share = 0;
 bool planned = false;
 bool measuring = false;       // between the plan and the end of the measurements
+double last_fill_seconds = -1.0;  // how long the last cache fill took; -1 before the first
 char current_what[TEXT_CHARS] = "";
 
 int find_phase(const char* name)
@@ -32,9 +33,11 @@ int find_phase(const char* name)
     return -1;
 }
 
-// Seconds one cache fill should take at the write rate of the creation.
+// Seconds one cache fill should take: as long as the last one, or before the
+// first, its size at the write rate of the creation.
 double fill_seconds()
 {
+    if (last_fill_seconds >= 0.0) return last_fill_seconds;
     const std::optional<double>& rate = Run_Report.write_rate_bytes_per_second;
     if (Cache_File_Size <= 0 || !rate || *rate <= 0.0) return 0.0;
     return static_cast<double>(Cache_File_Size) / *rate;
@@ -114,6 +117,7 @@ void batch_plan()
     measurement = 0;
     actual_timed = planned_timed = 0.0;
     last_share = 0;
+    last_fill_seconds = -1.0;
     current_what[0] = '\0';
     planned = true;
     measuring = true;
@@ -175,6 +179,13 @@ void batch_progress()
     std::snprintf(line, sizeof line, "quorvane:   %s%s: %d%% of the run done, %s left, %s so far\n",
                   plan[static_cast<std::size_t>(phase)].name, what, share, left_text, so_far);
     console_write(line);
+}
+
+void batch_fill_cache()
+{
+    double start = run_seconds();
+    fill_cache();
+    last_fill_seconds = run_seconds() - start;
 }
 
 void batch_measuring_done()

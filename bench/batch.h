@@ -20,6 +20,9 @@ void batch_phase(const char* name);
 void batch_measurement(const char* what);
 // The reporter the platform calls while the run works.
 void batch_progress();
+// Flushes the caches (fill_cache) before a measurement, and keeps how long
+// that took for the plan of the fills still to come.
+void batch_fill_cache();
 // The measurements are over: the terminal gets its title back.
 void batch_measuring_done();
 // The last line: how long the run took.

@@ -38,7 +38,7 @@ double get_FAT_latency(int write)
     int16_t write_share = write ? 100 : 0;
     uint8_t* read_buffer = write ? nullptr : temp_read0;
     uint8_t* write_buffer = write ? temp_write0 : nullptr;
-    fill_cache();
+    batch_fill_cache();
     if (Escape_Test) return CANCELLED_TIME;
     double near_time, far_time;
     batch_measurement(write ? "writes in the first quarter" : "reads in the first quarter");

@@ -26,6 +26,10 @@ constexpr int TYPICAL_RUNS = 5;
 // logarithmic scale), and the runs before that add a ninth of it.
 constexpr double LAST_RUNS_IN_BUDGETS = 2.0 + 0.39 * 10.0 / 9.0;
 constexpr double SHARE_BEFORE_END = 0.95;  // a running unit never shows as done
+// One measurement's length strays by a fifth either way (where its ladder of
+// runs lands), so the first ones say little about the rest: the plan counts
+// in the correction as if this share of the measurements had run at it.
+constexpr double CORRECTION_PRIOR_SHARE = 0.25;
 }  // namespace
 
 double planned_measurement_seconds(double budget_seconds)
@@ -52,9 +56,10 @@ RunPlan plan_run(const PlanSettings& s)
 
 double phase_weight(const PlanPhase& p) { return (p.measurements == 0 ? 1 : p.measurements) * p.weight + p.extra; }
 
-double measurement_correction(double actual_seconds, double planned_seconds)
+double measurement_correction(double actual_seconds, double planned_seconds, double prior_seconds)
 {
-    return planned_seconds > 0.0 ? actual_seconds / planned_seconds : 1.0;
+    double weight = planned_seconds + prior_seconds;
+    return weight > 0.0 ? (actual_seconds + prior_seconds) / weight : 1.0;
 }
 
 namespace {
@@ -71,7 +76,11 @@ int units_of(const PlanPhase& p) { return p.measurements == 0 ? 1 : p.measuremen
 ProgressEstimate estimate_progress(const RunPlan& plan, const PlanPosition& at)
 {
     const PlanPhase& p = plan[static_cast<std::size_t>(at.phase)];
-    const double correction = measurement_correction(at.actual_timed_seconds, at.planned_timed_seconds);
+    double measurements_planned = 0.0;
+    for (const PlanPhase& q : plan)
+        if (q.measurements > 0) measurements_planned += q.measurements * q.weight;
+    const double correction = measurement_correction(at.actual_timed_seconds, at.planned_timed_seconds,
+                                                     CORRECTION_PRIOR_SHARE * measurements_planned);
     const double unit_plan = planned_unit(p, correction, at.fill_seconds);
 
     // The share: finished phases and measurements at their planned weights,

@@ -41,8 +41,10 @@ struct PlanPosition {
     double fill_seconds;  // one cache fill at the creation's write rate
 };
 
-// How much longer than planned the measurements take, from those finished.
-double measurement_correction(double actual_seconds, double planned_seconds);
+// How much longer than planned the measurements take, from those finished
+// (what they took and what was planned for them), drawn towards the plan as
+// if prior_seconds more had run exactly as planned.
+double measurement_correction(double actual_seconds, double planned_seconds, double prior_seconds);
 
 struct ProgressEstimate {
     double done_fraction;  // of the plan's fixed weights, below 1 while the run works

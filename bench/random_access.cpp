@@ -148,7 +148,7 @@ int get_average(DriveStream* stream, RawAccessRow* rows)
             std::snprintf(what, sizeof what, kind == 0 ? "%ld-byte reads" : "%ld-byte writes",
                           static_cast<long>(rows[k].record_size));
             batch_measurement(what);
-            fill_cache();
+            batch_fill_cache();
             if (Escape_Test) return 0;
             double t;
             prolonged_random_access_test(stream, 0, file_bytes, temp_read0, temp_write0, rows[k].record_size,

@@ -102,7 +102,7 @@ int do_application_tests()
         set_active_window(&result);
         print_in_window("%-25s ", working.name);
         batch_measurement(working.name);
-        fill_cache();
+        batch_fill_cache();
         prolonged_do_one_case(fp0, temp_read0, temp_write0, &working, -1);
         test.test_case.measured_time = working.measured_time;
         test.io_per_second = 1.0 / working.measured_time;
@@ -166,7 +166,7 @@ int do_test_cases()
             set_active_window(&result);
             print_in_window("%s : ", test_case.name);
             batch_measurement(test_case.name);
-            fill_cache();
+            batch_fill_cache();
             prolonged_do_one_case(fp0, temp_read0, temp_write0, &test_case, -1);
             set_active_window(&result);
             if (test_case.measured_time == CANCELLED_TIME) {
