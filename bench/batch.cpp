@@ -20,6 +20,7 @@ int phase = -1;               // index into plan; -1 before the first phase
 int measurement = 0;          // 1-based within the phase; 0 before the first
 double unit_start = 0.0;      // when the running phase or measurement began
 double actual_timed = 0.0, planned_timed = 0.0;  // measurements finished so far
+double actual_probes = 0.0, planned_probes = 0.0;  // probes finished so far
 int last_share = 0;
 bool planned = false;
 bool measuring = false;       // between the plan and the end of the measurements
@@ -43,11 +44,17 @@ double fill_seconds()
     return static_cast<double>(Cache_File_Size) / *rate;
 }
 
-// The measurement that ran until now counts towards the correction.
+// The probe or measurement that ran until now counts towards the corrections.
 void finish_unit(double now)
 {
-    if (phase < 0 || measurement == 0) return;
+    if (phase < 0) return;
     const PlanPhase& p = plan[static_cast<std::size_t>(phase)];
+    if (p.measurements == 0) {
+        actual_probes += now - unit_start;
+        planned_probes += p.weight;
+        return;
+    }
+    if (measurement == 0) return;
     actual_timed += now - unit_start;
     planned_timed += p.weight + p.fills * fill_seconds();
 }
@@ -79,7 +86,7 @@ void print_minutes(char* text, std::size_t size, double seconds)
 int share_and_time_left(double now, char* left_text, std::size_t size)
 {
     ProgressEstimate e = estimate_progress(plan, {phase, measurement, now - unit_start, actual_timed, planned_timed,
-                                                  fill_seconds()});
+                                                  fill_seconds(), actual_probes, planned_probes});
     int share = static_cast<int>(100.0 * e.done_fraction);
     if (share > 99) share = 99;
     if (share < last_share) share = last_share;
@@ -115,7 +122,7 @@ void batch_plan()
     plan = plan_run({Raw_Decent_Time, Application_Decent_Time, Volume_Info.file_size, user_case_count()});
     phase = -1;
     measurement = 0;
-    actual_timed = planned_timed = 0.0;
+    actual_timed = planned_timed = actual_probes = planned_probes = 0.0;
     last_share = 0;
     last_fill_seconds = -1.0;
     current_what[0] = '\0';

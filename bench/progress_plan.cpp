@@ -63,11 +63,15 @@ double measurement_correction(double actual_seconds, double planned_seconds, dou
 }
 
 namespace {
+struct Corrections {
+    double measurements, probes;
+};
+
 // What a probe or one measurement of the phase should take from its start.
-double planned_unit(const PlanPhase& p, double correction, double fill_seconds)
+double planned_unit(const PlanPhase& p, Corrections c, double fill_seconds)
 {
-    if (p.measurements == 0) return p.weight;
-    return p.weight * correction + p.fills * fill_seconds;
+    if (p.measurements == 0) return p.weight * c.probes;
+    return p.weight * c.measurements + p.fills * fill_seconds;
 }
 
 int units_of(const PlanPhase& p) { return p.measurements == 0 ? 1 : p.measurements; }
@@ -79,8 +83,12 @@ ProgressEstimate estimate_progress(const RunPlan& plan, const PlanPosition& at)
     double measurements_planned = 0.0;
     for (const PlanPhase& q : plan)
         if (q.measurements > 0) measurements_planned += q.measurements * q.weight;
-    const double correction = measurement_correction(at.actual_timed_seconds, at.planned_timed_seconds,
-                                                     CORRECTION_PRIOR_SHARE * measurements_planned);
+    // The probes are timed accesses, each two ticks apart from its work on a
+    // quiet machine; a busy one wakes late for some edges and waits for the
+    // next. The probes done tell how late, for those to come.
+    const Corrections correction = {measurement_correction(at.actual_timed_seconds, at.planned_timed_seconds,
+                                                           CORRECTION_PRIOR_SHARE * measurements_planned),
+                                    measurement_correction(at.actual_probe_seconds, at.planned_probe_seconds, 0.0)};
     const double unit_plan = planned_unit(p, correction, at.fill_seconds);
 
     // The share: finished phases and measurements at their planned weights,

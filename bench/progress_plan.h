@@ -38,7 +38,9 @@ struct PlanPosition {
     double unit_seconds;  // how long the running probe or measurement has run
     // The measurements finished so far: what they took, what the plan gave them.
     double actual_timed_seconds, planned_timed_seconds;
-    double fill_seconds;  // one cache fill at the creation's write rate
+    double fill_seconds;  // one cache fill
+    // The probes finished so far: what they took, what the plan gave them.
+    double actual_probe_seconds, planned_probe_seconds;
 };
 
 // How much longer than planned the measurements take, from those finished

@@ -100,20 +100,20 @@ TEST(ProgressPlan, ShareAndTimeLeftFromWhereTheRunStands)
         double share, left;
     };
     const Case cases[] = {
-        {"start", {0, 0, 0.0, 0.0, 0.0, 0.0}, 0.0, 10.0 + 2 * 20.0},
-        {"probe half done", {0, 0, 5.0, 0.0, 0.0, 0.0}, 5.0 / 50, 5.0 + 40.0},
+        {"start", {0, 0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}, 0.0, 10.0 + 2 * 20.0},
+        {"probe half done", {0, 0, 5.0, 0.0, 0.0, 0.0, 0.0, 0.0}, 5.0 / 50, 5.0 + 40.0},
         // A running unit counts up to 0.95 of its plan, never as done.
-        {"probe at 0.94", {0, 0, 9.4, 0.0, 0.0, 0.0}, 9.4 / 50, 0.6 + 40.0},
-        {"probe at 0.96", {0, 0, 9.6, 0.0, 0.0, 0.0}, 9.5 / 50, 0.4 + 40.0},
-        {"probe overrun", {0, 0, 30.0, 0.0, 0.0, 0.0}, 9.5 / 50, 40.0},
+        {"probe at 0.94", {0, 0, 9.4, 0.0, 0.0, 0.0, 0.0, 0.0}, 9.4 / 50, 0.6 + 40.0},
+        {"probe at 0.96", {0, 0, 9.6, 0.0, 0.0, 0.0, 0.0, 0.0}, 9.5 / 50, 0.4 + 40.0},
+        {"probe overrun", {0, 0, 30.0, 0.0, 0.0, 0.0, 0.0, 0.0}, 9.5 / 50, 40.0},
         // Before its first measurement a suite counts nothing of its own.
-        {"suite before its first", {1, 0, 3.0, 0.0, 0.0, 0.0}, 10.0 / 50, 17.0 + 20.0},
+        {"suite before its first", {1, 0, 3.0, 0.0, 0.0, 0.0, 0.0, 0.0}, 10.0 / 50, 17.0 + 20.0},
         // The fills come on top of each measurement's plan.
-        {"first measurement, fill of 2 s", {1, 1, 11.0, 0.0, 0.0, 2.0}, (10.0 + 11.0 / 22.0 * 20.0) / 50, 11.0 + 22.0},
+        {"first measurement, fill of 2 s", {1, 1, 11.0, 0.0, 0.0, 2.0, 0.0, 0.0}, (10.0 + 11.0 / 22.0 * 20.0) / 50, 11.0 + 22.0},
         // The second measurement after a first that took 30 s of its 22:
         // without a prior the correction would be 30/22; the plan's own 40 s
         // (a quarter of them, 10 s) draw it to 40/32.
-        {"second after a slow first", {1, 2, 5.0, 30.0, 22.0, 2.0}, (10.0 + 20.0 + 5.0 / 27.0 * 20.0) / 50,
+        {"second after a slow first", {1, 2, 5.0, 30.0, 22.0, 2.0, 0.0, 0.0}, (10.0 + 20.0 + 5.0 / 27.0 * 20.0) / 50,
          20.0 * 40.0 / 32.0 + 2.0 - 5.0},
     };
     for (const Case& c : cases) {
@@ -121,5 +121,28 @@ TEST(ProgressPlan, ShareAndTimeLeftFromWhereTheRunStands)
         ProgressEstimate e = estimate_progress(p, c.at);
         EXPECT_NEAR(e.done_fraction, c.share, 1e-9);
         EXPECT_NEAR(e.left_seconds, c.left, 1e-9);
+    }
+}
+
+TEST(ProgressPlan, ProbesToComeTakeAsLongAsThoseDoneAgainstTheirPlan)
+{
+    RunPlan p = small_plan();
+    p[1] = {"second probe", 0, 4.0, 0.0, 0.0};  // the suite moves behind it
+    p[2] = {"suite", 2, 20.0, 1.0, 0.0};
+    struct Case {
+        const char* where;
+        PlanPosition at;
+        double left;
+    };
+    const Case cases[] = {
+        {"on plan", {1, 0, 1.0, 0.0, 0.0, 0.0, 10.0, 10.0}, 3.0 + 40.0},
+        {"the first took 1.5 times its plan", {1, 0, 1.0, 0.0, 0.0, 0.0, 15.0, 10.0}, 5.0 + 40.0},
+        {"the first took half its plan", {1, 0, 1.0, 0.0, 0.0, 0.0, 5.0, 10.0}, 1.0 + 40.0},
+        // The measurements keep their own correction.
+        {"in the suite", {2, 1, 0.0, 0.0, 0.0, 0.0, 15.0, 10.0}, 40.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        EXPECT_NEAR(estimate_progress(p, c.at).left_seconds, c.left, 1e-9);
     }
 }
