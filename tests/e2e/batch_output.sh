@@ -25,7 +25,7 @@ run_until() {
     done
     kill -TERM $run 2>/dev/null
     wait $run
-    echo "$name: status $?"
+    check "$name: status 143 after SIGTERM" test $? = 143
 }
 
 run_until plain
@@ -45,7 +45,6 @@ for quiet in -q --quiet; do
     check "$quiet: the warning is said" grep -qxF "quorvane: tmpfs: memory, not a drive" "$err"
     check "$quiet: no progress or phase line" bash -c "! grep -qE '% of the run done|^quorvane: (creating|read|FAT|the run took)' '$err'"
 done
-cat "$WORK/quiet-q.err"
 
 # -S: 1024 MB is the largest test file; more is said (the run on 64 MB
 # then fails to make the file, as with -S1024).
