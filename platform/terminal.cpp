@@ -247,6 +247,10 @@ public:
         for (const char* c = text; *c && n + 1 < sizeof shown; ++c)
             shown[n++] = *c >= 0x20 && *c < 0x7F ? *c : '?';
         shown[n] = '\0';
+        // A timed loop polls this about once a second: the terminal hears
+        // only of a change.
+        if (title_pushed_ && shown_title_ == shown) return;
+        shown_title_ = shown;
         std::string out;
         if (!title_pushed_) out += "\033[22;0t";
         title_pushed_ = true;
@@ -384,6 +388,7 @@ private:
     {
         if (!title_pushed_) return;
         title_pushed_ = false;
+        shown_title_.clear();
         write_all(status_line_off_ + "\033[23;0t");
     }
 
@@ -567,6 +572,7 @@ private:
     TitleKind title_kind_ = TitleKind::NONE;
     bool title_pushed_ = false;
     std::string status_line_to_, status_line_from_, status_line_off_;
+    std::string shown_title_;
     uint16_t shown_[SCREEN_CELLS];
     std::string deferred_;
 };
