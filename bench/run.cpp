@@ -270,6 +270,7 @@ void note_measuring_stream(DriveStream* stream)
     unit_text(unit, unit_part, sizeof unit_part);
     print_to_log("Measuring stream: %s%s\n", r.io_mode.c_str(), unit_part);
 }
+
 // A larger -S is taken as the largest test file; the user hears of it (a
 // terminal run says it once the terminal is restored).
 void say_largest_file_size(int asked_mb)
