@@ -17,8 +17,26 @@ all:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target quorvane
 
+# The program's status is said in words; make itself ends with 0 once the
+# program ran, so that a user break does not read like a failed build.
+# (Scripts that need the status run build/quorvane itself.)
 run: all
-	./$(BUILD)/quorvane $(ARGS)
+	@./$(BUILD)/quorvane $(ARGS); status=$$?; \
+	case $$status in \
+	0) exit 0 ;; \
+	1) words="a measurement or a file failed, or the run could not go on (said above)" ;; \
+	2) words="the command line was refused (said above)" ;; \
+	48|49) words="the test file could not be made or reopened" ;; \
+	51) words="a file named is the test file or the cache fill file" ;; \
+	52) words="the test file and the cache fill file do not fit on the drive" ;; \
+	102) words="broken by the user during set-up" ;; \
+	129) words="ended by SIGHUP" ;; \
+	130) words="ended by Ctrl-C" ;; \
+	131) words="ended by Ctrl-\\" ;; \
+	143) words="ended by SIGTERM" ;; \
+	*) words="see EXIT STATUS in quorvane(1)" ;; \
+	esac; \
+	echo "make run: quorvane ended with status $$status: $$words"
 
 # Everything, with warnings as errors, built and tested; then again under
 # ASan and UBSan. The sanitizer build and its tests go on while the first
@@ -71,11 +89,17 @@ fuzz:
 		printf "%s\n" "$$said"; exit $$status'
 
 # PREFIX (default /usr/local) and DESTDIR as usual.
-install: all
-	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+# The program stripped, the man page and the JSON report's schema, from the
+# build in BUILD (of whatever type; a missing one is made as by make all).
+install:
+	@[ -f $(BUILD)/build.ninja ] || $(MAKE) all
+	cmake --build $(BUILD) -j $(JOBS) --target quorvane
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 uninstall:
-	rm -f $(DESTDIR)$(PREFIX)/bin/quorvane $(DESTDIR)$(PREFIX)/share/man/man1/quorvane.1
+	rm -f $(DESTDIR)$(PREFIX)/bin/quorvane $(DESTDIR)$(PREFIX)/share/man/man1/quorvane.1 \
+		$(DESTDIR)$(PREFIX)/share/quorvane/report.schema.json
+	rmdir $(DESTDIR)$(PREFIX)/share/quorvane 2>/dev/null || true
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)

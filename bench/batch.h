@@ -1,14 +1,16 @@
-// Progress of a batch run on standard error: a line when a phase starts, at
-// most every 5 seconds a line with the phase, the measurement within it, the
-// share of the whole run done, the time left and the time so far, and at the
-// end a line with the run's length. Plain text, no control codes. Nothing
-// outside batch runs.
+// Progress of a run. A batch run writes on standard error a line when a
+// phase starts, at most every 5 seconds a line with the phase, the
+// measurement within it, the share of the whole run done, the time left and
+// the time so far, and at the end a line with the run's length: plain text,
+// no control codes, and with -q only the notes. A terminal run shows the
+// phase, the share done and the time left in the terminal's title while it
+// measures, and gives the title back at the end.
 //
-// The time left comes from a plan of the run made from the time budgets: what
-// each probe and each measurement should take, corrected by what the
-// measurements done so far took. The share done counts the plan's fixed
-// weights, so it only grows.
+// The time left comes from a plan of the run made from the time budgets
+// (progress_plan.h), corrected by what the measurements done so far took.
+// The share done counts the plan's fixed weights, so it only grows.
 #pragma once
+#include <string>
 
 // Plans the run from the budgets, the test file size and the user test-case
 // file; called once the drive is chosen.
@@ -19,6 +21,12 @@ void batch_phase(const char* name);
 void batch_measurement(const char* what);
 // The reporter the platform calls while the run works.
 void batch_progress();
+// Flushes the caches before the measurement named, whose figure lies at the
+// JSON pointer figure (fill_cache_before), and keeps how long that took for
+// the plan of the fills still to come.
+void batch_fill_cache(const char* measurement, const std::string& figure);
+// The measurements are over: the terminal gets its title back.
+void batch_measuring_done();
 // The last line: how long the run took.
 void batch_finish();
 

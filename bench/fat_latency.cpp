@@ -5,7 +5,6 @@
 #include "basicui/basicui.h"
 #include "bench/batch.h"
 #include "bench/random_access.h"
-#include "cache/cache_fill.h"
 #include "data/window_records.h"
 #include "file_io/disk_access.h"
 #include "file_io/volume.h"
@@ -38,8 +37,8 @@ double get_FAT_latency(int write)
     int16_t write_share = write ? 100 : 0;
     uint8_t* read_buffer = write ? nullptr : temp_read0;
     uint8_t* write_buffer = write ? temp_write0 : nullptr;
-    fill_cache_before(write ? "FAT write latency" : "FAT read latency",
-                      write ? "/fat_write_latency_seconds" : "/fat_read_latency_seconds");
+    batch_fill_cache(write ? "FAT write latency" : "FAT read latency",
+                     write ? "/fat_write_latency_seconds" : "/fat_read_latency_seconds");
     if (Escape_Test) return CANCELLED_TIME;
     double near_time, far_time;
     batch_measurement(write ? "writes in the first quarter" : "reads in the first quarter");

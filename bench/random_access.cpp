@@ -5,7 +5,6 @@
 #include "basicui/basicui.h"
 #include "state/run_state.h"
 #include "bench/batch.h"
-#include "cache/cache_fill.h"
 #include "data/window_records.h"
 #include "file_io/disk_access.h"
 #include "file_io/volume.h"
@@ -152,7 +151,7 @@ int get_average(DriveStream* stream, RawAccessRow* rows)
             std::snprintf(label, sizeof label, "Raw %s %ld B", kind == 0 ? "read" : "write",
                           static_cast<long>(rows[k].record_size));
             std::snprintf(figure, sizeof figure, "/raw/%d/%s", k, kind == 0 ? "read_seconds" : "write_seconds");
-            fill_cache_before(label, figure);
+            batch_fill_cache(label, figure);
             if (Escape_Test) return 0;
             double t;
             prolonged_random_access_test(stream, 0, file_bytes, temp_read0, temp_write0, rows[k].record_size,

@@ -360,6 +360,24 @@ void note_measuring_stream(DriveStream* stream)
     unit_text(unit, unit_part, sizeof unit_part);
     print_to_log("Measuring stream: %s%s\n", r.io_mode.c_str(), unit_part);
 }
+
+// A larger -S is taken as the largest test file; the user hears of it (a
+// terminal run says it once the terminal is restored).
+void say_largest_file_size(int asked_mb)
+{
+    char line[128];
+    std::snprintf(line, sizeof line, "-S%d is more than the largest test file: the test file is %d MiB", asked_mb,
+                  MAX_FILE_SIZE_MB);
+    report_warning(line);
+    if (Batch_Mode) {
+        batch_note(line);
+        return;
+    }
+    char said[160];
+    std::snprintf(said, sizeof said, "Quorvane: %s\n", line);
+    console_write(said);
+}
+
 // Every raw row and every mix has its place in the report from the start.
 void prepare_report_rows()
 {
@@ -585,6 +603,7 @@ int quorvane_main(int argc, char** argv)
 
     TestConfig& v = Volume_Info;
     if (size > 0) v.file_size = size < MAX_FILE_SIZE_MB ? size : MAX_FILE_SIZE_MB;
+    if (size > MAX_FILE_SIZE_MB) say_largest_file_size(size);
     v.duration = minutes > 0 ? minutes : DEFAULT_DURATION_MINUTES;
     Raw_Decent_Time = static_cast<float>(v.duration) * 60.0f * 40.0f / 2400.0f;
     Application_Decent_Time = 60.0f * (static_cast<float>(v.duration) * 60.0f) / 1200.0f;
@@ -610,6 +629,8 @@ int quorvane_main(int argc, char** argv)
 
     Run_Report.drive_letter = v.volume_id;
     Run_Report.test_file_bytes = static_cast<int64_t>(v.file_size) * BYTES_PER_MEGABYTE;
+    // A batch run's standard output is the whole report, as the log is.
+    start_report_capture();
     write_report_heading();
     warn_of_memory_drive();
     if (empty_string(v.results_file_name)) print_in_window("Results will not be reported to file\n");
@@ -619,7 +640,6 @@ int quorvane_main(int argc, char** argv)
         print_to_log("Report file is %s\n", v.results_file_name);
     }
     if (ask_for_comments && !Batch_Mode) input_comment_lines();
-    start_report_capture();
     print_to_log("[Start of report]\n");
 
     open_test_file();
@@ -658,6 +678,7 @@ int quorvane_main(int argc, char** argv)
     Raw_Decent_Time = raw_budget;
 
     run_suites(read_rate, write_rate);
+    batch_measuring_done();
 
     // The trailer and the results are written with the fill file gone, so
     // that they never meet a drive it fills.

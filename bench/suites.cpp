@@ -8,7 +8,6 @@
 #include "bench/random_access.h"
 #include "state/run_state.h"
 #include "bench/test_case_engine.h"
-#include "cache/cache_fill.h"
 #include "data/application_tests.h"
 #include "data/window_records.h"
 #include "file_io/disk_access.h"
@@ -102,7 +101,7 @@ int do_application_tests()
         set_active_window(&result);
         print_in_window("%-25s ", working.name);
         batch_measurement(working.name);
-        fill_cache_before(working.name, "/applications/" + std::to_string(k) + "/io_per_second");
+        batch_fill_cache(working.name, "/applications/" + std::to_string(k) + "/io_per_second");
         prolonged_do_one_case(fp0, temp_read0, temp_write0, &working, -1);
         test.test_case.measured_time = working.measured_time;
         test.io_per_second = 1.0 / working.measured_time;
@@ -166,8 +165,8 @@ int do_test_cases()
             set_active_window(&result);
             print_in_window("%s : ", test_case.name);
             batch_measurement(test_case.name);
-            fill_cache_before(test_case.name,
-                              "/user_cases/" + std::to_string(Run_Report.user_cases.size()) + "/io_per_second");
+            batch_fill_cache(test_case.name,
+                             "/user_cases/" + std::to_string(Run_Report.user_cases.size()) + "/io_per_second");
             prolonged_do_one_case(fp0, temp_read0, temp_write0, &test_case, -1);
             set_active_window(&result);
             if (test_case.measured_time == CANCELLED_TIME) {

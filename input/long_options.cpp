@@ -17,6 +17,9 @@
 namespace {
 constexpr int USAGE_STATUS = 2;
 constexpr int OUTPUT_FAILED_STATUS = 1;
+// The short form of --quiet, in exactly this spelling: the letters are the
+// benchmark's, and -Q and /q stay the unknown option they always were.
+constexpr const char* QUIET_SHORT = "-q";
 
 // The value of the last -D, or null.
 const char* drive_value(int argc, char** argv)
@@ -41,6 +44,7 @@ int take_long_options(int* argc, char** argv)
 {
     Batch_Mode = 0;
     Latency_Section = 0;
+    Quiet_Mode = 0;
     Json_Report_Name[0] = '\0';
     const char* unknown = nullptr;
     int kept = 1;
@@ -59,6 +63,8 @@ int take_long_options(int* argc, char** argv)
         }
         if (id == LongOption::BATCH) {
             Batch_Mode = 1;
+        } else if (id == LongOption::QUIET || std::strcmp(a, QUIET_SHORT) == 0) {
+            Quiet_Mode = 1;
         } else if (id == LongOption::LATENCY) {
             Latency_Section = 1;
         } else if (id == LongOption::JSON && value[0] != '\0') {
@@ -84,6 +90,8 @@ int take_long_options(int* argc, char** argv)
     }
     *argc = kept;
     argv[kept] = nullptr;
+    // -? asks for the help and nothing else: no refusal comes before it.
+    if (help_parameter_exist(*argc, argv)) return -1;
     if (Batch_Mode && unknown) {
         std::fprintf(stderr, "quorvane: unknown option %s (see quorvane --help)\n", visible_text(unknown).c_str());
         return USAGE_STATUS;

@@ -1,5 +1,5 @@
 // The port's own long options, Linux style ("--" prefix): --help, --version,
-// --batch, --json=FILE, --latency and --compare. The single-letter options are
+// --batch, --quiet (also -q), --json=FILE, --latency and --compare. The single-letter options are
 // untouched; these are taken off the command line before the run sees it.
 #pragma once
 #include <cstdint>
@@ -10,7 +10,7 @@
 // before). --help and --version print to standard output and end with 0. A
 // batch run without -D, an unknown long option in a batch run and a JSON
 // target that cannot be written end with 2 and a message on standard error,
-// before anything is written. Returns -1 when the run goes on (with
+// before anything is written, unless -? asks for the help. Returns -1 when the run goes on (with
 // Batch_Mode and Json_Report_Name set), else the exit status. An unknown long
 // option outside a batch run stays on the command line, for the parse to
 // reject as it rejects every unknown option.

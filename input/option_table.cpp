@@ -5,13 +5,13 @@
 #include <cstring>
 
 namespace {
-constexpr std::array<OptionSpec, 18> OPTIONS = {{
+constexpr std::array<OptionSpec, 19> OPTIONS = {{
     {'D', LongOption::NONE, nullptr, OptionValue::TEXT, "-Dx",
      "drive to test: a letter (x or x:), else a host directory"},
-    {'S', LongOption::NONE, nullptr, OptionValue::NUMBER, "-Sn", "test file size in MB (at most 1024)"},
+    {'S', LongOption::NONE, nullptr, OptionValue::NUMBER, "-Sn", "test file size in MB (at most 1024; more is taken as 1024)"},
     {'T', LongOption::NONE, nullptr, OptionValue::NUMBER, "-Tn",
      "test duration in minutes (default 15); a run takes about twice\n"
-     "that: -T1 2.5 min, -T2 4.5, -T5 10.3, the default 27.6"},
+     "that: -T1 2.5 to 3 min, -T2 4.5, the default about 28"},
     {'L', LongOption::NONE, nullptr, OptionValue::TEXT, "-Lname", "log (report) file"},
     {'U', LongOption::NONE, nullptr, OptionValue::TEXT, "-Uname", "user test-case file (default testcase.qvx)"},
     {'R', LongOption::NONE, nullptr, OptionValue::TEXT, "-Rname", "results data file (119 bytes), written at the end"},
@@ -22,25 +22,30 @@ constexpr std::array<OptionSpec, 18> OPTIONS = {{
     {'?', LongOption::NONE, nullptr, OptionValue::NONE, "-?", "the quick-help screen"},
     {'H', LongOption::NONE, nullptr, OptionValue::NONE, nullptr, nullptr},  // taken and passed over, as always
     {'\0', LongOption::BATCH, "batch", OptionValue::NONE, "--batch",
-     "run without a terminal (needs -D); the report goes to standard output"},
+     "no terminal (needs -D); the report goes to standard output"},
+    {'\0', LongOption::QUIET, "quiet", OptionValue::NONE, "-q, --quiet",
+     "a batch run without progress lines: warnings and errors only"},
     {'\0', LongOption::JSON, "json", OptionValue::TEXT, "--json=FILE",
-     "write the JSON report to FILE at the end (- for standard output)"},
+     "write the JSON report to FILE at the end (-: standard output)"},
     {'\0', LongOption::LATENCY, "latency", OptionValue::NONE, "--latency",
-     "add the access time distribution of every measurement to the log"},
+     "add each measurement's access time distribution to the log"},
     {'\0', LongOption::COMPARE, "compare", OptionValue::NONE, "--compare",
-     "put results files and JSON reports side by side (see the man page)"},
+     "results files and JSON reports side by side (see the man page)"},
     {'\0', LongOption::HELP, "help", OptionValue::NONE, "--help", "this text"},
     {'\0', LongOption::VERSION, "version", OptionValue::NONE, "--version", "the version"},
 }};
 
 constexpr const char* USAGE_HEAD =
     "Usage: quorvane [OPTION]...\n"
-    "       quorvane --compare [--group=A,B] [--format=text|csv|json] [--svg=FILE] FILE...\n"
+    "       quorvane --compare [--group=A,B] [--format=text|csv|json]\n"
+    "                          [--svg=FILE] FILE...\n"
     "A disk benchmark: caches, transfer rates, FAT latency, random access and\n"
     "application mixes of one drive, against an IBM PS/2 model 95.\n"
     "\n";
 constexpr const char* USAGE_TAIL =
     "\n"
+    "MB and KB are 1,048,576 and 1,024 bytes, as MiB and KiB are; the lines of\n"
+    "the port's own (progress, --latency, --compare) write MiB, KiB and MiB/s.\n"
     "More in the README (README.md) and in quorvane(1).\n";
 constexpr int SHOWN_COLUMN_CHARS = 15;
 }  // namespace

@@ -12,7 +12,7 @@ enum class OptionValue {
 };
 
 // The port's own long options.
-enum class LongOption { NONE, BATCH, JSON, LATENCY, COMPARE, HELP, VERSION };
+enum class LongOption { NONE, BATCH, QUIET, JSON, LATENCY, COMPARE, HELP, VERSION };
 
 struct OptionSpec {
     char letter;            // the letter after "-" or "/"; '\0' for a long option

@@ -33,6 +33,10 @@ bool finish_standard_output()
 
 void console_restore() { platform_detail::machine().restore(); }
 
+void console_title(const char* text) { platform_detail::machine().set_title(text); }
+
+void console_report_progress(void (*reporter)()) { platform_detail::machine().report_progress(reporter); }
+
 void process_exit(int status)
 {
     platform_detail::machine().end_process(status);

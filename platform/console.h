@@ -21,6 +21,12 @@ bool finish_standard_output();
 // text kept for later is shown); harmless without one.
 void console_restore();
 
+// The terminal's title while the run measures (plain ASCII; where the
+// terminal has no title, nothing); null gives the terminal its own title
+// back, as every way out of the program also does.
+void console_title(const char* text);
+// Calls the reporter now and then while the run works (see the machine).
+void console_report_progress(void (*reporter)());
 // Ends the process with the status; the terminal is restored first.
 [[noreturn]] void process_exit(int status);
 

@@ -39,6 +39,12 @@ public:
     virtual void clear_screen() = 0;
     // Gives the terminal back (nothing to do where there is none).
     virtual void restore() {}
+    // Shows the text as the terminal's title, where it has one; null gives
+    // the title it had back.
+    virtual void set_title(const char* /*text*/) {}
+    // The reporter is called now and then while the program works: at most
+    // every 5 seconds in a batch run, about every second in a terminal.
+    virtual void report_progress(void (*/*reporter*/)()) {}
     // Nanoseconds on the monotonic clock for timing one access.
     virtual int64_t access_clock_nanos() = 0;
     // The measuring thread's host load so far.

@@ -34,6 +34,8 @@ constexpr long NANOS_PER_SECOND = 1000000000L;
 constexpr long KEY_POLL_NANOS = 5000000L;      // look at the terminal every 5 ms
 constexpr long REFRESH_NANOS = 33000000L;      // about 30 refreshes a second
 constexpr long BATCH_PROGRESS_NANOS = 5 * 1000000000L;  // a progress line at most every 5 s
+constexpr long TITLE_PROGRESS_NANOS = 1000000000L;      // the title about every second
+constexpr std::size_t TITLE_CHARS = 120;
 constexpr std::size_t DEFERRED_TEXT_BYTES = 4096;
 constexpr const char* SMALL_TERMINAL_NOTICE = "Quorvane needs a terminal of at least 80 x 25.\nThis one is %d x %d.";
 constexpr int SMALL_TERMINAL_POLL_MS = 100;
@@ -144,7 +146,7 @@ public:
         long now = monotonic_nanos();
         if (now - last_poll_ < KEY_POLL_NANOS) return;
         last_poll_ = now;
-        if (batch_ && progress_reporter_ && now - last_progress_ >= BATCH_PROGRESS_NANOS) {
+        if (progress_reporter_ && now - last_progress_ >= (batch_ ? BATCH_PROGRESS_NANOS : TITLE_PROGRESS_NANOS)) {
             last_progress_ = now;
             progress_reporter_();
         }
@@ -224,6 +226,41 @@ public:
 
     void restore() override { stop(); }
 
+    void report_progress(void (*reporter)()) override
+    {
+        progress_reporter_ = reporter;
+        last_progress_ = monotonic_nanos();
+    }
+
+    // An xterm-like terminal (terminfo's XT) takes OSC 2; one with a status
+    // line (hs) takes tsl ... fsl, as tmux's entry has it. The title the
+    // terminal had is pushed on its title stack (CSI 22;0t) before the first
+    // change and popped (CSI 23;0t) at the end; a terminal without a stack
+    // ignores both, and dsl, where there is one, clears the status line first.
+    void set_title(const char* text) override
+    {
+        if (!active_ || title_kind_ == TitleKind::NONE) return;
+        if (!text) {
+            give_title_back();
+            return;
+        }
+        char shown[TITLE_CHARS];
+        std::size_t n = 0;
+        for (const char* c = text; *c && n + 1 < sizeof shown; ++c)
+            shown[n++] = *c >= 0x20 && *c < 0x7F ? *c : '?';
+        shown[n] = '\0';
+        // A timed loop polls this about once a second: the terminal hears
+        // only of a change.
+        if (title_pushed_ && shown_title_ == shown) return;
+        shown_title_ = shown;
+        std::string out;
+        if (!title_pushed_) out += "\033[22;0t";
+        title_pushed_ = true;
+        if (title_kind_ == TitleKind::XTERM) out = out + "\033]2;" + shown + "\a";
+        else out = out + status_line_to_ + shown + status_line_from_;
+        write_all(out);
+    }
+
     int64_t access_clock_nanos() override { return platform_detail::os_access_clock_nanos(); }
 
     HostLoad host_load() override
@@ -285,6 +322,7 @@ public:
             start_color();
             setup_colours();
         }
+        find_title_kind();
         active_ = true;
         wait_until_large_enough();
         invalidate();
@@ -293,6 +331,7 @@ public:
     void stop()
     {
         if (active_) {
+            give_title_back();
             active_ = false;
             curs_set(1);
             endwin();
@@ -343,6 +382,51 @@ private:
         char name[] = "cup";
         const char* cup = tigetstr(name);
         return cup != nullptr && cup != reinterpret_cast<const char*>(-1);
+    }
+
+    enum class TitleKind { NONE, XTERM, STATUS_LINE };
+
+    static std::string terminfo_string(const char* name)
+    {
+        char capability[8];
+        std::snprintf(capability, sizeof capability, "%s", name);
+        const char* s = tigetstr(capability);
+        return s && s != reinterpret_cast<const char*>(-1) ? s : "";
+    }
+
+    static bool terminfo_flag(const char* name)
+    {
+        char capability[8];
+        std::snprintf(capability, sizeof capability, "%s", name);
+        return tigetflag(capability) > 0;
+    }
+
+    void find_title_kind()
+    {
+        title_kind_ = TitleKind::NONE;
+        status_line_to_ = terminfo_string("tsl");
+        status_line_from_ = terminfo_string("fsl");
+        status_line_off_ = terminfo_string("dsl");
+        if (terminfo_flag("XT")) title_kind_ = TitleKind::XTERM;
+        else if (terminfo_flag("hs") && !status_line_to_.empty() && !status_line_from_.empty())
+            title_kind_ = TitleKind::STATUS_LINE;
+    }
+
+    void give_title_back()
+    {
+        if (!title_pushed_) return;
+        title_pushed_ = false;
+        shown_title_.clear();
+        write_all(status_line_off_ + "\033[23;0t");
+    }
+
+    static void write_all(const std::string& text)
+    {
+        for (std::size_t done = 0; done < text.size();) {
+            ssize_t n = write(STDOUT_FILENO, text.data() + done, text.size() - done);
+            if (n <= 0) return;
+            done += static_cast<std::size_t>(n);
+        }
     }
 
     // The next reading follows a pause of the platform's own, which counts
@@ -514,6 +598,10 @@ private:
     bool utf8_ = false;
     bool full_palette_ = false;
     bool too_small_ = false;
+    TitleKind title_kind_ = TitleKind::NONE;
+    bool title_pushed_ = false;
+    std::string status_line_to_, status_line_from_, status_line_off_;
+    std::string shown_title_;
     uint16_t shown_[SCREEN_CELLS];
     std::string deferred_;
 };

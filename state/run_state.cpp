@@ -17,6 +17,7 @@ int16_t Display_Application_Summary = 1;
 int16_t Verify_Mode = 0;
 int16_t Batch_Mode = 0;
 int16_t Latency_Section = 0;
+int16_t Quiet_Mode = 0;
 char Json_Report_Name[HOST_PATH_CHARS] = "";
 int16_t Run_Failed = 0;
 

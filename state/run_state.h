@@ -29,6 +29,8 @@ extern int16_t Display_Application_Summary;
 extern int16_t Verify_Mode;
 // 1 for a run without a terminal (--batch).
 extern int16_t Batch_Mode;
+// 1 when -q or --quiet keeps a batch run's progress lines off standard error.
+extern int16_t Quiet_Mode;
 // 1 when --latency asks for the log's access time distribution section.
 extern int16_t Latency_Section;
 // Where the JSON report goes at the end of the run: a host path, "-" for

@@ -273,8 +273,8 @@ TEST_F(LatencyRunTest, ReportHasEveryDistributionAndTheSectionIsTheOnlyChangeOfT
     int lines = 0;
     for (char c : body) lines += c == '\n';
     EXPECT_EQ(lines, 3 + static_cast<int>(all.size()));  // blank, heading, column names, the measurements
-    // The batch run's standard output is the log's report, section included.
-    EXPECT_EQ(sim_standard_output(), with.substr(with.find("[Start of report]")));
+    // The batch run's standard output is the whole log, section included.
+    EXPECT_EQ(sim_standard_output(), with);
 }
 
 TEST_F(LatencyRunTest, TimeTakenByOthersMarksEveryMeasurementItDisturbed)

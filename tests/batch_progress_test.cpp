@@ -5,6 +5,7 @@
 
 #include "bench/batch.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 #include <sstream>
@@ -84,4 +85,26 @@ TEST_F(BatchProgressTest, EveryLineHasTheTimeLeftAndTheEstimateComesTrue)
     std::snprintf(took, sizeof took, "quorvane: the run took %d:%02d\n", static_cast<int>(length + 0.5) / 60,
                   static_cast<int>(length + 0.5) % 60);
     EXPECT_NE(output.find(took), std::string::npos) << output.substr(output.size() > 200 ? output.size() - 200 : 0);
+}
+
+TEST_F(BatchProgressTest, QuietRunSaysNoProgressAndReportsTheSame)
+{
+    use_drive(distinct_disk());
+    sim_report_progress(batch_progress);
+    ASSERT_EQ(run_program({"--batch", "-DD", "-S1", "-T1"}), 0);
+    EXPECT_NE(sim_console_output().find("quorvane:   "), std::string::npos);
+    std::string report = sim_standard_output();
+    for (const char* quiet : {"-q", "--quiet"}) {
+        SCOPED_TRACE(quiet);
+        // The machine's channels keep what every run of the test wrote.
+        std::size_t said = sim_console_output().size(), reported = sim_standard_output().size();
+        ASSERT_EQ(run_program({"--batch", quiet, "-DD", "-S1", "-T1"}), 0);
+        EXPECT_EQ(sim_console_output().substr(said), "");
+        // The whole report all the same, line for line (its figures vary with
+        // the phase of the clock).
+        std::string quiet_report = sim_standard_output().substr(reported);
+        EXPECT_EQ(std::count(quiet_report.begin(), quiet_report.end(), '\n'),
+                  std::count(report.begin(), report.end(), '\n'));
+        EXPECT_NE(quiet_report.find("[End of report]"), std::string::npos);
+    }
 }

@@ -126,8 +126,10 @@ TEST_F(BatchReportTest, ReportFiguresAreTheLogsFiguresInOrder)
               0);
     std::string log = read_text_file(path("run.log"));
     json r = report();
-    // Everything the log holds from "[Start of report]" on is the standard output.
-    EXPECT_EQ(sim_standard_output(), log.substr(log.find("[Start of report]")));
+    // The standard output is the whole log, its heading included.
+    EXPECT_EQ(sim_standard_output(), log);
+    for (const char* heading : {"\tTesting volume : D\n", "\tHost directory : ", "\tTest file size : 2 megabytes.\n"})
+        EXPECT_LT(log.find(heading), log.find("[Start of report]")) << heading;
     EXPECT_EQ(r["exit_status"], 0);
     EXPECT_EQ(r["suites"]["raw"], "complete");
     EXPECT_EQ(r["suites"]["applications"], "complete");

@@ -10,6 +10,7 @@
 #include "windows/windows.h"
 
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -195,12 +196,14 @@ TEST_F(SimTest, MonochromeSchemeChangesEveryColour)
     EXPECT_EQ(second_bar_bg, 0);
 }
 
-TEST(OptionTable, HelpTextIsAsBefore)
+TEST(OptionTable, HelpTextIsAsBeforeAndFitsEightyColumns)
 {
     testing::internal::CaptureStdout();
     EXPECT_EQ(run_program({"--help"}), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              read_text_file(std::string(QUORVANE_SOURCE_DIR) + "/tests/golden/help.txt"));
+    std::string help = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(help, read_text_file(std::string(QUORVANE_SOURCE_DIR) + "/tests/golden/help.txt"));
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
 }
 
 TEST(OptionTable, LongOptionsTakeAValueExactlyWhenTheyHaveOne)

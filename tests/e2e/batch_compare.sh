@@ -23,7 +23,8 @@ for n in 1 2; do
     check "run $n: status 0" test "$(cat "$WORK/status$n")" = 0
     check "run $n: the report validates" "$JSON_CHECK" "$WORK/r$n.json"
     check "run $n: report text on standard output" grep -qF "[End of report]" "$WORK/out$n.txt"
-    check "run $n: nothing but the report there" test "$(head -1 "$WORK/out$n.txt")" = "[Start of report]"
+    check "run $n: nothing but the report there, from its heading on" \
+        bash -c "head -1 '$WORK/out$n.txt' | grep -q '^Quorvane [0-9.]*  ' && grep -qxF '[Start of report]' '$WORK/out$n.txt'"
     check "run $n: progress on standard error" grep -qF "quorvane: raw access suite" "$WORK/err$n.txt"
     check "run $n: no control codes" bash -c "! grep -q $'\\e' '$WORK/err$n.txt' '$WORK/out$n.txt'"
     check "run $n: no scratch file left" bash -c "! ls '$WORK/run$n'/Quorvane.tst '$WORK/run$n'/Cachfill.qvx 2>/dev/null | grep -q ."

@@ -1,0 +1,117 @@
+// The run's plan and its progress arithmetic.
+#include "bench/progress_plan.h"
+#include "common/units.h"
+#include "platform/clock.h"
+#include "state/run_state.h"
+
+#include <algorithm>
+
+namespace {
+constexpr double TICK_SECONDS = 1.0 / TICKS_PER_SECOND;
+// A timed access waits for a tick edge before it starts and spins to the next
+// one after it ends: two ticks apart from the work.
+constexpr double TIMED_ACCESS_SECONDS = 2.0 * TICK_SECONDS;
+// Creation: 16 KB growing to 1 MB in seven steps (1 MB in all), then 1 MB steps.
+constexpr int CREATION_EXTRA_STEPS = 6;
+// Read-cache probe: the blocks it usually reads before the rate collapses.
+constexpr int READ_CACHE_BLOCKS = 8;
+constexpr double READ_PROBE_RECORDS = 8.0 * 16.0 + 1.0;  // 64 KB records up to 8 MB and one past it
+constexpr double READ_PROBE_RECORD_BYTES = 65536.0;
+// A repeated measurement: about five runs, each waiting for a tick edge at
+// its start and half a tick on average at its end.
+constexpr double RUN_WAIT_SECONDS = 1.5 * TICK_SECONDS;
+constexpr int TYPICAL_RUNS = 5;
+// The last run lasts twice the budget; the run before it lies between a tenth
+// of the budget and the budget, on average 0.39 of it (spread evenly on a
+// logarithmic scale), and the runs before that add a ninth of it.
+constexpr double LAST_RUNS_IN_BUDGETS = 2.0 + 0.39 * 10.0 / 9.0;
+constexpr double SHARE_BEFORE_END = 0.95;  // a running unit never shows as done
+// One measurement's length strays by a fifth either way (where its ladder of
+// runs lands), so the first ones say little about the rest: the plan counts
+// in the correction as if this share of the measurements had run at it.
+constexpr double CORRECTION_PRIOR_SHARE = 0.25;
+}  // namespace
+
+double planned_measurement_seconds(double budget_seconds)
+{
+    return LAST_RUNS_IN_BUDGETS * budget_seconds + TYPICAL_RUNS * RUN_WAIT_SECONDS;
+}
+
+RunPlan plan_run(const PlanSettings& s)
+{
+    const double megabytes = s.file_megabytes;
+    const double probe_records =
+        std::min(megabytes * BYTES_PER_MEGABYTE / READ_PROBE_RECORD_BYTES, READ_PROBE_RECORDS);
+    const double user = s.user_cases > 0 ? planned_measurement_seconds(s.application_budget_seconds) : 0.0;
+    return {{
+        {"creating the test file", 0, (megabytes + CREATION_EXTRA_STEPS) * TIMED_ACCESS_SECONDS, 0.0, 0.0},
+        {"read cache", 0, READ_CACHE_BLOCKS * TIMED_ACCESS_SECONDS, 0.0, 0.0},
+        {"read transfer rate", 0, probe_records * TIMED_ACCESS_SECONDS, 0.0, 0.0},
+        {"FAT latency", 4, planned_measurement_seconds(FAT_BUDGET_FACTOR * s.raw_budget_seconds), 0.5, 0.0},
+        {"raw access suite", 8, planned_measurement_seconds(s.raw_budget_seconds), 1.0, 0.0},
+        {"application suite", 6, planned_measurement_seconds(s.application_budget_seconds), 1.0, 0.0},
+        {"user-defined suite", s.user_cases, user, 1.0, s.user_cases > 0 ? USER_SUITE_END_WAIT_SECONDS : 0.0},
+    }};
+}
+
+double phase_weight(const PlanPhase& p) { return (p.measurements == 0 ? 1 : p.measurements) * p.weight + p.extra; }
+
+double measurement_correction(double actual_seconds, double planned_seconds, double prior_seconds)
+{
+    double weight = planned_seconds + prior_seconds;
+    return weight > 0.0 ? (actual_seconds + prior_seconds) / weight : 1.0;
+}
+
+namespace {
+struct Corrections {
+    double measurements, probes;
+};
+
+// What a probe or one measurement of the phase should take from its start.
+double planned_unit(const PlanPhase& p, Corrections c, double fill_seconds)
+{
+    if (p.measurements == 0) return p.weight * c.probes;
+    return p.weight * c.measurements + p.fills * fill_seconds;
+}
+
+int units_of(const PlanPhase& p) { return p.measurements == 0 ? 1 : p.measurements; }
+}  // namespace
+
+ProgressEstimate estimate_progress(const RunPlan& plan, const PlanPosition& at)
+{
+    const PlanPhase& p = plan[static_cast<std::size_t>(at.phase)];
+    double measurements_planned = 0.0;
+    for (const PlanPhase& q : plan)
+        if (q.measurements > 0) measurements_planned += q.measurements * q.weight;
+    // The probes are timed accesses, each two ticks apart from its work on a
+    // quiet machine; a busy one wakes late for some edges and waits for the
+    // next. The probes done tell how late, for those to come.
+    const Corrections correction = {measurement_correction(at.actual_timed_seconds, at.planned_timed_seconds,
+                                                           CORRECTION_PRIOR_SHARE * measurements_planned),
+                                    measurement_correction(at.actual_probe_seconds, at.planned_probe_seconds, 0.0)};
+    const double unit_plan = planned_unit(p, correction, at.fill_seconds);
+
+    // The share: finished phases and measurements at their planned weights,
+    // the running one by its time against its plan, never quite done.
+    double total = 0.0, done = 0.0;
+    for (int j = 0; j < PLAN_PHASES; ++j) {
+        total += phase_weight(plan[static_cast<std::size_t>(j)]);
+        if (j < at.phase) done += phase_weight(plan[static_cast<std::size_t>(j)]);
+    }
+    const int finished = at.measurement > 0 ? at.measurement - 1 : 0;
+    double running = unit_plan > 0.0 ? std::min(at.unit_seconds / unit_plan, SHARE_BEFORE_END) : SHARE_BEFORE_END;
+    if (p.measurements > 0 && at.measurement == 0) running = 0.0;  // before the first measurement
+    done += (finished + running) * p.weight;
+
+    // The time left: the rest of the running unit, then every unit still to
+    // come at its plan, the measurements corrected by what they took so far.
+    double left = std::max(unit_plan - at.unit_seconds, 0.0);
+    const int units_after = units_of(p) - std::max(at.measurement, 1);
+    if (units_after > 0) left += units_after * unit_plan;
+    left += p.extra;
+    for (int j = at.phase + 1; j < PLAN_PHASES; ++j) {
+        const PlanPhase& q = plan[static_cast<std::size_t>(j)];
+        left += units_of(q) * planned_unit(q, correction, at.fill_seconds) + q.extra;
+    }
+    return {total > 0.0 ? done / total : 0.0, left};
+}

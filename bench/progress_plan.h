@@ -1,0 +1,55 @@
+// The plan of a run's length and the arithmetic of its progress: what each
+// phase and measurement should take by the time budgets, and from where the
+// run stands, the share done and the time left. Pure: the caller keeps the
+// run's state and the clock.
+#pragma once
+#include <array>
+
+constexpr int PLAN_PHASES = 7;
+
+struct PlanPhase {
+    const char* name;
+    int measurements;  // 0: one probe without measurements of its own
+    double weight;     // planned seconds of each measurement, or of the probe
+    double fills;      // cache fills per measurement
+    double extra;      // planned seconds after the last measurement
+};
+using RunPlan = std::array<PlanPhase, PLAN_PHASES>;
+
+// What the plan is made from.
+struct PlanSettings {
+    double raw_budget_seconds;
+    double application_budget_seconds;
+    int file_megabytes;
+    int user_cases;
+};
+
+// Seconds a repeated measurement of the budget should take.
+double planned_measurement_seconds(double budget_seconds);
+// The plan of a whole run, before anything was measured.
+RunPlan plan_run(const PlanSettings& settings);
+// Planned seconds of a phase at its fixed weights (the share's measure).
+double phase_weight(const PlanPhase& phase);
+
+// Where the run stands.
+struct PlanPosition {
+    int phase;            // index into the plan
+    int measurement;      // 1-based within the phase; 0 before its first
+    double unit_seconds;  // how long the running probe or measurement has run
+    // The measurements finished so far: what they took, what the plan gave them.
+    double actual_timed_seconds, planned_timed_seconds;
+    double fill_seconds;  // one cache fill
+    // The probes finished so far: what they took, what the plan gave them.
+    double actual_probe_seconds, planned_probe_seconds;
+};
+
+// How much longer than planned the measurements take, from those finished
+// (what they took and what was planned for them), drawn towards the plan as
+// if prior_seconds more had run exactly as planned.
+double measurement_correction(double actual_seconds, double planned_seconds, double prior_seconds);
+
+struct ProgressEstimate {
+    double done_fraction;  // of the plan's fixed weights, below 1 while the run works
+    double left_seconds;
+};
+ProgressEstimate estimate_progress(const RunPlan& plan, const PlanPosition& at);

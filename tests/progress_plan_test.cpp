@@ -1,0 +1,148 @@
+// The progress plan's arithmetic: the first estimate of each phase from the
+// budgets, the share done and the time left from where the run stands, and
+// the correction by the measurements done so far. Each constant is pinned by
+// cases on both sides of it.
+#include "bench/progress_plan.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+constexpr double TICK = 1.0 / 18.2;
+// The last run of twice the budget, the run before it (0.39 of the budget on
+// average) and the runs before that (a ninth of it).
+constexpr double LAST_RUNS = 2.0 + 0.39 * 10.0 / 9.0;
+constexpr double WAITS = 5 * 1.5 * TICK;  // five runs, each waiting 1.5 ticks
+
+// -T1: raw budget 1 s, mixes 3 s.
+PlanSettings t1(int megabytes, int user_cases = 0) { return {1.0, 3.0, megabytes, user_cases}; }
+
+// A plan of one probe and one phase of two measurements, easy to follow by hand.
+RunPlan small_plan()
+{
+    RunPlan p{};
+    p[0] = {"probe", 0, 10.0, 0.0, 0.0};
+    p[1] = {"suite", 2, 20.0, 1.0, 0.0};
+    for (int k = 2; k < PLAN_PHASES; ++k) p[k] = {"empty", 0, 0.0, 0.0, 0.0};
+    return p;
+}
+}  // namespace
+
+TEST(ProgressPlan, MeasurementTakesItsLastRunsAndTheirTickWaits)
+{
+    EXPECT_NEAR(planned_measurement_seconds(0.0), WAITS, 1e-12);
+    EXPECT_NEAR(planned_measurement_seconds(1.0), LAST_RUNS + WAITS, 1e-12);
+    EXPECT_NEAR(planned_measurement_seconds(4.0) - planned_measurement_seconds(3.0), LAST_RUNS, 1e-12);
+}
+
+TEST(ProgressPlan, FirstEstimateOfEachPhase)
+{
+    const RunPlan p = plan_run(t1(128));
+    EXPECT_STREQ(p[0].name, "creating the test file");
+    EXPECT_NEAR(p[0].weight, (128 + 6) * 2 * TICK, 1e-9);  // 1 MB steps after six smaller ones
+    EXPECT_NEAR(p[1].weight, 8 * 2 * TICK, 1e-9);          // eight 64 KB blocks of the read-cache probe
+    EXPECT_NEAR(p[2].weight, 129 * 2 * TICK, 1e-9);        // the transfer-rate probe's 129 records at most
+    EXPECT_EQ(p[3].measurements, 4);
+    EXPECT_NEAR(p[3].weight, planned_measurement_seconds(4.0), 1e-12);  // four times the raw budget
+    EXPECT_DOUBLE_EQ(p[3].fills, 0.5);                                  // one fill for two quarters
+    EXPECT_EQ(p[4].measurements, 8);
+    EXPECT_NEAR(p[4].weight, planned_measurement_seconds(1.0), 1e-12);
+    EXPECT_EQ(p[5].measurements, 6);
+    EXPECT_NEAR(p[5].weight, planned_measurement_seconds(3.0), 1e-12);
+    for (int k = 4; k < 7; ++k) EXPECT_DOUBLE_EQ(p[k].fills, 1.0);
+}
+
+TEST(ProgressPlan, ReadProbeRecordsStopAtEightMegabytesAndOne)
+{
+    struct Case {
+        int megabytes;
+        double records;
+    };
+    // 16 records of 64 KB per megabyte, up to 8 MB and one record past it.
+    for (const Case& c : {Case{1, 16}, Case{8, 128}, Case{9, 129}, Case{1024, 129}}) {
+        SCOPED_TRACE(c.megabytes);
+        EXPECT_NEAR(plan_run(t1(c.megabytes))[2].weight, c.records * 2 * TICK, 1e-9);
+    }
+}
+
+TEST(ProgressPlan, UserSuiteOnlyWithCasesAndThenItsEndWait)
+{
+    const RunPlan none = plan_run(t1(16, 0)), one = plan_run(t1(16, 1)), three = plan_run(t1(16, 3));
+    EXPECT_EQ(phase_weight(none[6]), 0.0);
+    EXPECT_NEAR(phase_weight(one[6]), planned_measurement_seconds(3.0) + 5.0, 1e-12);
+    EXPECT_NEAR(phase_weight(three[6]), 3 * planned_measurement_seconds(3.0) + 5.0, 1e-12);
+}
+
+TEST(ProgressPlan, CorrectionIsDrawnTowardsThePlan)
+{
+    struct Case {
+        double actual, planned, prior, correction;
+    };
+    const Case cases[] = {
+        {0.0, 0.0, 0.0, 1.0},    // nothing measured, no prior: the plan
+        {0.0, 0.0, 10.0, 1.0},   // nothing measured: the plan
+        {15.0, 10.0, 0.0, 1.5},  // without a prior: what was measured
+        {15.0, 10.0, 10.0, 1.25},
+        {5.0, 10.0, 10.0, 0.75},
+        {150.0, 100.0, 10.0, 160.0 / 110.0},  // many measured: close to what they took
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.actual << " of " << c.planned << ", prior " << c.prior);
+        EXPECT_NEAR(measurement_correction(c.actual, c.planned, c.prior), c.correction, 1e-12);
+    }
+}
+
+TEST(ProgressPlan, ShareAndTimeLeftFromWhereTheRunStands)
+{
+    const RunPlan p = small_plan();  // 10 s of probe, then 2 x 20 s and a fill each; 50 s of fixed weights
+    struct Case {
+        const char* where;
+        PlanPosition at;
+        double share, left;
+    };
+    const Case cases[] = {
+        {"start", {0, 0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}, 0.0, 10.0 + 2 * 20.0},
+        {"probe half done", {0, 0, 5.0, 0.0, 0.0, 0.0, 0.0, 0.0}, 5.0 / 50, 5.0 + 40.0},
+        // A running unit counts up to 0.95 of its plan, never as done.
+        {"probe at 0.94", {0, 0, 9.4, 0.0, 0.0, 0.0, 0.0, 0.0}, 9.4 / 50, 0.6 + 40.0},
+        {"probe at 0.96", {0, 0, 9.6, 0.0, 0.0, 0.0, 0.0, 0.0}, 9.5 / 50, 0.4 + 40.0},
+        {"probe overrun", {0, 0, 30.0, 0.0, 0.0, 0.0, 0.0, 0.0}, 9.5 / 50, 40.0},
+        // Before its first measurement a suite counts nothing of its own.
+        {"suite before its first", {1, 0, 3.0, 0.0, 0.0, 0.0, 0.0, 0.0}, 10.0 / 50, 17.0 + 20.0},
+        // The fills come on top of each measurement's plan.
+        {"first measurement, fill of 2 s", {1, 1, 11.0, 0.0, 0.0, 2.0, 0.0, 0.0}, (10.0 + 11.0 / 22.0 * 20.0) / 50, 11.0 + 22.0},
+        // The second measurement after a first that took 30 s of its 22:
+        // without a prior the correction would be 30/22; the plan's own 40 s
+        // (a quarter of them, 10 s) draw it to 40/32.
+        {"second after a slow first", {1, 2, 5.0, 30.0, 22.0, 2.0, 0.0, 0.0}, (10.0 + 20.0 + 5.0 / 27.0 * 20.0) / 50,
+         20.0 * 40.0 / 32.0 + 2.0 - 5.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        ProgressEstimate e = estimate_progress(p, c.at);
+        EXPECT_NEAR(e.done_fraction, c.share, 1e-9);
+        EXPECT_NEAR(e.left_seconds, c.left, 1e-9);
+    }
+}
+
+TEST(ProgressPlan, ProbesToComeTakeAsLongAsThoseDoneAgainstTheirPlan)
+{
+    RunPlan p = small_plan();
+    p[1] = {"second probe", 0, 4.0, 0.0, 0.0};  // the suite moves behind it
+    p[2] = {"suite", 2, 20.0, 1.0, 0.0};
+    struct Case {
+        const char* where;
+        PlanPosition at;
+        double left;
+    };
+    const Case cases[] = {
+        {"on plan", {1, 0, 1.0, 0.0, 0.0, 0.0, 10.0, 10.0}, 3.0 + 40.0},
+        {"the first took 1.5 times its plan", {1, 0, 1.0, 0.0, 0.0, 0.0, 15.0, 10.0}, 5.0 + 40.0},
+        {"the first took half its plan", {1, 0, 1.0, 0.0, 0.0, 0.0, 5.0, 10.0}, 1.0 + 40.0},
+        // The measurements keep their own correction.
+        {"in the suite", {2, 1, 0.0, 0.0, 0.0, 0.0, 15.0, 10.0}, 40.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        EXPECT_NEAR(estimate_progress(p, c.at).left_seconds, c.left, 1e-9);
+    }
+}
