@@ -250,8 +250,12 @@ void warn_of_memory_drive()
     if (!drive_is_memory(Volume_Info.volume_number)) return;
     char line[96];
     std::snprintf(line, sizeof line, "%s: memory, not a drive", drive_mount(Volume_Info.volume_number)->fs_type);
+    // The line belongs to the results; the heading's lines after it stay in
+    // the window that was active before it.
+    Window* before = active_window;
     set_active_window(&result);
     print_to_both("%s\n", line);
+    set_active_window(before);
     report_warning(line);
     batch_note(line);
 }
