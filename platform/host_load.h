@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/time_line.h"
+
 // Counters that only grow; a measurement takes the difference of two readings.
 struct HostLoad {
     int64_t involuntary_switches = 0;  // the thread was put off the processor while it could run
@@ -11,13 +13,17 @@ struct HostLoad {
     int64_t run_queue_nanos = 0;       // the thread was ready but waited for a processor
     int64_t steal_nanos = 0;           // time the hypervisor gave to others, average per processor
     int64_t stall_nanos = 0;           // stalls the tick clock left out of its spins
+    // The timed work so far (see time_line_work_begins): its time on the
+    // wall clock, the waits for a processor left out of it, the waits that
+    // could not be left out, and the steal during it.
+    int64_t timed_wall_nanos = 0, left_out_nanos = 0, unattributed_nanos = 0, timed_steal_nanos = 0;
 };
 
 // Nanoseconds on the monotonic clock, for timing one access on its own; it
 // knows nothing of ticks and stalls.
 int64_t read_access_clock();
 
-// The counters now.
+// The counters now, with the time line's totals of timed work.
 HostLoad read_host_load();
 
 namespace platform_detail {
@@ -32,4 +38,7 @@ void os_access_clock_setup();
 // The operating system's figures for the calling thread (getrusage,
 // /proc/thread-self/schedstat, /proc/stat); stall_nanos is left 0.
 HostLoad os_host_load();
+// The scheduler's counters for the time line: the run-queue wait, the
+// voluntary switches and the steal.
+SchedulerReading os_scheduler_reading();
 }  // namespace platform_detail

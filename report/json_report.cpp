@@ -40,6 +40,18 @@ json cache_json(const CacheVerdict& c)
             {"upper_bytes", or_null(c.upper_bytes)},
             {"text", c.text}};
 }
+// A measured time's own time line: the timed work on the wall clock, the
+// waits for a processor left out of it, and what other work took that stayed
+// in (its figure is disturbed beyond the bound).
+json time_line_json(const Disturbance& d)
+{
+    return {{"wall_seconds", d.wall_seconds},
+            {"left_out_seconds", d.left_out_seconds},
+            {"remaining_seconds", d.remaining_seconds},
+            {"disturbed", d.disturbed}};
+}
+json time_line_json(const std::optional<Disturbance>& d) { return d ? time_line_json(*d) : json(nullptr); }
+
 // A measurement's distribution of access times and its disturbance; null
 // when the measurement was not made or failed.
 json access_times_json(const RunReport& r, const std::string& key)
@@ -72,7 +84,8 @@ json access_times_json(const RunReport& r, const std::string& key)
               {"stall_seconds", d.stall_seconds},
               {"taken_seconds", d.taken_seconds},
               {"wakeup_allowance_seconds", WAKEUP_ALLOWANCE_SECONDS},
-              {"bound_fraction", DISTURBANCE_BOUND_FRACTION}}}};
+              {"bound_fraction", DISTURBANCE_BOUND_FRACTION}}},
+            {"time_line", time_line_json(d)}};
 }
 // Indented like dump(2), except that an array of plain values stays on one
 // line: a distribution's buckets are thousands of three-number arrays.
@@ -158,6 +171,10 @@ std::string json_report_text(const RunReport& r)
         {"read_cache", cache_json(r.read_cache)},
         {"write_rate_bytes_per_second", or_null(r.write_rate_bytes_per_second)},
         {"read_rate_bytes_per_second", or_null(r.read_rate_bytes_per_second)},
+        {"probe_time_lines",
+         {{"creation", time_line_json(r.creation_time_line)},
+          {"read_cache", time_line_json(r.read_cache_time_line)},
+          {"read_rate", time_line_json(r.read_rate_time_line)}}},
         {"fat_read_latency_seconds", or_null(r.fat_read_latency_seconds)},
         {"fat_write_latency_seconds", or_null(r.fat_write_latency_seconds)},
         {"fat_access_times", fat_times},
