@@ -1,10 +1,11 @@
 // Times known intervals through the interval timer on the real clock and
 // prints the mean and worst error per length. The work's own length is read
-// from CLOCK_MONOTONIC, so whatever the processor does to the process during
-// the work counts on both sides; only the timer's error remains.
+// from CLOCK_MONOTONIC, less the waits for a processor that the time line left
+// out of the timed work, so that only the timer's error remains.
 //
 //   quorvane_timer_check [REPETITION_SCALE]
 #include "n_timer/n_timer.h"
+#include "platform/clock.h"
 
 #include <time.h>
 
@@ -45,10 +46,12 @@ int main(int argc, char** argv)
             int32_t mark;
             n_start_timer(&mark);
             double start = monotonic_seconds();
+            int64_t left_out_before = timed_work_totals().left_out_nanos;
             double now = start;
             while (now - start < length.seconds) now = monotonic_seconds();
             double measured = n_latch_timer(&mark, &time_per_loop);
-            double error = measured - (now - start);
+            double left_out = static_cast<double>(timed_work_totals().left_out_nanos - left_out_before) * 1e-9;
+            double error = measured - (now - start - left_out);
             sum += error;
             if (std::fabs(error) > std::fabs(worst)) worst = error;
         }
