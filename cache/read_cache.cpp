@@ -10,6 +10,7 @@
 #include "input/keyboard.h"
 #include "message/output.h"
 #include "n_timer/n_timer.h"
+#include "platform/clock.h"
 #include "windows/percent.h"
 
 #include <cstring>
@@ -31,6 +32,12 @@ int64_t check_read_cache()
     int32_t block_budget = Volume_Info.file_size * 16;
     double total_time = 0.0, average_rate = 0.0;
     bool collapse = false, done = false;
+    // A slow block that other work still took time from (steal, which the
+    // time line cannot leave out) is no verdict: it is set aside once, its
+    // bytes in the bounds but not in the average, and the next block, which
+    // no read has touched yet, is timed in its place.
+    bool set_aside = false;
+    int32_t evaluated_bytes = 0;
 
     set_active_window(&progress);
     set_window_location(2, 9);
@@ -39,10 +46,13 @@ int64_t check_read_cache()
 
     begin_measurement();
     while (!done && request.offset > 0) {
+        TimedWork before = timed_work_totals();
         int32_t mark;
         n_start_timer(&mark);
         int status = access_disk(&request, 0);
         double seconds = n_latch_timer(&mark, &time_per_loop);
+        bool still_disturbed =
+            static_cast<double>(remaining_since(before)) * 1e-9 > DISTURBANCE_BOUND_FRACTION * seconds;
         if (status != 0) {
             print_in_window("\nAccess disk returned error code %d\n", status);
             break;
@@ -51,11 +61,17 @@ int64_t check_read_cache()
         if (!collapse) {
             // The time line has left out what other work took, so one slow
             // block is the end of the cache, counted in with its bytes.
-            if (upper > 0 && COLLAPSE_FACTOR * (upper / total_time) > BLOCK_BYTES / seconds) collapse = true;
-            lower = upper;
-            upper = bytes_read;
-            total_time += seconds;
-            average_rate = upper / total_time;
+            bool slow = upper > 0 && COLLAPSE_FACTOR * (evaluated_bytes / total_time) > BLOCK_BYTES / seconds;
+            if (slow && still_disturbed && !set_aside) {
+                set_aside = true;
+            } else {
+                collapse = slow;
+                lower = upper;
+                upper = bytes_read;
+                evaluated_bytes += BLOCK_BYTES;
+                total_time += seconds;
+                average_rate = evaluated_bytes / total_time;
+            }
         }
         if (bytes_read > EARLY_STOP_BYTES && average_rate < EARLY_STOP_BYTES_PER_SECOND) done = true;
         request.offset -= BLOCK_BYTES;

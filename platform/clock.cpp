@@ -41,6 +41,11 @@ void time_line_work_ends()
 
 const TimedWork& timed_work_totals() { return totals; }
 
+int64_t remaining_since(const TimedWork& before)
+{
+    return totals.unattributed_nanos - before.unattributed_nanos + totals.steal_nanos - before.steal_nanos;
+}
+
 void console_delay(int milliseconds) { platform_detail::machine().delay_ms(milliseconds); }
 
 void idle_pause(int milliseconds) { platform_detail::machine().idle_ms(milliseconds); }

@@ -33,6 +33,9 @@ struct TimedWork {
     int64_t steal_nanos = 0;         // the hypervisor's steal over it, which stays in
 };
 const TimedWork& timed_work_totals();
+// What other work took from the timed work since the totals were read and
+// that stayed in it: the steal and the waits that could not be left out.
+int64_t remaining_since(const TimedWork& before);
 
 // The console's millisecond delay; the display is brought up to date first.
 void console_delay(int milliseconds);

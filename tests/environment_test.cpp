@@ -105,7 +105,9 @@ TEST_F(EnvironmentTest, NoReadCacheStopsAfterFortyNineBlocks)
 
 // The probe's own examples on a busy machine: the thread waits for a
 // processor in chosen blocks, the collapsing one among them, and the time
-// line leaves each wait out exactly, so one slow block is the verdict.
+// line leaves each wait out exactly, so one slow block is the verdict. Steal
+// stays in: a block it slowed is set aside once and the next one timed in its
+// place (block n lies at END - n * BLOCK; the cache holds the last blocks).
 TEST_F(EnvironmentTest, ReadCacheVerdictsWithWaitsLeftOut)
 {
     constexpr int64_t END = 4 * MB;
@@ -114,15 +116,24 @@ TEST_F(EnvironmentTest, ReadCacheVerdictsWithWaitsLeftOut)
         const char* what;
         double disk_mb_per_second;
         int64_t cache;
-        std::vector<int64_t> waits;  // offsets of blocks whose read waits 50 ms for a processor
+        std::vector<int64_t> waits;  // offsets of blocks whose read waits 50 ms for a processor ...
+        bool steal;                  // ... or loses 50 ms to the hypervisor
         int64_t found;
         const char* verdict;
     };
     const Case cases[] = {
-        {"no cache", 1, 0, {END - 3 * BLOCK, END - 4 * BLOCK}, 0, "none detected."},
-        {"256 KB cache", 1, 256 * KB, {END - 2 * BLOCK, END - 5 * BLOCK}, 320 * KB, "between 256.0 KB and 320.0 KB"},
-        {"64 KB cache", 1, 64 * KB, {END - 2 * BLOCK}, 128 * KB, "between 64.0 KB and 128.0 KB"},
-        {"cache larger than the file", 100, 64 * MB, {END - 2 * BLOCK, 2 * MB}, END - BLOCK, "probably larger than 3.9 MB."},
+        {"no cache", 1, 0, {END - 3 * BLOCK, END - 4 * BLOCK}, false, 0, "none detected."},
+        {"256 KB cache", 1, 256 * KB, {END - 2 * BLOCK, END - 5 * BLOCK}, false, 320 * KB,
+         "between 256.0 KB and 320.0 KB"},
+        {"64 KB cache", 1, 64 * KB, {END - 2 * BLOCK}, false, 128 * KB, "between 64.0 KB and 128.0 KB"},
+        {"cache larger than the file", 100, 64 * MB, {END - 2 * BLOCK, 2 * MB}, false, END - BLOCK,
+         "probably larger than 3.9 MB."},
+        {"a stolen cache hit is set aside", 1, 256 * KB, {END - 3 * BLOCK}, true, 320 * KB,
+         "between 256.0 KB and 320.0 KB"},
+        {"a stolen first miss: the next one decides", 1, 256 * KB, {END - 5 * BLOCK}, true, 384 * KB,
+         "between 256.0 KB and 384.0 KB"},
+        {"only one block is set aside", 1, 256 * KB, {END - 2 * BLOCK, END - 3 * BLOCK}, true, 192 * KB,
+         "between 64.0 KB and 192.0 KB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -130,6 +141,7 @@ TEST_F(EnvironmentTest, ReadCacheVerdictsWithWaitsLeftOut)
         m.read_cache_bytes = c.cache;
         m.stall_at = c.waits;
         m.stall_seconds = 0.05;
+        m.stall_is_steal = c.steal;
         prepare(m, 4);
         EXPECT_EQ(check_read_cache(), c.found);
         EXPECT_NE(log_text().find(std::string("Read cache size          : ") + c.verdict + "\n"), std::string::npos)
