@@ -5,6 +5,7 @@
 #include "report/report.h"
 #include "message/output.h"
 #include "n_timer/n_timer.h"
+#include "platform/clock.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -23,6 +24,14 @@ struct DetectionState {
     double time_at_collapse = 0.0;
     bool collapse_found = false;
     double average_rate = 0.0;
+    // A collapsing step that steal still slowed (the time line cannot leave
+    // it out) is no verdict: it is set aside once, its bytes in the bounds
+    // but neither they nor its time in the averages, and the next step,
+    // which writes new data, decides in its place.
+    bool set_aside = false;
+    int64_t set_aside_end = 0, set_aside_bytes = 0;
+    double set_aside_seconds = 0.0;
+    TimedWork totals_at_last_step;
 };
 DetectionState state;
 // A step is never shorter than the timer can resolve, so no rate is infinite.
@@ -41,25 +50,42 @@ int64_t check_deferred_write_cache(int16_t mode, int64_t total_bytes, double ste
     DetectionState& s = state;
     if (mode >= 0) {
         if (step_seconds < shortest_step_seconds()) step_seconds = shortest_step_seconds();
+        // Creation hands over each step right after timing it, so the timed
+        // work since the last call is this step's.
+        bool still_disturbed =
+            static_cast<double>(remaining_since(s.totals_at_last_step)) * 1e-9 > DISTURBANCE_BOUND_FRACTION * step_seconds;
+        s.totals_at_last_step = timed_work_totals();
         if (mode == 0) {
             s = DetectionState{};
+            s.totals_at_last_step = timed_work_totals();
             s.last_total = s.latest_total = total_bytes;
             s.total_time = step_seconds;
             return -1;
         }
+        int64_t step_start = s.latest_total;
         s.total_time += step_seconds;
         s.latest_total = total_bytes;
         if (s.collapse_found) return -1;
         // The time line has left out what other work took, so one collapsing
         // step is the end of the cache.
-        double step_rate = static_cast<double>(total_bytes - s.last_total) / step_seconds;
-        double earlier_average = static_cast<double>(s.last_total) / (s.total_time - step_seconds);
-        if (COLLAPSE_FACTOR * earlier_average > step_rate && step_rate < FAST_PATH_BYTES_PER_SECOND) {
+        int64_t earlier_set_aside = s.last_total >= s.set_aside_end ? s.set_aside_bytes : 0;
+        double step_rate = static_cast<double>(total_bytes - step_start) / step_seconds;
+        double earlier_average = static_cast<double>(s.last_total - earlier_set_aside) /
+                                 (s.total_time - step_seconds - s.set_aside_seconds);
+        bool collapses = COLLAPSE_FACTOR * earlier_average > step_rate && step_rate < FAST_PATH_BYTES_PER_SECOND;
+        if (collapses && still_disturbed && !s.set_aside) {
+            s.set_aside = true;
+            s.set_aside_end = total_bytes;
+            s.set_aside_bytes = total_bytes - step_start;
+            s.set_aside_seconds = step_seconds;
+            return -1;
+        }
+        if (collapses) {
             s.collapse_found = true;
             s.time_at_collapse = s.total_time;
         }
         s.lower_bound = s.last_total;
-        s.average_rate = static_cast<double>(total_bytes) / s.total_time;
+        s.average_rate = static_cast<double>(total_bytes - s.set_aside_bytes) / (s.total_time - s.set_aside_seconds);
         s.last_total = total_bytes;
         return -1;
     }

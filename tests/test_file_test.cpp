@@ -84,7 +84,9 @@ TEST_F(CreationTest, NoDeferredWriteCache)
 // The rule's own examples and three that a busy machine used to spoil, on a
 // 4 MB file: the thread waits for a processor inside chosen steps (the
 // collapsing one among them) and the time line leaves each wait out exactly,
-// so one collapsing step is the verdict. Where the steps' times are given, the
+// so one collapsing step is the verdict. Steal stays in: a collapsing step it
+// slowed is set aside once and the next step decides in its place, its bytes
+// in the bounds. Where the steps' times are given, the
 // rule is fed them as the creation would (a drive that has them is not
 // modelled).
 TEST_F(CreationTest, DeferredWriteVerdictsWithWaitsLeftOut)
@@ -98,19 +100,26 @@ TEST_F(CreationTest, DeferredWriteVerdictsWithWaitsLeftOut)
         int64_t cache;
         std::vector<int64_t> waits;  // offsets whose writes wait for a processor
         double wait_seconds;
+        bool steal;  // the hypervisor takes the time, not a wait for a processor
         std::vector<double> step_seconds;  // when given: the steps' times, fed to the rule
         int64_t found;
         const char* verdict;
     };
     const Case cases[] = {
-        {"512 KB cache", 1, 512 * KB, {256 * KB, 768 * KB}, 0.5, {}, 1 * MB, "between 512.0 KB and 1024.0 KB"},
-        {"no cache", 2, 0, {100 * KB, 2 * MB}, 0.5, {}, 0, "none detected."},
-        {"cache larger than the file", 1, 64 * MB, {0, 40 * KB}, 0.5, {}, 4 * MB, "probably larger than 4.0 MB."},
-        {"a held-up step, no cache", 4, 0, {512 * KB}, 1.0, {}, 0, "none detected."},
-        {"two held-up early steps, fast disk", 300, 0, {0, 16 * KB}, 0.01, {}, 4 * MB, "probably larger than 4.0 MB."},
+        {"512 KB cache", 1, 512 * KB, {256 * KB, 768 * KB}, 0.5, false, {}, 1 * MB, "between 512.0 KB and 1024.0 KB"},
+        {"no cache", 2, 0, {100 * KB, 2 * MB}, 0.5, false, {}, 0, "none detected."},
+        {"cache larger than the file", 1, 64 * MB, {0, 40 * KB}, 0.5, false, {}, 4 * MB, "probably larger than 4.0 MB."},
+        {"a held-up step, no cache", 4, 0, {512 * KB}, 1.0, false, {}, 0, "none detected."},
+        {"two held-up early steps, fast disk", 300, 0, {0, 16 * KB}, 0.01, false, {}, 4 * MB,
+         "probably larger than 4.0 MB."},
+        {"a stolen step, no cache", 4, 0, {512 * KB}, 1.0, true, {}, 0, "none detected."},
+        {"a stolen step on the fast path", 1, 512 * KB, {256 * KB}, 0.5, true, {}, 1 * MB,
+         "between 256.0 KB and 1024.0 KB"},
+        {"a stolen collapsing step: the next one decides", 1, 512 * KB, {768 * KB}, 0.5, true, {}, 2 * MB,
+         "between 512.0 KB and 2.0 MB"},
         // 64 KB at memory speed, a 64 KB step at 1 MB/s, then one step as fast
         // as the cache (it had room again) before the disk's own rate.
-        {"64 KB cache, then one fast step", 0, 0, {}, 0.0,
+        {"64 KB cache, then one fast step", 0, 0, {}, 0.0, false,
          {1e-4, 1e-4, 2e-4, 0.0625, 4e-4, 0.25, 0.5, 1.0, 1.0, 1.0}, 128 * KB, "between 64.0 KB and 128.0 KB"},
     };
     for (const Case& c : cases) {
@@ -120,6 +129,7 @@ TEST_F(CreationTest, DeferredWriteVerdictsWithWaitsLeftOut)
         m.write_cache_bytes = c.cache;
         m.stall_at = c.waits;
         m.stall_seconds = c.wait_seconds;
+        m.stall_is_steal = c.steal;
         prepare(m, 4);
         double rate = 0.0;
         int64_t found;
