@@ -5,7 +5,7 @@
 #include "report/report.h"
 #include "message/output.h"
 #include "n_timer/n_timer.h"
-#include "platform/clock.h"
+#include "platform/host_load.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -10,7 +10,7 @@
 #include "input/keyboard.h"
 #include "message/output.h"
 #include "n_timer/n_timer.h"
-#include "platform/clock.h"
+#include "platform/host_load.h"
 #include "windows/percent.h"
 
 #include <cstring>

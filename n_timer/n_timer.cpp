@@ -3,6 +3,7 @@
 // per pass applies to the latch.
 #include "n_timer/n_timer.h"
 #include "platform/clock.h"
+#include "platform/host_load.h"
 
 double time_per_loop = 0.0;
 

@@ -5,7 +5,7 @@
 //
 //   quorvane_timer_check [REPETITION_SCALE]
 #include "n_timer/n_timer.h"
-#include "platform/clock.h"
+#include "platform/host_load.h"
 
 #include <time.h>
 

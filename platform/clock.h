@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-constexpr double TICKS_PER_SECOND = 18.2;
+#include "platform/time_line.h"
 
 // One clock reading: whole ticks since program start, never running backwards.
 int32_t read_tick_count();
@@ -16,26 +16,6 @@ double run_seconds();
 // spins only its last stretch. A pause of the platform's own: it counts in
 // full on the tick clock's time line and is never taken for a stall.
 void pause_before_tick_edge();
-
-// The timer's marks on the time line. The work being timed begins right after
-// a start edge or a latch's edge and ends where a latch begins to spin; what
-// the measuring thread waited for a processor over it, beyond a wake-up
-// allowance per voluntary switch, is left out of the time line there, as a
-// stall inside a spin is. A begin without an end is dropped by the next begin.
-void time_line_work_begins();
-void time_line_work_ends();
-
-// Totals over all timed work so far; they only grow.
-struct TimedWork {
-    int64_t wall_nanos = 0;          // on the wall clock
-    int64_t left_out_nanos = 0;      // waits for a processor left out of the time line
-    int64_t unattributed_nanos = 0;  // waits that could not be left out (none passed on the time line)
-    int64_t steal_nanos = 0;         // the hypervisor's steal over it, which stays in
-};
-const TimedWork& timed_work_totals();
-// What other work took from the timed work since the totals were read and
-// that stayed in it: the steal and the waits that could not be left out.
-int64_t remaining_since(const TimedWork& before);
 
 // The console's millisecond delay; the display is brought up to date first.
 void console_delay(int milliseconds);

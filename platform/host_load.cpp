@@ -19,6 +19,39 @@
 
 int64_t read_access_clock() { return platform_detail::machine().access_clock_nanos(); }
 
+namespace {
+TimedWork totals;
+bool work_open = false;
+SchedulerReading work_start;
+}  // namespace
+
+void time_line_work_begins()
+{
+    work_start = platform_detail::machine().scheduler_reading();
+    work_open = true;
+}
+
+void time_line_work_ends()
+{
+    if (!work_open) return;
+    work_open = false;
+    platform_detail::Machine& m = platform_detail::machine();
+    SchedulerReading now = m.scheduler_reading();
+    int64_t waited = waiting_beyond_allowance(work_start, now);
+    int64_t left = m.leave_out(waited);
+    totals.wall_nanos += now.wall_nanos - (work_start.wall_nanos + work_start.reading_nanos);
+    totals.left_out_nanos += left;
+    totals.unattributed_nanos += waited - left;
+    if (now.steal_nanos > work_start.steal_nanos) totals.steal_nanos += now.steal_nanos - work_start.steal_nanos;
+}
+
+const TimedWork& timed_work_totals() { return totals; }
+
+int64_t remaining_since(const TimedWork& before)
+{
+    return totals.unattributed_nanos - before.unattributed_nanos + totals.steal_nanos - before.steal_nanos;
+}
+
 HostLoad read_host_load()
 {
     HostLoad load = platform_detail::machine().host_load();

@@ -19,6 +19,26 @@ struct HostLoad {
     int64_t timed_wall_nanos = 0, left_out_nanos = 0, unattributed_nanos = 0, timed_steal_nanos = 0;
 };
 
+// The timer's marks on the time line. The work being timed begins right after
+// a start edge or a latch's edge and ends where a latch begins to spin; what
+// the measuring thread waited for a processor over it, beyond a wake-up
+// allowance per voluntary switch, is left out of the time line there, as a
+// stall inside a spin is. A begin without an end is dropped by the next begin.
+void time_line_work_begins();
+void time_line_work_ends();
+
+// Totals over all timed work so far; they only grow.
+struct TimedWork {
+    int64_t wall_nanos = 0;          // on the wall clock
+    int64_t left_out_nanos = 0;      // waits for a processor left out of the time line
+    int64_t unattributed_nanos = 0;  // waits that could not be left out (none passed on the time line)
+    int64_t steal_nanos = 0;         // the hypervisor's steal over it, which stays in
+};
+const TimedWork& timed_work_totals();
+// What other work took from the timed work since the totals were read and
+// that stayed in it: the steal and the waits that could not be left out.
+int64_t remaining_since(const TimedWork& before);
+
 // Nanoseconds on the monotonic clock, for timing one access on its own; it
 // knows nothing of ticks and stalls.
 int64_t read_access_clock();

@@ -4,9 +4,9 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/clock.h"
-
 constexpr int64_t NANOS_PER_SECOND = 1000000000;
+// The emulated PC's tick counter runs at 18.2 Hz.
+constexpr double TICKS_PER_SECOND = 18.2;
 
 // One clock reading ends on the next boundary of this step, so that a polling
 // pass of the interval timer lasts the same in calibration and latch,
