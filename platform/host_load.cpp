@@ -167,10 +167,11 @@ SchedulerReading os_scheduler_reading()
 {
     SchedulerReading r;
     r.wall_nanos = monotonic_nanos();
+    r.run_queue_at_start_nanos = run_queue_nanos();
     rusage usage{};
     if (getrusage(RUSAGE_THREAD, &usage) == 0) r.voluntary_switches = usage.ru_nvcsw;
-    r.run_queue_nanos = run_queue_nanos();
     r.steal_nanos = steal_nanos();
+    r.run_queue_nanos = run_queue_nanos();
     return r;
 }
 

@@ -120,7 +120,7 @@ public:
     {
         SchedulerReading r;
         r.wall_nanos = std::llround(time * 1e9);
-        r.run_queue_nanos = load.run_queue_nanos;
+        r.run_queue_nanos = r.run_queue_at_start_nanos = load.run_queue_nanos;
         r.voluntary_switches = load.voluntary_switches;
         r.steal_nanos = load.steal_nanos;
         return r;

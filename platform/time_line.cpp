@@ -15,7 +15,7 @@ int64_t stall_free_leave_out(StallFreeClock& c, int64_t nanos, int64_t raw_now)
 
 int64_t waiting_beyond_allowance(const SchedulerReading& before, const SchedulerReading& after)
 {
-    int64_t waited = after.run_queue_nanos - before.run_queue_nanos;
+    int64_t waited = after.run_queue_at_start_nanos - before.run_queue_nanos;
     int64_t allowed = (after.voluntary_switches - before.voluntary_switches) * WAKEUP_ALLOWANCE_NANOS;
     return waited > allowed ? waited - allowed : 0;
 }

@@ -76,13 +76,17 @@ int64_t stall_free_leave_out(StallFreeClock& c, int64_t nanos, int64_t raw_now);
 struct SchedulerReading {
     int64_t wall_nanos = 0;       // the raw monotonic clock at the reading
     int64_t reading_nanos = 0;    // what the reading itself took
-    int64_t run_queue_nanos = 0;  // ready to run but waiting for a processor
+    int64_t run_queue_nanos = 0;  // ready to run but waiting for a processor, at the reading's end
     int64_t voluntary_switches = 0;
     int64_t steal_nanos = 0;  // the hypervisor's steal, average per processor
+    // The run-queue wait at the reading's start: a wait during the reading
+    // itself is the reading's, whose time is not on the time line either.
+    int64_t run_queue_at_start_nanos = 0;
 };
 
-// What the thread waited for a processor between two readings beyond the
-// wake-up allowance of each voluntary switch; never negative.
+// What the thread waited for a processor from the end of one reading to the
+// start of the next, beyond the wake-up allowance of each voluntary switch;
+// never negative.
 int64_t waiting_beyond_allowance(const SchedulerReading& before, const SchedulerReading& after);
 
 // Field 2 of /proc/<pid>/task/<tid>/schedstat ("on-cpu waiting timeslices",

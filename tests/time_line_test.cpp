@@ -93,6 +93,8 @@ TEST(StallFreeClock, LeavesOutNoMoreThanTheTimeLineMoved)
 
 TEST(SchedulerReadings, WaitingBeyondTheWakeUpAllowance)
 {
+    // Waits during either reading are the readings' own: only the wait from
+    // the end of the first to the start of the second counts.
     struct Case {
         int64_t run_queue, voluntary, beyond;
     };
@@ -104,9 +106,10 @@ TEST(SchedulerReadings, WaitingBeyondTheWakeUpAllowance)
         {20000 * 100 - 1, 100, 0},        // never negative
     };
     for (const Case& c : cases) {
-        SchedulerReading before{7, 0, 1000000, 50, 3};
+        SchedulerReading before{7, 0, 1000000, 50, 3, 900000};  // it waited 0.1 ms during the first reading
         SchedulerReading after = before;
-        after.run_queue_nanos += c.run_queue;
+        after.run_queue_at_start_nanos = before.run_queue_nanos + c.run_queue;
+        after.run_queue_nanos = after.run_queue_at_start_nanos + 300000;  // and 0.3 ms during the second
         after.voluntary_switches += c.voluntary;
         EXPECT_EQ(waiting_beyond_allowance(before, after), c.beyond) << c.run_queue << " " << c.voluntary;
     }
