@@ -1,7 +1,8 @@
 // Times known intervals through the interval timer on the real clock and
 // prints the mean and worst error per length. The work's own length is read
-// from CLOCK_MONOTONIC, less the waits for a processor that the time line left
-// out of the timed work, so that only the timer's error remains.
+// from CLOCK_MONOTONIC, less the thread's waits for a processor from its first
+// reading to its last (schedstat, read inside the work), so that only the
+// timer's error remains.
 //
 //   quorvane_timer_check [REPETITION_SCALE]
 #include "n_timer/n_timer.h"
@@ -50,14 +51,16 @@ int main(int argc, char** argv)
             n_start_timer(&mark);
             double start = monotonic_seconds();
             double cpu_start = clock_seconds(CLOCK_THREAD_CPUTIME_ID);
-            int64_t left_out_before = timed_work_totals().left_out_nanos;
+            int64_t waited_before = read_host_load().run_queue_nanos;
             double now = start;
             while (now - start < length.seconds) now = monotonic_seconds();
+            int64_t waited_after = read_host_load().run_queue_nanos;
+            now = monotonic_seconds();
             double cpu = clock_seconds(CLOCK_THREAD_CPUTIME_ID) - cpu_start;
             double measured = n_latch_timer(&mark, &time_per_loop);
             cpu_sum += measured - cpu;
-            double left_out = static_cast<double>(timed_work_totals().left_out_nanos - left_out_before) * 1e-9;
-            double error = measured - (now - start - left_out);
+            double waited = static_cast<double>(waited_after - waited_before) * 1e-9;
+            double error = measured - (now - start - waited);
             sum += error;
             if (std::fabs(error) > std::fabs(worst)) worst = error;
         }

@@ -163,6 +163,8 @@ int64_t os_access_clock_nanos()
     return monotonic_nanos();
 }
 
+int64_t os_run_queue_nanos() { return run_queue_nanos(); }
+
 SchedulerReading os_scheduler_reading()
 {
     SchedulerReading r;
@@ -171,7 +173,7 @@ SchedulerReading os_scheduler_reading()
     rusage usage{};
     if (getrusage(RUSAGE_THREAD, &usage) == 0) r.voluntary_switches = usage.ru_nvcsw;
     r.steal_nanos = steal_nanos();
-    r.run_queue_nanos = run_queue_nanos();
+    r.run_queue_nanos = r.run_queue_at_start_nanos;
     return r;
 }
 

@@ -59,6 +59,9 @@ void os_access_clock_setup();
 // /proc/thread-self/schedstat, /proc/stat); stall_nanos is left 0.
 HostLoad os_host_load();
 // The scheduler's counters for the time line: the run-queue wait, the
-// voluntary switches and the steal.
+// voluntary switches and the steal (the run-queue wait read first, and given
+// as the wait at the reading's end too).
 SchedulerReading os_scheduler_reading();
+// The run-queue wait alone (/proc/thread-self/schedstat).
+int64_t os_run_queue_nanos();
 }  // namespace platform_detail

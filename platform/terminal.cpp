@@ -204,6 +204,10 @@ public:
         r.reading_nanos = after - before;
         // The platform's own bookkeeping, not the work being timed.
         clock_.offset_nanos += after - before;
+        // The wait at the reading's end is read after its own time has been
+        // taken off: a wait for a processor on the way back from this last
+        // system call is on the time line, and the next reading counts it.
+        r.run_queue_nanos = platform_detail::os_run_queue_nanos();
         return r;
     }
 
