@@ -1,11 +1,12 @@
-# A FUSE drive of known figures: an LRU read cache of 256 KB in front of a
+# A FUSE drive of known figures: an LRU read cache of 256 KB (hits at 16 MB/s,
+# 4 ms a block, well clear of the FUSE layer's own jitter) in front of a
 # 1 MB/s medium. The probe finds the cache at the method's own bounds (so
 # opening the measuring stream must not read the file and disturb the cached
 # tail), and the heading and the JSON report state the unit in which the
 # measuring stream really moves its records.
 source "$(dirname "$0")/lib.sh"
 
-fuse_drive --rate 1048576 --read-cache 262144 --transfers "$WORK/transfers"
+fuse_drive --rate 1048576 --read-cache 262144 --cache-rate 16777216 --transfers "$WORK/transfers"
 # Until the read-cache verdict and the raw suite's first records, which are
 # smaller than any unit.
 small_reads() { grep -E '^read [0-9]+ [0-9]+ Quorvane.tst$' "$WORK/transfers" 2>/dev/null | awk '$3 < 32768'; }
@@ -24,13 +25,7 @@ one_run() {
     wait $run
     grep -F "Read cache size" "$WORK/run.log"
 }
-# Two cache hits stalled in a row by a busy machine still read as the
-# cache's end; such a stall is rare and random, the probe read that cut the
-# cached tail short was in every run. So the verdict has three runs to show.
-for attempt in 1 2 3; do
-    one_run
-    grep -qF "Read cache size          : between 256.0 KB and 320.0 KB" "$WORK/run.log" && break
-done
+one_run
 check "read cache found at the method's bounds" \
     grep -qF "Read cache size          : between 256.0 KB and 320.0 KB" "$WORK/run.log"
 unit=$(sed -n 's/^.*Host directory : .*, \([0-9]*\)-byte unit).*$/\1/p' "$WORK/run.log")
