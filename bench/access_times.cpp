@@ -13,18 +13,18 @@ constexpr double PERCENT = 100.0;
 HostLoad run_start_load;
 Disturbance run_disturbance;
 
-// The share of a disturbed run (whose time is positive) that other work took.
-double taken_share(const Disturbance& d) { return d.taken_seconds / d.run_seconds; }
+// The share of a disturbed run (whose time is positive) that other work took
+// and that stayed in its figure.
+double remaining_share(const Disturbance& d) { return d.remaining_seconds / d.run_seconds; }
 
-void warn_disturbed(const AccessTimesReport& t)
+void warn_disturbed(const char* label, const Disturbance& d)
 {
-    const Disturbance& d = t.disturbance;
     std::fprintf(stderr,
-                 "quorvane: warning: %s was disturbed: other work took %.1f ms of its %.1f ms run (%.1f %%, bound "
-                 "%.0f %%; %lld involuntary context switches)\n",
-                 t.label.c_str(), d.taken_seconds * MILLISECONDS_PER_SECOND, d.run_seconds * MILLISECONDS_PER_SECOND,
-                 taken_share(d) * PERCENT, DISTURBANCE_BOUND_FRACTION * PERCENT,
-                 static_cast<long long>(d.involuntary_switches));
+                 "quorvane: warning: %s was disturbed: other work took %.1f ms of its %.1f ms run that could not be "
+                 "left out (%.1f %%, bound %.0f %%; %.1f ms waiting for a processor left out)\n",
+                 label, d.remaining_seconds * MILLISECONDS_PER_SECOND, d.run_seconds * MILLISECONDS_PER_SECOND,
+                 remaining_share(d) * PERCENT, DISTURBANCE_BOUND_FRACTION * PERCENT,
+                 d.left_out_seconds * MILLISECONDS_PER_SECOND);
 }
 }  // namespace
 
@@ -32,6 +32,12 @@ void access_run_begin()
 {
     histogram_clear(&Run_Access_Times);
     run_start_load = read_host_load();
+}
+
+void keep_probe_time_line(std::optional<Disturbance>* slot, const HostLoad& before, const char* label)
+{
+    *slot = disturbance_since(before);
+    if (Batch_Mode && (*slot)->disturbed) warn_disturbed(label, **slot);
 }
 
 void access_run_end(double run_seconds)
@@ -65,7 +71,7 @@ void keep_access_times(const std::string& key, const std::string& label)
     t.key = key;
     t.label = label;
     t.disturbance = run_disturbance;
-    if (Batch_Mode && t.disturbance.disturbed) warn_disturbed(t);
+    if (Batch_Mode && t.disturbance.disturbed) warn_disturbed(t.label.c_str(), t.disturbance);
     Run_Report.access_times.push_back(std::move(t));
 }
 
@@ -87,10 +93,10 @@ void print_access_time_section()
     for (const AccessTimesReport& t : Run_Report.access_times) {
         if (!t.disturbance.disturbed) continue;
         ++disturbed;
-        if (!worst || taken_share(t.disturbance) > taken_share(*worst)) worst = &t.disturbance;
+        if (!worst || remaining_share(t.disturbance) > remaining_share(*worst)) worst = &t.disturbance;
     }
     if (worst)
         print_to_log("Disturbed: %d of %d (other work took over %.0f %% of the run; at worst %.1f %%)\n", disturbed,
                      static_cast<int>(Run_Report.access_times.size()), DISTURBANCE_BOUND_FRACTION * PERCENT,
-                     taken_share(*worst) * PERCENT);
+                     remaining_share(*worst) * PERCENT);
 }

@@ -6,6 +6,7 @@
 // The interval timer still times the run; its figures are the report's.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ inline int64_t access_start() { return read_access_clock(); }
 inline void access_done(int64_t start) { histogram_add(&Run_Access_Times, read_access_clock() - start); }
 // After the run's timer is latched, with the run's time.
 void access_run_end(double run_seconds);
+
+// A probe's time line (the creation, the read-cache or read-rate probe) from
+// the host load read before it, into its slot of Run_Report; a disturbed one
+// gets a warning line on standard error in a batch run.
+void keep_probe_time_line(std::optional<Disturbance>* slot, const HostLoad& before, const char* label);
 
 // The last run (the one whose mean the measurement reports) becomes the
 // measurement's distribution in Run_Report; a disturbed one gets a warning

@@ -21,6 +21,18 @@ Disturbance disturbance_between(const HostLoad& before, const HostLoad& after, d
     d.stall_seconds = seconds_between(before.stall_nanos, after.stall_nanos);
     double waiting = d.run_queue_seconds - static_cast<double>(d.voluntary_switches) * WAKEUP_ALLOWANCE_SECONDS;
     d.taken_seconds = (waiting > 0.0 ? waiting : 0.0) + d.steal_seconds + d.stall_seconds;
-    d.disturbed = run_seconds > 0.0 && d.taken_seconds > DISTURBANCE_BOUND_FRACTION * run_seconds;
+    d.wall_seconds = seconds_between(before.timed_wall_nanos, after.timed_wall_nanos);
+    d.left_out_seconds = seconds_between(before.left_out_nanos, after.left_out_nanos);
+    d.remaining_seconds = seconds_between(before.unattributed_nanos, after.unattributed_nanos) +
+                          seconds_between(before.timed_steal_nanos, after.timed_steal_nanos);
+    d.disturbed = run_seconds > 0.0 && d.remaining_seconds > DISTURBANCE_BOUND_FRACTION * run_seconds;
     return d;
+}
+
+Disturbance disturbance_since(const HostLoad& before)
+{
+    HostLoad after = read_host_load();
+    double timed = seconds_between(before.timed_wall_nanos, after.timed_wall_nanos) -
+                   seconds_between(before.left_out_nanos, after.left_out_nanos);
+    return disturbance_between(before, after, timed);
 }

@@ -340,8 +340,12 @@ void warn_of_memory_drive()
     if (!drive_is_memory(Volume_Info.volume_number)) return;
     char line[96];
     std::snprintf(line, sizeof line, "%s: memory, not a drive", drive_mount(Volume_Info.volume_number)->fs_type);
+    // The line belongs to the results; the heading's lines after it stay in
+    // the window that was active before it.
+    Window* before = active_window;
     set_active_window(&result);
     print_to_both("%s\n", line);
+    set_active_window(before);
     report_warning(line);
     batch_note(line);
 }
@@ -392,7 +396,9 @@ void open_test_file()
     Escape_Test = 0;
     batch_plan();
     batch_phase("creating the test file");
+    HostLoad before = read_host_load();
     fp0 = create_file(record_write_step);
+    keep_probe_time_line(&Run_Report.creation_time_line, before, "the test file's creation");
     if (Escape_Test) exit_program(102);
     if (!fp0) {
         print_to_both("Could not create testfile!\n");
@@ -654,14 +660,18 @@ int quorvane_main(int argc, char** argv)
     int64_t deferred_write_cache = check_deferred_write_cache(-1, 0, 0.0, &write_rate);
     Run_Report.write_rate_bytes_per_second = write_rate * BYTES_PER_MEGABYTE;
     batch_phase("read cache");
+    HostLoad before_probe = read_host_load();
     int64_t read_cache = check_read_cache();
+    keep_probe_time_line(&Run_Report.read_cache_time_line, before_probe, "the read-cache probe");
     if (Escape_Test) exit_program(102);
 
     size_cache_fill_file(deferred_write_cache, read_cache, forced_cache_mb);
     insert_check_block(0, temp_write0);
 
     batch_phase("read transfer rate");
+    before_probe = read_host_load();
     double read_rate = read_transfer_rate(fp0, flush_before_read_rate);
+    keep_probe_time_line(&Run_Report.read_rate_time_line, before_probe, "the read transfer rate");
     if (Escape_Test) {
         set_active_window(&result);
         print_to_both("USER BREAK\n");

@@ -1,11 +1,11 @@
 // Deferred-write cache detection: the step at which the write rate collapses
-// to less than half the average before it marks the end of the cache, when
-// the step after it collapses too.
+// to less than half the average before it marks the end of the cache.
 #include "cache/deferred_write.h"
 #include "common/text.h"
 #include "report/report.h"
 #include "message/output.h"
 #include "n_timer/n_timer.h"
+#include "platform/host_load.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -14,13 +14,6 @@ namespace {
 // Before the timer is calibrated its resolution is taken as one microsecond.
 constexpr double UNCALIBRATED_RESOLUTION_SECONDS = 1.0e-6;
 constexpr double COLLAPSE_FACTOR = 0.5;
-// A second collapsing step more than this much slower than the first shows
-// the first to be a stall, not the same collapse.
-constexpr double STALL_FACTOR = 2.0;
-// The collapse must go on over the steps after it for this long: a busy
-// machine can hold up two or three small steps in a row, never a drive's
-// rate for a tenth of a second.
-constexpr double CONFIRMING_SECONDS = 0.1;
 constexpr double FAST_PATH_BYTES_PER_SECOND = 5242880.0;
 
 struct DetectionState {
@@ -28,15 +21,17 @@ struct DetectionState {
     int64_t latest_total = 0;
     int64_t lower_bound = 0;
     double total_time = 0.0;
-    double time_at_last_total = 0.0;
     double time_at_collapse = 0.0;
     bool collapse_found = false;
     double average_rate = 0.0;
-    // A collapsing step waits for the steps after it: only a collapse that
-    // repeats is the end of the cache, a slow step or two a passing stall.
-    bool collapse_pending = false;
-    int64_t pending_total = 0;
-    double pending_time = 0.0;
+    // A collapsing step that steal still slowed (the time line cannot leave
+    // it out) is no verdict: it is set aside once, its bytes in the bounds
+    // but neither they nor its time in the averages, and the next step,
+    // which writes new data, decides in its place.
+    bool set_aside = false;
+    int64_t set_aside_end = 0, set_aside_bytes = 0;
+    double set_aside_seconds = 0.0;
+    TimedWork totals_at_last_step;
 };
 DetectionState state;
 // A step is never shorter than the timer can resolve, so no rate is infinite.
@@ -55,64 +50,46 @@ int64_t check_deferred_write_cache(int16_t mode, int64_t total_bytes, double ste
     DetectionState& s = state;
     if (mode >= 0) {
         if (step_seconds < shortest_step_seconds()) step_seconds = shortest_step_seconds();
+        // Creation hands over each step right after timing it, so the timed
+        // work since the last call is this step's.
+        bool still_disturbed =
+            static_cast<double>(remaining_since(s.totals_at_last_step)) * 1e-9 > DISTURBANCE_BOUND_FRACTION * step_seconds;
+        s.totals_at_last_step = timed_work_totals();
         if (mode == 0) {
             s = DetectionState{};
+            s.totals_at_last_step = timed_work_totals();
             s.last_total = s.latest_total = total_bytes;
-            s.total_time = s.time_at_last_total = step_seconds;
+            s.total_time = step_seconds;
             return -1;
         }
         int64_t step_start = s.latest_total;
         s.total_time += step_seconds;
         s.latest_total = total_bytes;
         if (s.collapse_found) return -1;
+        // The time line has left out what other work took, so one collapsing
+        // step is the end of the cache.
+        int64_t earlier_set_aside = s.last_total >= s.set_aside_end ? s.set_aside_bytes : 0;
         double step_rate = static_cast<double>(total_bytes - step_start) / step_seconds;
-        double earlier_average = static_cast<double>(s.last_total) / s.time_at_last_total;
+        double earlier_average = static_cast<double>(s.last_total - earlier_set_aside) /
+                                 (s.total_time - step_seconds - s.set_aside_seconds);
         bool collapses = COLLAPSE_FACTOR * earlier_average > step_rate && step_rate < FAST_PATH_BYTES_PER_SECOND;
-        double pending_rate = s.collapse_pending ? static_cast<double>(s.pending_total - s.last_total) /
-                                                       (s.pending_time - s.time_at_last_total)
-                                                 : 0.0;
-        if (collapses && s.collapse_pending && STALL_FACTOR * step_rate < pending_rate) {
-            // Far slower than the waiting step: that one was a stall on the
-            // fast path, and this one is the first collapsing step.
-            s.collapse_pending = false;
-            s.lower_bound = s.last_total;
-            s.last_total = s.pending_total;
-            s.time_at_last_total = s.pending_time;
-            s.average_rate = static_cast<double>(s.last_total) / s.pending_time;
-            earlier_average = s.average_rate;
-            collapses = COLLAPSE_FACTOR * earlier_average > step_rate;
-        }
-        if (collapses && s.collapse_pending && s.total_time - s.pending_time < CONFIRMING_SECONDS) return -1;
-        if (collapses && s.collapse_pending) {
-            s.collapse_found = true;
-            s.collapse_pending = false;
-            s.lower_bound = s.last_total;
-            s.last_total = s.pending_total;
-            s.time_at_collapse = s.pending_time;
+        if (collapses && still_disturbed && !s.set_aside) {
+            s.set_aside = true;
+            s.set_aside_end = total_bytes;
+            s.set_aside_bytes = total_bytes - step_start;
+            s.set_aside_seconds = step_seconds;
             return -1;
         }
         if (collapses) {
-            s.collapse_pending = true;
-            s.pending_total = total_bytes;
-            s.pending_time = s.total_time;
-            return -1;
+            s.collapse_found = true;
+            s.time_at_collapse = s.total_time;
         }
-        s.collapse_pending = false;
         s.lower_bound = s.last_total;
-        s.average_rate = static_cast<double>(total_bytes) / s.total_time;
+        s.average_rate = static_cast<double>(total_bytes - s.set_aside_bytes) / (s.total_time - s.set_aside_seconds);
         s.last_total = total_bytes;
-        s.time_at_last_total = s.total_time;
         return -1;
     }
 
-    if (s.collapse_pending) {
-        // The last step collapsed: no step is left to confirm it, and the
-        // file was too small to tell, which the verdict says.
-        s.collapse_found = true;
-        s.lower_bound = s.last_total;
-        s.last_total = s.pending_total;
-        s.time_at_collapse = s.pending_time;
-    }
     double after_collapse = s.total_time - s.time_at_collapse;
     double bytes_per_second;
     if (!(after_collapse > 0.0)) {

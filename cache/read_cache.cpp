@@ -10,6 +10,7 @@
 #include "input/keyboard.h"
 #include "message/output.h"
 #include "n_timer/n_timer.h"
+#include "platform/host_load.h"
 #include "windows/percent.h"
 
 #include <cstring>
@@ -17,9 +18,6 @@
 namespace {
 constexpr int32_t BLOCK_BYTES = 65536;
 constexpr double COLLAPSE_FACTOR = 0.7;
-// A second slow block more than this much slower than the first shows the
-// first to be a stall, not the same collapse.
-constexpr double STALL_FACTOR = 2.0;
 constexpr int32_t EARLY_STOP_BYTES = 3145728;
 constexpr double EARLY_STOP_BYTES_PER_SECOND = 2097152.0;
 constexpr double FAST_DRIVE_BYTES_PER_SECOND = 5242880.0;
@@ -34,10 +32,12 @@ int64_t check_read_cache()
     int32_t block_budget = Volume_Info.file_size * 16;
     double total_time = 0.0, average_rate = 0.0;
     bool collapse = false, done = false;
-    // A lone slow block waits for the next one: only when that is slow too is
-    // it the end of the cache; else it was a passing stall and counts as any.
-    bool slow_pending = false;
-    double pending_seconds = 0.0;
+    // A slow block that other work still took time from (steal, which the
+    // time line cannot leave out) is no verdict: it is set aside once, its
+    // bytes in the bounds but not in the average, and the next block, which
+    // no read has touched yet, is timed in its place.
+    bool set_aside = false;
+    int32_t evaluated_bytes = 0;
 
     set_active_window(&progress);
     set_window_location(2, 9);
@@ -46,42 +46,31 @@ int64_t check_read_cache()
 
     begin_measurement();
     while (!done && request.offset > 0) {
+        TimedWork before = timed_work_totals();
         int32_t mark;
         n_start_timer(&mark);
         int status = access_disk(&request, 0);
         double seconds = n_latch_timer(&mark, &time_per_loop);
+        bool still_disturbed =
+            static_cast<double>(remaining_since(before)) * 1e-9 > DISTURBANCE_BOUND_FRACTION * seconds;
         if (status != 0) {
             print_in_window("\nAccess disk returned error code %d\n", status);
             break;
         }
         bytes_read += BLOCK_BYTES;
         if (!collapse) {
-            bool slow = upper > 0 && COLLAPSE_FACTOR * (upper / total_time) > BLOCK_BYTES / seconds;
-            if (slow && slow_pending && seconds > STALL_FACTOR * pending_seconds) {
-                // Far slower than the waiting block: that one was a stall
-                // among the fast blocks, and this one is the first slow one.
-                total_time += pending_seconds;
-                lower = upper;
-                upper = bytes_read - BLOCK_BYTES;
-                average_rate = upper / total_time;
-                slow_pending = false;
-                slow = COLLAPSE_FACTOR * (upper / total_time) > BLOCK_BYTES / seconds;
-            }
-            if (slow && slow_pending) {
-                collapse = true;
-                slow_pending = false;
-                lower = upper;
-                upper = bytes_read - BLOCK_BYTES;
-            } else if (slow) {
-                slow_pending = true;
-                pending_seconds = seconds;
+            // The time line has left out what other work took, so one slow
+            // block is the end of the cache, counted in with its bytes.
+            bool slow = upper > 0 && COLLAPSE_FACTOR * (evaluated_bytes / total_time) > BLOCK_BYTES / seconds;
+            if (slow && still_disturbed && !set_aside) {
+                set_aside = true;
             } else {
-                if (slow_pending) total_time += pending_seconds;
-                slow_pending = false;
+                collapse = slow;
                 lower = upper;
                 upper = bytes_read;
+                evaluated_bytes += BLOCK_BYTES;
                 total_time += seconds;
-                average_rate = upper / total_time;
+                average_rate = evaluated_bytes / total_time;
             }
         }
         if (bytes_read > EARLY_STOP_BYTES && average_rate < EARLY_STOP_BYTES_PER_SECOND) done = true;
@@ -92,16 +81,6 @@ int64_t check_read_cache()
         if (Escape_Test || collapse) done = true;
     }
 
-    if (slow_pending && request.offset <= 0) {
-        // The file's first block was slow: none is left to confirm it.
-        collapse = true;
-        lower = upper;
-        upper = bytes_read;
-    } else if (slow_pending) {
-        upper = bytes_read;
-        total_time += pending_seconds;
-        average_rate = upper / total_time;
-    }
     bool all_succeeded = end_measurement();
     set_active_window(&result);
     if (Escape_Test) {

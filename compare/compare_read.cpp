@@ -139,7 +139,7 @@ static_assert(MOST_TREE_DEPTH < simdjson::DEFAULT_MAX_DEPTH, "the parser follows
 constexpr const char* PASSED_OVER[] = {report_key::BUCKETS,        report_key::DISTURBANCE,    report_key::COUNT,
                                        report_key::MIN_SECONDS,    report_key::MEAN_SECONDS,   report_key::STDDEV_SECONDS,
                                        report_key::P90_SECONDS,    report_key::P99_9_SECONDS,  report_key::P99_99_SECONDS,
-                                       report_key::MAX_SECONDS};
+                                       report_key::MAX_SECONDS,    report_key::TIME_LINE};
 
 bool passed_over(std::string_view key)
 {

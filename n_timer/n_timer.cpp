@@ -3,6 +3,7 @@
 // per pass applies to the latch.
 #include "n_timer/n_timer.h"
 #include "platform/clock.h"
+#include "platform/host_load.h"
 
 double time_per_loop = 0.0;
 
@@ -16,6 +17,7 @@ int32_t n_start_timer(int32_t* mark)
         reading = read_tick_count();
         *mark = reading;
     } while (reading == first);
+    time_line_work_begins();
     return reading;
 }
 
@@ -32,10 +34,14 @@ void n_calibrate_timer(double* seconds_per_loop)
 
 double n_latch_timer(const int32_t* mark, const double* seconds_per_loop)
 {
+    // What other work took from the timed work leaves the time line before
+    // the first reading; the work after this latch counts for a later one.
+    time_line_work_ends();
     int32_t now = read_tick_count();
     int32_t loops = 0;
     while (read_tick_count() == now) loops = loops + 1;
     int32_t edge = read_tick_count();
+    time_line_work_begins();
     double spin = static_cast<double>(loops) * *seconds_per_loop;
     return static_cast<double>(edge - *mark) / TICKS_PER_SECOND - spin;
 }

@@ -1,10 +1,12 @@
 // Times known intervals through the interval timer on the real clock and
 // prints the mean and worst error per length. The work's own length is read
-// from CLOCK_MONOTONIC, so whatever the processor does to the process during
-// the work counts on both sides; only the timer's error remains.
+// from CLOCK_MONOTONIC, less the thread's waits for a processor from its first
+// reading to its last (schedstat, read inside the work), so that only the
+// timer's error remains.
 //
 //   quorvane_timer_check [REPETITION_SCALE]
 #include "n_timer/n_timer.h"
+#include "platform/host_load.h"
 
 #include <time.h>
 
@@ -13,12 +15,13 @@
 #include <cstdlib>
 
 namespace {
-double monotonic_seconds()
+double clock_seconds(clockid_t clock)
 {
     timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
+    clock_gettime(clock, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
+double monotonic_seconds() { return clock_seconds(CLOCK_MONOTONIC); }
 
 struct Length {
     double seconds;
@@ -36,23 +39,33 @@ int main(int argc, char** argv)
     }
     n_calibrate_timer(&time_per_loop);
     std::printf("time_per_loop %.6f us\n", time_per_loop * 1e6);
-    std::printf("%-8s %6s %12s %12s\n", "length", "runs", "mean err ms", "worst err ms");
+    // The work is a spin, so its own processor time is a second reference:
+    // what was left out beyond it (steal aside) would be more than was taken.
+    std::printf("%-8s %6s %12s %12s %14s\n", "length", "runs", "mean err ms", "worst err ms", "vs cpu time ms");
     for (const Length& length : LENGTHS) {
         int runs = static_cast<int>(length.repetitions * scale);
         if (runs < 1) runs = 1;
-        double sum = 0.0, worst = 0.0;
+        double sum = 0.0, worst = 0.0, cpu_sum = 0.0;
         for (int i = 0; i < runs; ++i) {
             int32_t mark;
             n_start_timer(&mark);
             double start = monotonic_seconds();
+            double cpu_start = clock_seconds(CLOCK_THREAD_CPUTIME_ID);
+            int64_t waited_before = read_host_load().run_queue_nanos;
             double now = start;
             while (now - start < length.seconds) now = monotonic_seconds();
+            int64_t waited_after = read_host_load().run_queue_nanos;
+            now = monotonic_seconds();
+            double cpu = clock_seconds(CLOCK_THREAD_CPUTIME_ID) - cpu_start;
             double measured = n_latch_timer(&mark, &time_per_loop);
-            double error = measured - (now - start);
+            cpu_sum += measured - cpu;
+            double waited = static_cast<double>(waited_after - waited_before) * 1e-9;
+            double error = measured - (now - start - waited);
             sum += error;
             if (std::fabs(error) > std::fabs(worst)) worst = error;
         }
-        std::printf("%-8g %6d %12.4f %12.4f\n", length.seconds * 1e3, runs, sum / runs * 1e3, worst * 1e3);
+        std::printf("%-8g %6d %12.4f %12.4f %14.4f\n", length.seconds * 1e3, runs, sum / runs * 1e3, worst * 1e3,
+                    cpu_sum / runs * 1e3);
     }
     return 0;
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-constexpr double TICKS_PER_SECOND = 18.2;
+#include "platform/time_line.h"
 
 // One clock reading: whole ticks since program start, never running backwards.
 int32_t read_tick_count();

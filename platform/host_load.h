@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/time_line.h"
+
 // Counters that only grow; a measurement takes the difference of two readings.
 struct HostLoad {
     int64_t involuntary_switches = 0;  // the thread was put off the processor while it could run
@@ -11,13 +13,37 @@ struct HostLoad {
     int64_t run_queue_nanos = 0;       // the thread was ready but waited for a processor
     int64_t steal_nanos = 0;           // time the hypervisor gave to others, average per processor
     int64_t stall_nanos = 0;           // stalls the tick clock left out of its spins
+    // The timed work so far (see time_line_work_begins): its time on the
+    // wall clock, the waits for a processor left out of it, the waits that
+    // could not be left out, and the steal during it.
+    int64_t timed_wall_nanos = 0, left_out_nanos = 0, unattributed_nanos = 0, timed_steal_nanos = 0;
 };
+
+// The timer's marks on the time line. The work being timed begins right after
+// a start edge or a latch's edge and ends where a latch begins to spin; what
+// the measuring thread waited for a processor over it, beyond a wake-up
+// allowance per voluntary switch, is left out of the time line there, as a
+// stall inside a spin is. A begin without an end is dropped by the next begin.
+void time_line_work_begins();
+void time_line_work_ends();
+
+// Totals over all timed work so far; they only grow.
+struct TimedWork {
+    int64_t wall_nanos = 0;          // on the wall clock
+    int64_t left_out_nanos = 0;      // waits for a processor left out of the time line
+    int64_t unattributed_nanos = 0;  // waits that could not be left out (none passed on the time line)
+    int64_t steal_nanos = 0;         // the hypervisor's steal over it, which stays in
+};
+const TimedWork& timed_work_totals();
+// What other work took from the timed work since the totals were read and
+// that stayed in it: the steal and the waits that could not be left out.
+int64_t remaining_since(const TimedWork& before);
 
 // Nanoseconds on the monotonic clock, for timing one access on its own; it
 // knows nothing of ticks and stalls.
 int64_t read_access_clock();
 
-// The counters now.
+// The counters now, with the time line's totals of timed work.
 HostLoad read_host_load();
 
 namespace platform_detail {
@@ -32,4 +58,10 @@ void os_access_clock_setup();
 // The operating system's figures for the calling thread (getrusage,
 // /proc/thread-self/schedstat, /proc/stat); stall_nanos is left 0.
 HostLoad os_host_load();
+// The scheduler's counters for the time line: the run-queue wait, the
+// voluntary switches and the steal (the run-queue wait read first, and given
+// as the wait at the reading's end too).
+SchedulerReading os_scheduler_reading();
+// The run-queue wait alone (/proc/thread-self/schedstat).
+int64_t os_run_queue_nanos();
 }  // namespace platform_detail

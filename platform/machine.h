@@ -49,6 +49,12 @@ public:
     virtual int64_t access_clock_nanos() = 0;
     // The measuring thread's host load so far.
     virtual HostLoad host_load() = 0;
+    // The scheduler's counters now; the reading's own time is not on the
+    // tick clock's time line.
+    virtual SchedulerReading scheduler_reading() = 0;
+    // Leaves up to nanos out of the tick clock's time line here (never more
+    // than it moved since its last reading); returns what was left out.
+    virtual int64_t leave_out(int64_t nanos) = 0;
     // Ends the process; the terminal is restored first.
     [[noreturn]] virtual void end_process(int status) = 0;
 };

@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/time_line.h"
 #include "platform/video.h"
 
 #include <langinfo.h>
@@ -30,7 +31,6 @@ void handle_caught_signal();
 
 namespace {
 
-constexpr long NANOS_PER_SECOND = 1000000000L;
 constexpr long KEY_POLL_NANOS = 5000000L;      // look at the terminal every 5 ms
 constexpr long REFRESH_NANOS = 33000000L;      // about 30 refreshes a second
 constexpr long BATCH_PROGRESS_NANOS = 5 * 1000000000L;  // a progress line at most every 5 s
@@ -39,18 +39,6 @@ constexpr std::size_t TITLE_CHARS = 120;
 constexpr std::size_t DEFERRED_TEXT_BYTES = 4096;
 constexpr const char* SMALL_TERMINAL_NOTICE = "Quorvane needs a terminal of at least 80 x 25.\nThis one is %d x %d.";
 constexpr int SMALL_TERMINAL_POLL_MS = 100;
-// One clock reading ends on the next microsecond boundary, so that a polling
-// pass of the interval timer lasts the same time in calibration and latch,
-// whatever one clock_gettime call costs at the moment.
-constexpr long CLOCK_READING_NANOS = 1000;
-// A reading that ends later than this past its boundary was stalled (the
-// processor was taken away, as a virtual machine's is thousands of times a
-// second, or given to another process for whole milliseconds); the stall is
-// left out of the tick clock, since it happened inside the timer's own spin,
-// not in the work being timed. Between two readings of one spin only a
-// comparison and an increment run, so a longer gap there is a stall too,
-// however long; the platform's own pauses mark the time line instead.
-constexpr long STALLED_READING_NANOS = 300;
 // A wait for a tick edge sleeps until this long before the edge and spins the
 // rest; a wake-up later than that (a loaded machine) aims at the next edge.
 constexpr long EDGE_SPIN_NANOS = 1000000L;
@@ -70,39 +58,15 @@ constexpr short pc_to_curses[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_C
 
 class TerminalMachine final : public platform_detail::Machine {
 public:
-    TerminalMachine() : start_nanos_(monotonic_nanos())
+    TerminalMachine()
     {
+        clock_.start_nanos = monotonic_nanos();
         // Sleeps before a tick edge wake on time, not up to 50 us late.
         prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
         platform_detail::os_access_clock_setup();
     }
 
-    int32_t ticks() override
-    {
-        // Boundaries lie on the stall-free time line, so every reading of a
-        // spin advances it by exactly one step.
-        long clock = monotonic_nanos() - stalled_nanos_;
-        // Inside a spin (the last two readings gave the same tick) the gap
-        // since the last reading is the spin's own; after a new tick it may
-        // be the work being timed, which always counts.
-        long gap = clock - last_reading_;
-        if (in_spin_ && gap > STALLED_READING_NANOS) {
-            stalled_nanos_ += gap;
-            clock -= gap;
-        }
-        long boundary = (clock / CLOCK_READING_NANOS + 1) * CLOCK_READING_NANOS;
-        while (clock < boundary) clock = monotonic_nanos() - stalled_nanos_;
-        if (clock - boundary > STALLED_READING_NANOS) {
-            stalled_nanos_ += clock - boundary;
-            clock = boundary;
-        }
-        double seconds = static_cast<double>(clock - start_nanos_) / NANOS_PER_SECOND;
-        auto tick = static_cast<int32_t>(seconds * TICKS_PER_SECOND);
-        in_spin_ = tick == last_tick_;
-        last_tick_ = tick;
-        last_reading_ = clock;
-        return tick;
-    }
+    int32_t ticks() override { return stall_free_tick(clock_, monotonic_nanos); }
 
     void delay_ms(int ms) override
     {
@@ -120,7 +84,7 @@ public:
 
     double seconds() override
     {
-        return static_cast<double>(monotonic_nanos() - start_nanos_) / NANOS_PER_SECOND;
+        return static_cast<double>(monotonic_nanos() - clock_.start_nanos) / NANOS_PER_SECOND;
     }
 
     void pause_before_tick_edge() override
@@ -128,15 +92,15 @@ public:
         for (;;) {
             // The edges lie on the stall-free time line, which a sleep moves
             // in step with CLOCK_MONOTONIC.
-            long clock = monotonic_nanos() - stalled_nanos_;
-            double seconds = static_cast<double>(clock - start_nanos_) / NANOS_PER_SECOND;
+            long clock = monotonic_nanos() - clock_.offset_nanos;
+            double seconds = static_cast<double>(clock - clock_.start_nanos) / NANOS_PER_SECOND;
             double next_tick = std::floor(seconds * TICKS_PER_SECOND) + 1.0;
-            long edge = start_nanos_ + static_cast<long>(std::ceil(next_tick / TICKS_PER_SECOND * NANOS_PER_SECOND));
+            long edge = clock_.start_nanos + static_cast<long>(std::ceil(next_tick / TICKS_PER_SECOND * NANOS_PER_SECOND));
             long wake = edge - EDGE_SPIN_NANOS;
             if (wake <= clock) return;
-            sleep_until(wake + stalled_nanos_);
+            sleep_until(wake + clock_.offset_nanos);
             mark_pause();
-            if (monotonic_nanos() - stalled_nanos_ < edge) return;
+            if (monotonic_nanos() - clock_.offset_nanos < edge) return;
         }
     }
 
@@ -266,9 +230,27 @@ public:
     HostLoad host_load() override
     {
         HostLoad load = platform_detail::os_host_load();
-        load.stall_nanos = stalled_nanos_;
+        load.stall_nanos = clock_.stalled_nanos;
         return load;
     }
+
+    SchedulerReading scheduler_reading() override
+    {
+        long before = monotonic_nanos();
+        SchedulerReading r = platform_detail::os_scheduler_reading();
+        long after = monotonic_nanos();
+        r.wall_nanos = before;
+        r.reading_nanos = after - before;
+        // The platform's own bookkeeping, not the work being timed.
+        clock_.offset_nanos += after - before;
+        // The wait at the reading's end is read after its own time has been
+        // taken off: a wait for a processor on the way back from this last
+        // system call is on the time line, and the next reading counts it.
+        r.run_queue_nanos = platform_detail::os_run_queue_nanos();
+        return r;
+    }
+
+    int64_t leave_out(int64_t nanos) override { return stall_free_leave_out(clock_, nanos, monotonic_nanos()); }
 
     [[noreturn]] void end_process(int status) override
     {
@@ -431,7 +413,7 @@ private:
 
     // The next reading follows a pause of the platform's own, which counts
     // in full and is never taken for a stall.
-    void mark_pause() { in_spin_ = false; }
+    void mark_pause() { stall_free_pause(clock_); }
 
     static void sleep_until(long monotonic)
     {
@@ -584,11 +566,7 @@ private:
         refresh();
     }
 
-    long start_nanos_;
-    long stalled_nanos_ = 0;  // time lost inside the timer's spins
-    long last_reading_ = 0;
-    int32_t last_tick_ = -1;
-    bool in_spin_ = false;
+    StallFreeClock clock_;
     long last_poll_ = 0;
     long last_refresh_ = 0;
     bool active_ = false;

@@ -43,6 +43,18 @@ json cache_json(const CacheVerdict& c)
             {key::UPPER_BYTES, or_null(c.upper_bytes)},
             {key::TEXT, c.text}};
 }
+// A measured time's own time line: the timed work on the wall clock, the
+// waits for a processor left out of it, and what other work took that stayed
+// in (its figure is disturbed beyond the bound).
+json time_line_json(const Disturbance& d)
+{
+    return {{key::WALL_SECONDS, d.wall_seconds},
+            {key::LEFT_OUT_SECONDS, d.left_out_seconds},
+            {key::REMAINING_SECONDS, d.remaining_seconds},
+            {key::DISTURBED, d.disturbed}};
+}
+json time_line_json(const std::optional<Disturbance>& d) { return d ? time_line_json(*d) : json(nullptr); }
+
 // A measurement's distribution of access times and its disturbance; null
 // when the measurement was not made or failed.
 json access_times_json(const RunReport& r, const std::string& times_key)
@@ -75,7 +87,8 @@ json access_times_json(const RunReport& r, const std::string& times_key)
               {key::STALL_SECONDS, d.stall_seconds},
               {key::TAKEN_SECONDS, d.taken_seconds},
               {key::WAKEUP_ALLOWANCE_SECONDS, WAKEUP_ALLOWANCE_SECONDS},
-              {key::BOUND_FRACTION, DISTURBANCE_BOUND_FRACTION}}}};
+              {key::BOUND_FRACTION, DISTURBANCE_BOUND_FRACTION}}},
+            {key::TIME_LINE, time_line_json(d)}};
 }
 // Indented like dump(2), except that an array of plain values stays on one
 // line: a distribution's buckets are thousands of three-number arrays.
@@ -162,6 +175,10 @@ std::string json_report_text(const RunReport& r)
         {key::READ_CACHE, cache_json(r.read_cache)},
         {key::WRITE_RATE_BYTES_PER_SECOND, or_null(r.write_rate_bytes_per_second)},
         {key::READ_RATE_BYTES_PER_SECOND, or_null(r.read_rate_bytes_per_second)},
+        {key::PROBE_TIME_LINES,
+         {{key::CREATION, time_line_json(r.creation_time_line)},
+          {key::READ_CACHE, time_line_json(r.read_cache_time_line)},
+          {key::READ_RATE, time_line_json(r.read_rate_time_line)}}},
         {key::FAT_READ_LATENCY_SECONDS, or_null(r.fat_read_latency_seconds)},
         {key::FAT_WRITE_LATENCY_SECONDS, or_null(r.fat_write_latency_seconds)},
         {key::FAT_ACCESS_TIMES, fat_times},

@@ -7,14 +7,13 @@
 #include <string>
 #include <vector>
 
-// A run is disturbed when the time taken from it (waiting for a processor
-// beyond what its wake-ups need, stolen by the hypervisor, stalled inside
-// the timer's spins) exceeds this fraction of the run's time.
+#include "platform/time_line.h"
+
+// A run is disturbed when the time other work took from it and that stayed
+// in its figure (steal, and waits for a processor that could not be left out
+// of the time line) exceeds this fraction of the run's time.
 constexpr double DISTURBANCE_BOUND_FRACTION = 0.01;
-// A thread woken when its I/O completes waits a few microseconds for its
-// processor even on a quiet machine (2 to 7 on this project's virtual
-// machine); what it waits beyond this, per wake-up, was taken by others.
-constexpr double WAKEUP_ALLOWANCE_SECONDS = 20e-6;
+constexpr double WAKEUP_ALLOWANCE_SECONDS = static_cast<double>(WAKEUP_ALLOWANCE_NANOS) * 1e-9;
 
 // What the processor's other users took from the measuring thread while a
 // run was timed, and whether that passes the bound beyond which the run's
@@ -25,6 +24,9 @@ struct Disturbance {
     double run_queue_seconds = 0.0, steal_seconds = 0.0, stall_seconds = 0.0;
     // The run-queue wait beyond the wake-ups' allowance, the steal and the stalls.
     double taken_seconds = 0.0;
+    // The timed work on the wall clock, what the time line left out of it
+    // (its waits for a processor) and what other work took that stayed in.
+    double wall_seconds = 0.0, left_out_seconds = 0.0, remaining_seconds = 0.0;
     bool disturbed = false;
 };
 
@@ -103,6 +105,9 @@ struct RunReport {
     int duration_minutes = 0;
     CacheVerdict deferred_write_cache, read_cache;
     std::optional<double> write_rate_bytes_per_second, read_rate_bytes_per_second;
+    // The time lines of the creation's steps, the read-cache probe's blocks
+    // and the read-rate probe's reads, each over the probe's timed work.
+    std::optional<Disturbance> creation_time_line, read_cache_time_line, read_rate_time_line;
     std::optional<double> fat_read_latency_seconds, fat_write_latency_seconds;
     std::vector<RawRowReport> raw;
     std::optional<RawOverheadReport> raw_overhead;

@@ -19,6 +19,7 @@ inline constexpr char DEFERRED_WRITE_CACHE[] = "deferred_write_cache";
 inline constexpr char READ_CACHE[] = "read_cache";
 inline constexpr char WRITE_RATE_BYTES_PER_SECOND[] = "write_rate_bytes_per_second";
 inline constexpr char READ_RATE_BYTES_PER_SECOND[] = "read_rate_bytes_per_second";
+inline constexpr char PROBE_TIME_LINES[] = "probe_time_lines";
 inline constexpr char FAT_READ_LATENCY_SECONDS[] = "fat_read_latency_seconds";
 inline constexpr char FAT_WRITE_LATENCY_SECONDS[] = "fat_write_latency_seconds";
 inline constexpr char FAT_ACCESS_TIMES[] = "fat_access_times";
@@ -52,6 +53,10 @@ inline constexpr char VERDICT[] = "verdict";
 inline constexpr char LOWER_BYTES[] = "lower_bytes";
 inline constexpr char UPPER_BYTES[] = "upper_bytes";
 inline constexpr char TEXT[] = "text";
+
+// PROBE_TIME_LINES (besides READ_CACHE)
+inline constexpr char CREATION[] = "creation";
+inline constexpr char READ_RATE[] = "read_rate";
 
 // FAT_ACCESS_TIMES: the four measurements the FAT latencies come from.
 inline constexpr char READ_FIRST_QUARTER[] = "read_first_quarter";
@@ -105,6 +110,13 @@ inline constexpr char STALL_SECONDS[] = "stall_seconds";
 inline constexpr char TAKEN_SECONDS[] = "taken_seconds";
 inline constexpr char WAKEUP_ALLOWANCE_SECONDS[] = "wakeup_allowance_seconds";
 inline constexpr char BOUND_FRACTION[] = "bound_fraction";
+
+// A measured time's TIME_LINE (besides DISTURBED), in a distribution and in
+// PROBE_TIME_LINES.
+inline constexpr char TIME_LINE[] = "time_line";
+inline constexpr char WALL_SECONDS[] = "wall_seconds";
+inline constexpr char LEFT_OUT_SECONDS[] = "left_out_seconds";
+inline constexpr char REMAINING_SECONDS[] = "remaining_seconds";
 }  // namespace report_key
 
 // One kind of object in the report and all its members: where the schema
@@ -119,7 +131,7 @@ struct ReportObject {
 namespace report_key::lists {
 inline constexpr const char* REPORT[] = {
     SCHEMA_VERSION, VERSION, STARTED, OPTIONS, DRIVE, TEST_FILE_BYTES, DURATION_MINUTES, DEFERRED_WRITE_CACHE,
-    READ_CACHE, WRITE_RATE_BYTES_PER_SECOND, READ_RATE_BYTES_PER_SECOND, FAT_READ_LATENCY_SECONDS,
+    READ_CACHE, WRITE_RATE_BYTES_PER_SECOND, READ_RATE_BYTES_PER_SECOND, PROBE_TIME_LINES, FAT_READ_LATENCY_SECONDS,
     FAT_WRITE_LATENCY_SECONDS, FAT_ACCESS_TIMES, RAW, RAW_OVERHEAD, APPLICATIONS, USER_CASES, WARNINGS, SUITES,
     EXIT_STATUS, CACHE_NOT_FLUSHED, INTERRUPTED};
 inline constexpr const char* UNFLUSHED[] = {MEASUREMENT, FIGURE};
@@ -137,7 +149,9 @@ inline constexpr const char* USER_CASE[] = {NAME, IO_PER_SECOND, CANCELLED, REAS
 inline constexpr const char* SUITE_STATES[] = {RAW, APPLICATIONS, USER};
 inline constexpr const char* TIMES[] = {COUNT,          MIN_SECONDS, MEAN_SECONDS, STDDEV_SECONDS, P50_SECONDS,
                                         P90_SECONDS,    P99_SECONDS, P99_9_SECONDS, P99_99_SECONDS, MAX_SECONDS,
-                                        BUCKETS,        DISTURBED,   DISTURBANCE};
+                                        BUCKETS,        DISTURBED,   DISTURBANCE,  TIME_LINE};
+inline constexpr const char* PROBES[] = {CREATION, READ_CACHE, READ_RATE};
+inline constexpr const char* TIME_LINE_MEMBERS[] = {WALL_SECONDS, LEFT_OUT_SECONDS, REMAINING_SECONDS, DISTURBED};
 inline constexpr const char* DISTURBANCE_MEMBERS[] = {
     RUN_SECONDS,   INVOLUNTARY_CONTEXT_SWITCHES, VOLUNTARY_CONTEXT_SWITCHES, RUN_QUEUE_SECONDS,
     STEAL_SECONDS, STALL_SECONDS,                TAKEN_SECONDS,              WAKEUP_ALLOWANCE_SECONDS,
@@ -165,4 +179,6 @@ inline constexpr ReportObject REPORT_OBJECTS[] = {
     report_object("/properties/interrupted/properties", report_key::lists::INTERRUPTION),
     report_object("/definitions/access_times/properties", report_key::lists::TIMES),
     report_object("/definitions/access_times/properties/disturbance/properties", report_key::lists::DISTURBANCE_MEMBERS),
+    report_object("/properties/probe_time_lines/properties", report_key::lists::PROBES),
+    report_object("/definitions/time_line/properties", report_key::lists::TIME_LINE_MEMBERS),
 };

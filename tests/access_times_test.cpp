@@ -79,31 +79,45 @@ TEST(Histogram, FiguresOfKnownTimes)
 
 TEST(Disturbance, TimeTakenByOthersAgainstTheBound)
 {
+    // What other work took in all (the run-queue wait beyond the wake-ups'
+    // allowance, steal, stalls), and what of it stayed in the figure after
+    // the time line left the waits out: only that marks the run disturbed.
     constexpr int64_t ms = 1000000;
     struct Case {
         int64_t run_queue, voluntary, steal, stall;
-        double run_seconds, taken;
+        int64_t left_out, unattributed, timed_steal;
+        double run_seconds, taken, remaining;
         bool disturbed;
     };
     const Case cases[] = {
-        {5 * ms, 1000, 0, 0, 1.0, 0.0, false},           // within the wake-ups' allowance (20 ms)
-        {40 * ms, 1000, 0, 0, 1.0, 0.020, true},         // 20 ms beyond it
-        {0, 0, 9 * ms, 0, 1.0, 0.009, false},            // steal under 1 %
-        {0, 0, 10 * ms, 1 * ms, 1.0, 0.011, true},       // steal and stalls together over it
-        {0, 0, 0, 11 * ms, 1.0, 0.011, true},            // stalls alone
-        {0, 0, 0, 0, 0.0, 0.0, false},                   // no run
+        {20 * ms, 1000, 0, 0, 0, 0, 0, 1.0, 0.0, 0.0, false},                 // the wake-ups' allowance (20 ms) exactly
+        {21 * ms, 1000, 0, 0, 1 * ms, 0, 0, 1.0, 0.001, 0.0, false},          // 1 ms beyond it, left out
+        {500 * ms, 0, 0, 0, 500 * ms, 0, 0, 1.0, 0.5, 0.0, false},            // half the run waited, all left out
+        {0, 0, 9500000, 0, 0, 0, 9500000, 1.0, 0.0095, 0.0095, false},       // steal just under the 1 % bound
+        {0, 0, 10500000, 0, 0, 0, 10500000, 1.0, 0.0105, 0.0105, true},     // just over it
+        {0, 0, 9 * ms, 2 * ms, 0, 0, 9 * ms, 1.0, 0.011, 0.009, false},       // stalls are out of the spins already
+        {12 * ms, 0, 0, 0, 1 * ms, 11 * ms, 0, 1.0, 0.012, 0.011, true},      // waits that could not be left out
+        {0, 0, 0, 0, 0, 0, 0, 0.0, 0.0, 0.0, false},                          // no run
     };
     for (const Case& c : cases) {
-        HostLoad before{7, 500, 100 * ms, 3 * ms, 2 * ms};
+        HostLoad before{7, 500, 100 * ms, 3 * ms, 2 * ms, 900 * ms, 40 * ms, 5 * ms, 6 * ms};
         HostLoad after = before;
         after.involuntary_switches += 4;
         after.voluntary_switches += c.voluntary;
         after.run_queue_nanos += c.run_queue;
         after.steal_nanos += c.steal;
         after.stall_nanos += c.stall;
+        after.timed_wall_nanos += static_cast<int64_t>(c.run_seconds * 1e9) + c.left_out;
+        after.left_out_nanos += c.left_out;
+        after.unattributed_nanos += c.unattributed;
+        after.timed_steal_nanos += c.timed_steal;
         Disturbance d = disturbance_between(before, after, c.run_seconds);
-        EXPECT_NEAR(d.taken_seconds, c.taken, 1e-12) << c.run_queue << " " << c.steal << " " << c.stall;
-        EXPECT_EQ(d.disturbed, c.disturbed) << c.run_queue << " " << c.steal << " " << c.stall;
+        SCOPED_TRACE(testing::Message() << c.run_queue << " " << c.steal << " " << c.unattributed);
+        EXPECT_NEAR(d.taken_seconds, c.taken, 1e-12);
+        EXPECT_NEAR(d.remaining_seconds, c.remaining, 1e-12);
+        EXPECT_NEAR(d.left_out_seconds, c.left_out * 1e-9, 1e-12);
+        EXPECT_NEAR(d.wall_seconds, c.run_seconds + c.left_out * 1e-9, 1e-9);
+        EXPECT_EQ(d.disturbed, c.disturbed);
         EXPECT_EQ(d.involuntary_switches, 4);
         EXPECT_EQ(d.voluntary_switches, c.voluntary);
     }
@@ -277,12 +291,77 @@ TEST_F(LatencyRunTest, ReportHasEveryDistributionAndTheSectionIsTheOnlyChangeOfT
     EXPECT_EQ(sim_standard_output(), with);
 }
 
-TEST_F(LatencyRunTest, TimeTakenByOthersMarksEveryMeasurementItDisturbed)
+// The figures of a run (every raw time, mix rate, latency, probe rate and
+// verdict), for comparing two runs.
+std::vector<std::pair<std::string, double>> figures_of(const json& r)
 {
+    std::vector<std::pair<std::string, double>> f;
+    for (const char* key : {"write_rate_bytes_per_second", "read_rate_bytes_per_second", "fat_read_latency_seconds",
+                            "fat_write_latency_seconds"})
+        f.push_back({key, r[key].get<double>()});
+    for (const json& row : r["raw"])
+        for (const char* key : {"read_seconds", "write_seconds"})
+            f.push_back({key + std::to_string(row["record_bytes"].get<int>()), row[key].get<double>()});
+    for (const json& a : r["applications"]) f.push_back({a["name"].get<std::string>(), a["io_per_second"].get<double>()});
+    for (const char* cache : {"deferred_write_cache", "read_cache"})
+        f.push_back({cache, static_cast<double>(r[cache]["upper_bytes"].is_null() ? -1 : r[cache]["upper_bytes"].get<int64_t>())});
+    return f;
+}
+
+TEST_F(LatencyRunTest, WaitsForAProcessorAreLeftOutOfEveryFigure)
+{
+    ASSERT_EQ(run("quiet.log", false), 0);
+    std::vector<std::pair<std::string, double>> quiet = figures_of(report());
     // Every key test (after each access or operation) finds that the thread
-    // waited 1 ms for a processor: several percent of the slowest mix's
-    // operation, far over the 1 % bound.
-    sim_on_service([] { sim_host_load().run_queue_nanos += 1000000; sim_host_load().involuntary_switches += 1; });
+    // waited 1 ms for a processor: as long as a whole access here. The
+    // probes test the key between their timed reads and writes; there the
+    // transfers of the file's first and last bytes wait 50 ms.
+    model.stall_at = {0, static_cast<int64_t>(2 * MB) - 1};
+    model.stall_seconds = 0.05;
+    restart();
+    sim_on_service([] {
+        sim_advance(0.001);
+        sim_host_load().run_queue_nanos += 1000000;
+        sim_host_load().involuntary_switches += 1;
+    });
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(run("busy.log", false), 0);
+    std::string errors = testing::internal::GetCapturedStderr();
+    json r = report();
+    std::vector<std::pair<std::string, double>> busy = figures_of(r);
+    ASSERT_EQ(busy.size(), quiet.size());
+    for (std::size_t k = 0; k < quiet.size(); ++k)
+        EXPECT_NEAR(busy[k].second, quiet[k].second, 1e-9 * std::fabs(quiet[k].second)) << quiet[k].first;
+    EXPECT_EQ(errors.find(" was disturbed: "), std::string::npos) << errors;
+    for (const json& t : measurements(r)) {
+        const json& line = t["time_line"];
+        EXPECT_FALSE(t["disturbed"].get<bool>());
+        EXPECT_GT(line["left_out_seconds"].get<double>(), 0.0);
+        EXPECT_EQ(line["remaining_seconds"].get<double>(), 0.0);
+        // The figure's time is the wall time less what was left out.
+        EXPECT_GT(line["wall_seconds"].get<double>(), t["disturbance"]["run_seconds"].get<double>());
+        EXPECT_NEAR(line["wall_seconds"].get<double>() - line["left_out_seconds"].get<double>(),
+                    t["disturbance"]["run_seconds"].get<double>(), 1e-5);  // a few polling passes
+    }
+    for (const char* probe : {"creation", "read_cache", "read_rate"}) {
+        EXPECT_GT(r["probe_time_lines"][probe]["left_out_seconds"].get<double>(), 0.0) << probe;
+        EXPECT_FALSE(r["probe_time_lines"][probe]["disturbed"].get<bool>()) << probe;
+    }
+}
+
+TEST_F(LatencyRunTest, StealStaysInAndMarksEveryMeasurementItDisturbed)
+{
+    // The hypervisor takes 1 ms at every key test and 50 ms in the
+    // transfers of the file's first and last bytes: nothing the thread can
+    // tell apart from its own work, so it stays in, marked.
+    model.stall_at = {0, static_cast<int64_t>(2 * MB) - 1};
+    model.stall_seconds = 0.05;
+    model.stall_is_steal = true;
+    restart();
+    sim_on_service([] {
+        sim_advance(0.001);
+        sim_host_load().steal_nanos += 1000000;
+    });
     testing::internal::CaptureStderr();
     ASSERT_EQ(run("busy.log", true), 0);
     std::string errors = testing::internal::GetCapturedStderr();
@@ -292,17 +371,20 @@ TEST_F(LatencyRunTest, TimeTakenByOthersMarksEveryMeasurementItDisturbed)
     for (std::size_t at = errors.find(" was disturbed: "); at != std::string::npos;
          at = errors.find(" was disturbed: ", at + 1))
         ++warnings;
-    EXPECT_EQ(warnings, static_cast<int>(all.size()));
+    EXPECT_EQ(warnings, static_cast<int>(all.size()) + 3);  // the measurements and the three probes
     EXPECT_NE(errors.find("quorvane: warning: Raw write 8192 B was disturbed: other work took "), std::string::npos)
         << errors;
+    EXPECT_NE(errors.find("quorvane: warning: the read transfer rate was disturbed: "), std::string::npos) << errors;
     for (const json& t : all) {
         EXPECT_TRUE(t["disturbed"].get<bool>());
         const json& d = t["disturbance"];
-        EXPECT_GT(d["run_queue_seconds"].get<double>(), 0.01 * d["run_seconds"].get<double>());
-        EXPECT_EQ(d["taken_seconds"], d["run_queue_seconds"]);
-        EXPECT_GT(d["involuntary_context_switches"].get<int64_t>(), 0);
+        EXPECT_GT(d["steal_seconds"].get<double>(), 0.01 * d["run_seconds"].get<double>());
+        EXPECT_EQ(t["time_line"]["remaining_seconds"], d["steal_seconds"]);
+        EXPECT_EQ(t["time_line"]["left_out_seconds"].get<double>(), 0.0);
         EXPECT_EQ(d["bound_fraction"], 0.01);
     }
+    for (const char* probe : {"creation", "read_cache", "read_rate"})
+        EXPECT_TRUE(r["probe_time_lines"][probe]["disturbed"].get<bool>()) << probe;
     std::string log = read_text_file(path("busy.log"));
     EXPECT_NE(log.find("  disturbed\n"), std::string::npos);
     EXPECT_NE(log.find("Disturbed: 18 of 18 (other work took over 1 % of the run; at worst "), std::string::npos);

@@ -2,6 +2,7 @@
 // detection, transfer rate, the adaptive measurement loop, FAT latency and
 // the raw performance figures.
 #include "tests/sim_fixture.h"
+#include "report/report.h"
 
 #include "file_io/check_blocks.h"
 #include "bench/fat_latency.h"
@@ -102,32 +103,132 @@ TEST_F(EnvironmentTest, NoReadCacheStopsAfterFortyNineBlocks)
     EXPECT_NE(log_text().find("Read cache size          : none detected.\n"), std::string::npos);
 }
 
-// One slow block is a passing stall, not the end of a cache: the block after
-// it is timed too, and only two slow blocks in a row, alike, are a verdict. A
-// stalled cache hit just before the cache's real end leaves the bounds where
-// the end is.
-TEST_F(EnvironmentTest, ReadCacheCollapseMustRepeat)
+// The probe's own examples on a busy machine: the thread waits for a
+// processor in chosen blocks, the collapsing one among them, and the time
+// line leaves each wait out exactly, so one slow block is the verdict. Steal
+// stays in: a block it slowed is set aside once and the next one timed in its
+// place (block n lies at END - n * BLOCK; the cache holds the last blocks).
+TEST_F(EnvironmentTest, ReadCacheVerdictsWithWaitsLeftOut)
 {
     constexpr int64_t END = 4 * MB;
-    struct Case { int64_t cache; std::vector<int64_t> stalls; double stall; int64_t found; const char* verdict; };
+    constexpr int64_t BLOCK = 64 * KB;
+    struct Case {
+        const char* what;
+        double disk_mb_per_second;
+        int64_t cache;
+        std::vector<int64_t> waits;  // offsets of blocks whose read waits 50 ms for a processor ...
+        bool steal;                  // ... or loses 50 ms to the hypervisor
+        int64_t found;
+        const char* verdict;
+    };
     const Case cases[] = {
-        {0, {END - 3 * 64 * KB}, 0.05, 0, "none detected."},
-        {0, {END - 3 * 64 * KB, END - 4 * 64 * KB}, 0.05, 192 * KB, "between 128.0 KB and 192.0 KB"},
-        {256 * KB, {END - 4 * 64 * KB}, 0.01, 320 * KB, "between 256.0 KB and 320.0 KB"},
+        {"no cache", 1, 0, {END - 3 * BLOCK, END - 4 * BLOCK}, false, 0, "none detected."},
+        {"256 KB cache", 1, 256 * KB, {END - 2 * BLOCK, END - 5 * BLOCK}, false, 320 * KB,
+         "between 256.0 KB and 320.0 KB"},
+        {"64 KB cache", 1, 64 * KB, {END - 2 * BLOCK}, false, 128 * KB, "between 64.0 KB and 128.0 KB"},
+        {"cache larger than the file", 100, 64 * MB, {END - 2 * BLOCK, 2 * MB}, false, END - BLOCK,
+         "probably larger than 3.9 MB."},
+        {"a stolen cache hit is set aside", 1, 256 * KB, {END - 3 * BLOCK}, true, 320 * KB,
+         "between 256.0 KB and 320.0 KB"},
+        {"a stolen first miss: the next one decides", 1, 256 * KB, {END - 5 * BLOCK}, true, 384 * KB,
+         "between 256.0 KB and 384.0 KB"},
+        {"only one block is set aside", 1, 256 * KB, {END - 2 * BLOCK, END - 3 * BLOCK}, true, 192 * KB,
+         "between 64.0 KB and 192.0 KB"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.verdict);
-        SimDriveModel m = disk(1);
+        SCOPED_TRACE(c.what);
+        SimDriveModel m = disk(c.disk_mb_per_second);
         m.read_cache_bytes = c.cache;
-        m.stall_at = c.stalls;
-        m.stall_seconds = c.stall;
+        m.stall_at = c.waits;
+        m.stall_seconds = 0.05;
+        m.stall_is_steal = c.steal;
         prepare(m, 4);
         EXPECT_EQ(check_read_cache(), c.found);
-        EXPECT_NE(log_text().find(std::string("Read cache size          : ") + c.verdict), std::string::npos);
+        EXPECT_NE(log_text().find(std::string("Read cache size          : ") + c.verdict + "\n"), std::string::npos)
+            << log_text();
         close_file(fp0);
         fp0 = nullptr;
         std::fclose(log);
         logfp = nullptr;
+    }
+}
+
+// Each constant of the probe's rule, just on either side: the collapse factor
+// (0.7 of the average before), the early stop (under 2,097,152 B/s after 3 MB)
+// and the fast drive (5,242,880 B/s).
+TEST_F(EnvironmentTest, ReadCacheRuleConstantsFromBothSides)
+{
+    struct Case {
+        const char* what;
+        int64_t cache;
+        double cache_bytes_per_second, disk_bytes_per_second;
+        int64_t found;
+        const char* verdict;
+        int64_t blocks;  // blocks read
+    };
+    constexpr double HIT = 100.0e6;
+    const Case cases[] = {
+        {"miss just under 0.7 of the hits", 256 * KB, HIT, 0.7 * HIT * 0.99, 320 * KB, "between 256.0 KB and 320.0 KB", 5},
+        {"miss just over 0.7 of the hits", 256 * KB, HIT, 0.7 * HIT * 1.01, 4 * MB - 64 * KB, "probably larger than 3.9 MB.", 63},
+        {"just under the early stop", 0, HIT, 2097152.0 * 0.99, 0, "none detected.", 49},
+        {"just over the early stop", 0, HIT, 2097152.0 * 1.01, 0, "none detected.", 63},
+        {"just under a fast drive", 0, HIT, 5242880.0 * 0.99, 0, "none detected.", 63},
+        {"just over a fast drive", 0, HIT, 5242880.0 * 1.01, 4 * MB - 64 * KB, "probably larger than 3.9 MB.", 63},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimDriveModel m;
+        m.access_seconds = 0.0;
+        m.bytes_per_second = c.disk_bytes_per_second;
+        m.read_cache_bytes = c.cache;
+        m.cache_bytes_per_second = c.cache_bytes_per_second;
+        prepare(m, 4);
+        int64_t reads_before = sim_drive_reads();
+        EXPECT_EQ(check_read_cache(), c.found);
+        EXPECT_EQ(sim_drive_reads() - reads_before, 2 * c.blocks);  // each block is two 32 KB pieces
+        EXPECT_NE(log_text().find(std::string("Read cache size          : ") + c.verdict + "\n"), std::string::npos)
+            << log_text();
+        close_file(fp0);
+        fp0 = nullptr;
+        std::fclose(log);
+        logfp = nullptr;
+    }
+}
+
+// The access overhead is plausible only when it is positive, the transfer
+// rate at least 0.1 MB/s and the access rate at least 5 per second: each
+// bound from either side, with transfer times that are exact in binary.
+TEST_F(SimTest, RawOverheadPlausibilityFromBothSides)
+{
+    draw_window(result);
+    struct Case {
+        const char* what;
+        double rate_mb_per_second, overhead_seconds;
+        bool plausible;
+    };
+    constexpr double TINY = 1.0 / 1048576.0;
+    const Case cases[] = {
+        {"overhead just under 0", 0.125, -TINY, false},
+        {"overhead exactly 0", 0.125, 0.0, false},
+        {"overhead just over 0", 0.125, TINY, true},
+        {"rate just under 0.1 MB/s", 0.0999, 0.010, false},
+        {"rate 0.1 MB/s", 0.1, 0.010, true},
+        {"just over 5 accesses a second", 0.125, 0.199, true},
+        {"just under 5 accesses a second", 0.125, 0.201, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawAccessRow rows[RAW_ROWS];
+        for (int k = 0; k < RAW_ROWS; ++k) {
+            int32_t bytes = RAW_RECORD_SIZES[static_cast<std::size_t>(k)];
+            // The smallest record carries the overhead; larger ones a little more.
+            double t = bytes / c.rate_mb_per_second / 1048576.0 + c.overhead_seconds + k * 0.001;
+            rows[k] = {bytes, t, t};
+        }
+        FAT_read_latency = FAT_write_latency = 0.0;
+        output_average(rows, c.rate_mb_per_second, c.rate_mb_per_second);
+        ASSERT_TRUE(Run_Report.raw_overhead.has_value());
+        EXPECT_EQ(Run_Report.raw_overhead->plausible, c.plausible);
     }
 }
 

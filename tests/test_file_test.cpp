@@ -82,35 +82,112 @@ TEST_F(CreationTest, NoDeferredWriteCache)
     EXPECT_NEAR(rate, 2.0, 0.02);
 }
 
-// A creation step slowed by a passing stall is timed against the next: a
-// lone slow step, or a few small ones, leave no verdict; a collapse that goes
-// on is the cache's end; a stall on the fast path just before the real
-// collapse leaves the bounds at the collapse.
-TEST_F(CreationTest, WriteCollapseMustRepeat)
+// The rule's own examples and three that a busy machine used to spoil, on a
+// 4 MB file: the thread waits for a processor inside chosen steps (the
+// collapsing one among them) and the time line leaves each wait out exactly,
+// so one collapsing step is the verdict. Steal stays in: a collapsing step it
+// slowed is set aside once and the next step decides in its place, its bytes
+// in the bounds. Where the steps' times are given, the
+// rule is fed them as the creation would (a drive that has them is not
+// modelled).
+TEST_F(CreationTest, DeferredWriteVerdictsWithWaitsLeftOut)
 {
-    struct Case { double mb_per_second; int64_t cache; std::vector<int64_t> stalls; double stall; int64_t found;
-                  const char* verdict; };
+    // The creation's running totals on a 4 MB file.
+    const std::vector<int64_t> totals = {16 * KB, 32 * KB,  64 * KB,  128 * KB, 256 * KB,
+                                         512 * KB, 1 * MB, 2 * MB, 3 * MB, 4 * MB};
+    struct Case {
+        const char* what;
+        double disk_mb_per_second;
+        int64_t cache;
+        std::vector<int64_t> waits;  // offsets whose writes wait for a processor
+        double wait_seconds;
+        bool steal;  // the hypervisor takes the time, not a wait for a processor
+        std::vector<double> step_seconds;  // when given: the steps' times, fed to the rule
+        int64_t found;
+        const char* verdict;
+    };
     const Case cases[] = {
-        {4, 0, {}, 1.0, 0, "none detected."},
-        {4, 0, {512 * KB}, 1.0, 0, "none detected."},
-        {4, 0, {512 * KB, 1024 * KB}, 1.0, 1024 * KB, "between 512.0 KB and 1024.0 KB"},
-        {1, 512 * KB, {256 * KB}, 0.1, 1024 * KB, "between 512.0 KB and 1024.0 KB"},
-        // A busy machine holding up the first small steps, one after another.
-        {300, 0, {16 * KB, 32 * KB, 64 * KB}, 0.01, 4 * MB, "probably larger than 4.0 MB."},
+        {"512 KB cache", 1, 512 * KB, {256 * KB, 768 * KB}, 0.5, false, {}, 1 * MB, "between 512.0 KB and 1024.0 KB"},
+        {"no cache", 2, 0, {100 * KB, 2 * MB}, 0.5, false, {}, 0, "none detected."},
+        {"cache larger than the file", 1, 64 * MB, {0, 40 * KB}, 0.5, false, {}, 4 * MB, "probably larger than 4.0 MB."},
+        {"a held-up step, no cache", 4, 0, {512 * KB}, 1.0, false, {}, 0, "none detected."},
+        {"two held-up early steps, fast disk", 300, 0, {0, 16 * KB}, 0.01, false, {}, 4 * MB,
+         "probably larger than 4.0 MB."},
+        {"a stolen step, no cache", 4, 0, {512 * KB}, 1.0, true, {}, 0, "none detected."},
+        {"a stolen step on the fast path", 1, 512 * KB, {256 * KB}, 0.5, true, {}, 1 * MB,
+         "between 256.0 KB and 1024.0 KB"},
+        {"a stolen collapsing step: the next one decides", 1, 512 * KB, {768 * KB}, 0.5, true, {}, 2 * MB,
+         "between 512.0 KB and 2.0 MB"},
+        // 64 KB at memory speed, a 64 KB step at 1 MB/s, then one step as fast
+        // as the cache (it had room again) before the disk's own rate.
+        {"64 KB cache, then one fast step", 0, 0, {}, 0.0, false,
+         {1e-4, 1e-4, 2e-4, 0.0625, 4e-4, 0.25, 0.5, 1.0, 1.0, 1.0}, 128 * KB, "between 64.0 KB and 128.0 KB"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.verdict);
+        SCOPED_TRACE(c.what);
         SimDriveModel m = slow_disk();
-        m.bytes_per_second = c.mb_per_second * MB;
+        m.bytes_per_second = c.disk_mb_per_second * MB;
         m.write_cache_bytes = c.cache;
-        m.stall_at = c.stalls;
-        m.stall_seconds = c.stall;
+        m.stall_at = c.waits;
+        m.stall_seconds = c.wait_seconds;
+        m.stall_is_steal = c.steal;
         prepare(m, 4);
         double rate = 0.0;
-        EXPECT_EQ(create_and_report(&rate), c.found);
-        EXPECT_NE(log_text().find(std::string("Deferred-write cache size: ") + c.verdict), std::string::npos);
+        int64_t found;
+        if (c.step_seconds.empty()) {
+            found = create_and_report(&rate);
+        } else {
+            for (std::size_t k = 0; k < totals.size(); ++k)
+                check_deferred_write_cache(static_cast<int16_t>(k), totals[k], c.step_seconds[k], nullptr);
+            set_active_window(&result);
+            found = check_deferred_write_cache(-1, 0, 0.0, &rate);
+        }
+        EXPECT_EQ(found, c.found);
+        EXPECT_NE(log_text().find(std::string("Deferred-write cache size: ") + c.verdict + "\n"), std::string::npos)
+            << log_text();
         close_file(fp0);
         fp0 = nullptr;
+        std::fclose(log);
+        logfp = nullptr;
+    }
+}
+
+// Each constant of the rule, just on either side: a step collapses below half
+// the average before it, and only below 5,242,880 B/s; an average of at least
+// 5,242,880 B/s without a collapse is a cache larger than the file.
+TEST_F(CreationTest, DeferredWriteRuleConstantsFromBothSides)
+{
+    struct Case {
+        const char* what;
+        double early_bytes_per_second;  // the first three steps (64 KB)
+        double later_bytes_per_second;  // every step after them
+        int64_t found;
+        const char* verdict;
+    };
+    constexpr double FAST = 5242880.0;
+    const Case cases[] = {
+        {"just under half the average", 4.0 * MB, 2.0 * MB * 0.99, 128 * KB, "between 64.0 KB and 128.0 KB"},
+        {"just over half the average", 4.0 * MB, 2.0 * MB * 1.01, 0, "none detected."},
+        {"just under the fast path", 40.0 * MB, FAST * 0.99, 128 * KB, "between 64.0 KB and 128.0 KB"},
+        {"just over the fast path", 40.0 * MB, FAST * 1.01, 4 * MB, "probably larger than 4.0 MB."},
+        {"an average just under the fast path", FAST * 0.99, FAST * 0.99, 0, "none detected."},
+        {"an average just over it", FAST * 1.01, FAST * 1.01, 4 * MB, "probably larger than 4.0 MB."},
+    };
+    const int64_t totals[] = {16 * KB, 32 * KB, 64 * KB, 128 * KB, 256 * KB, 512 * KB, 1 * MB, 2 * MB, 3 * MB, 4 * MB};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prepare(slow_disk(), 4);
+        int64_t before = 0;
+        for (std::size_t k = 0; k < std::size(totals); ++k) {
+            double rate = totals[k] <= 64 * KB ? c.early_bytes_per_second : c.later_bytes_per_second;
+            check_deferred_write_cache(static_cast<int16_t>(k), totals[k], static_cast<double>(totals[k] - before) / rate,
+                                       nullptr);
+            before = totals[k];
+        }
+        set_active_window(&result);
+        EXPECT_EQ(check_deferred_write_cache(-1, 0, 0.0, nullptr), c.found);
+        EXPECT_NE(log_text().find(std::string("Deferred-write cache size: ") + c.verdict + "\n"), std::string::npos)
+            << log_text();
         std::fclose(log);
         logfp = nullptr;
     }

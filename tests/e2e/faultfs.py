@@ -16,6 +16,9 @@
 #   --rate B         the medium moves B bytes per second (reads and writes)
 #   --read-cache B   an LRU read cache of B bytes in 4 KB blocks in front of
 #                    the medium: what was read or written last is served at once
+#   --write-cache B  a write-back cache that takes the first B bytes written ...
+#   --cache-rate B   ... and serves read-cache hits at B bytes per second
+#                    (default: at once); later writes go at the medium's rate
 #   --transfers FILE each read and write as a line "read|write OFFSET LENGTH NAME",
 #                    and each file made as "create NAME"
 import argparse
@@ -39,8 +42,10 @@ CACHE_BLOCK = 4096
 class Medium:
     """The medium's rate and the read cache in front of it."""
 
-    def __init__(self, rate, cache_bytes, transfers):
+    def __init__(self, rate, cache_bytes, transfers, write_cache=0, cache_rate=0.0):
         self.rate = rate
+        self.write_cache_left = write_cache
+        self.cache_rate = cache_rate
         self.capacity = cache_bytes // CACHE_BLOCK
         self.cached = collections.OrderedDict()  # (path, block), oldest first
         self.transfers = open(transfers, "a", buffering=1) if transfers else None
@@ -64,7 +69,12 @@ class Medium:
             self.transfers.write("%s %d %d %s\n" % (kind, offset, length, os.path.basename(path)))
         keys = self._blocks(path, offset, length)
         hit = kind == "read" and self.capacity > 0 and all(k in self.cached for k in keys)
-        if self.rate and not hit:
+        if kind == "write" and self.write_cache_left >= length:
+            self.write_cache_left -= length
+            hit = True
+        if hit and self.cache_rate:
+            time.sleep(length / self.cache_rate)
+        elif self.rate and not hit:
             time.sleep(length / self.rate)
         if self.capacity > 0:
             self._remember(keys)
@@ -204,7 +214,9 @@ if __name__ == "__main__":
     parser.add_argument("--rate", type=float, default=0.0)
     parser.add_argument("--read-cache", type=int, default=0)
     parser.add_argument("--transfers", default=None)
+    parser.add_argument("--write-cache", type=int, default=0)
+    parser.add_argument("--cache-rate", type=float, default=0.0)
     args = parser.parse_args()
-    medium = Medium(args.rate, args.read_cache, args.transfers)
+    medium = Medium(args.rate, args.read_cache, args.transfers, args.write_cache, args.cache_rate)
     FUSE(FaultFS(args.backing, args.control, medium), args.mountpoint, foreground=True, nothreads=True,
          allow_other=False)

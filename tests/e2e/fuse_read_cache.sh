@@ -1,12 +1,13 @@
-# A FUSE drive of known figures: an LRU read cache of 256 KB in front of a
+# A FUSE drive of known figures: an LRU read cache of 256 KB (hits at 16 MB/s,
+# 4 ms a block, well clear of the FUSE layer's own jitter) in front of a
 # 1 MB/s medium. The probe's first read is the test file's last block, so
 # nothing before it (opening the measuring stream least of all) has read the
-# file and disturbed the cached tail; the verdict is never above the cache's
-# bound; and the heading and the JSON report state the unit in which the
-# measuring stream really moves its records.
+# file and disturbed the cached tail; the verdict is never above the
+# method's bounds of the cache; and the heading and the JSON report state the
+# unit in which the measuring stream really moves its records.
 source "$(dirname "$0")/lib.sh"
 
-fuse_drive --rate 1048576 --read-cache 262144 --transfers "$WORK/transfers"
+fuse_drive --rate 1048576 --read-cache 262144 --cache-rate 16777216 --transfers "$WORK/transfers"
 # Until the read-cache verdict and the raw suite's first records, which are
 # smaller than any unit.
 small_reads() { grep -E '^read [0-9]+ [0-9]+ Quorvane.tst$' "$WORK/transfers" 2>/dev/null | awk '$3 < 32768'; }
@@ -22,9 +23,11 @@ kill -TERM $run 2>/dev/null
 wait $run
 verdict=$(grep -F "Read cache size" "$WORK/run.log")
 echo "$verdict"
-# A passing stall can only make cache hits look like the cache's end, and
-# so the verdict smaller; where the bounds fall exactly is the simulated
-# drive's to show.
+# Waits for a processor are left out of the time line; a block still
+# disturbed where it collapses is set aside for the next, one block wider
+# (256 to 384 KB). A stall the record cannot see can only make cache hits
+# look like the cache's end, and so the verdict smaller; where the bounds
+# fall exactly is the simulated drive's to show.
 # (A record moves in pieces of at most 32 KB.)
 # The unit's probe reads in the file's place before the file is made; the
 # creation's first write of 16 KB ends it.
@@ -32,7 +35,7 @@ first_read=$(awk '$1 == "write" && $3 == 16384 { made = 1 } made && $1 == "read"
     "$WORK/transfers")
 check "the probe's first read is the file's last block" test "$first_read" = "read $((1048576 - 65536)) 32768 Quorvane.tst"
 check "a read cache found, no larger than the drive's" \
-    bash -c "grep -qE 'Read cache size          : (between [0-9.]+ KB and|about) ([0-9]|[0-9][0-9]|[0-2][0-9][0-9]|3[01][0-9]|320)\.[0-9] KB$' <<<\"\$1\"" _ "$verdict"
+    bash -c "grep -qE 'Read cache size          : (between [0-9.]+ KB and|about) ([0-9]|[0-9][0-9]|[0-2][0-9][0-9]|3[0-7][0-9]|38[0-4])\.[0-9] KB$' <<<\"\$1\"" _ "$verdict"
 unit=$(sed -n 's/^.*Host directory : .*, \([0-9]*\)-byte unit).*$/\1/p' "$WORK/run.log")
 json_unit=$(/usr/bin/python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["drive"]["direct_io_unit_bytes"])' \
     "$WORK/run.json" 2>/dev/null)

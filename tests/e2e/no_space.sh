@@ -21,6 +21,12 @@ start -D"$WORK/small" -S4 -F4 -Lrun.log -C
 wait_for "Do you want to run user-defined tests?" 15
 keys n
 wait_for "There is not enough free space on the specified volume" 60
+# The memory line is a result; the heading's lines after it stay in the
+# Progress window, the one active before it (cleared since), never in the
+# Result window (rows 15 to 22).
+result_rows=$(screen | sed -n '16,23p')
+check "memory line: in the Result window" grep -qF "tmpfs: memory, not a drive" <<< "$result_rows"
+check "no results file: not said in the Result window" bash -c '! grep -qF "Results will not be reported" <<< "$1"' _ "$result_rows"
 keys x
 status=$(wait_exit 10)
 check "status 52 (308)" test "$status" = 52

@@ -43,11 +43,15 @@ public:
     std::string standard_output;
     int clears = 0;
     HostLoad load;
+    // The tick clock's time line is virtual time less what was left out of it.
+    double left_out = 0.0;
+    double last_reading = 0.0;
 
     int32_t ticks() override
     {
         time += pass_seconds;
-        return static_cast<int32_t>(std::floor(time * 18.2));
+        last_reading = time - left_out;
+        return static_cast<int32_t>(std::floor(last_reading * 18.2));
     }
 
     void delay_ms(int ms) override
@@ -112,6 +116,23 @@ public:
     // The clock of one access reads virtual time as it is, costing nothing.
     int64_t access_clock_nanos() override { return std::llround(time * 1e9); }
     HostLoad host_load() override { return load; }
+    SchedulerReading scheduler_reading() override
+    {
+        SchedulerReading r;
+        r.wall_nanos = std::llround(time * 1e9);
+        r.run_queue_nanos = r.run_queue_at_start_nanos = load.run_queue_nanos;
+        r.voluntary_switches = load.voluntary_switches;
+        r.steal_nanos = load.steal_nanos;
+        return r;
+    }
+    int64_t leave_out(int64_t nanos) override
+    {
+        int64_t moved = std::llround((time - left_out - last_reading) * 1e9);
+        int64_t left = nanos < moved ? nanos : moved;
+        if (left <= 0) return 0;
+        left_out += static_cast<double>(left) * 1e-9;
+        return left;
+    }
 
     [[noreturn]] void end_process(int status) override { throw SimExit{status}; }
 

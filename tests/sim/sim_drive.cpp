@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <list>
 #include <map>
@@ -99,9 +100,20 @@ bool whole_units(int64_t offset, std::size_t length)
     return offset % unit == 0 && static_cast<int64_t>(length) % unit == 0;
 }
 
-double stall(int64_t offset, std::size_t length)
+// A stall is other work taking the processor: the time passes and the host
+// load shows it, as the measuring thread's wait for a processor or as steal.
+void stall(int64_t offset, std::size_t length)
 {
-    return covers(drive.model.stall_at, offset, length) ? drive.model.stall_seconds : 0.0;
+    if (!covers(drive.model.stall_at, offset, length)) return;
+    double seconds = drive.model.stall_seconds;
+    sim_advance(seconds);
+    HostLoad& load = sim_host_load();
+    if (drive.model.stall_is_steal) {
+        load.steal_nanos += std::llround(seconds * 1e9);
+    } else {
+        load.run_queue_nanos += std::llround(seconds * 1e9);
+        load.involuntary_switches += 1;
+    }
 }
 
 void moved(const File* f, int64_t offset, std::size_t length)
@@ -201,7 +213,7 @@ bool read(File* f, int64_t offset, void* buffer, std::size_t length)
         sim_advance(access_cost(f, offset));
         return false;
     }
-    sim_advance(stall(offset, length));
+    stall(offset, length);
     if (all_cached(f, offset, length)) {
         sim_advance(static_cast<double>(length) / m.cache_bytes_per_second);
     } else {
@@ -225,7 +237,7 @@ bool write(File* f, int64_t offset, const void* buffer, std::size_t length)
         sim_advance(access_cost(f, offset));
         return false;
     }
-    sim_advance(stall(offset, length));
+    stall(offset, length);
     if (drive.dirty_bytes + static_cast<int64_t>(length) <= m.write_cache_bytes) {
         drive.dirty_bytes += static_cast<int64_t>(length);
         sim_advance(static_cast<double>(length) / m.write_cache_bytes_per_second);

@@ -20,7 +20,8 @@ struct SimDriveModel {
     std::vector<int64_t> fail_writes_at;      // a write covering one of these offsets fails
     std::vector<int64_t> corrupt_reads_at;    // a read covering one of these offsets returns a flipped byte
     std::vector<int64_t> stall_at;            // a transfer covering one of these offsets ...
-    double stall_seconds = 0.0;               // ... takes this much longer, as under a passing load
+    double stall_seconds = 0.0;               // ... takes this much longer, as under a passing load:
+    bool stall_is_steal = false;              // the thread waits for a processor, or the hypervisor steals it
     bool fail_every_transfer = false;         // every read and write fails, as a dying drive's
     bool null_engine = false;                 // every transfer succeeds at once, moving nothing, costing nothing
     std::string refuse_creating;              // a file of this name cannot be made, as in a directory removed

@@ -1,0 +1,191 @@
+// The time line's rules on known readings: the stall-free tick clock's gap
+// rules, what the time line may leave out, the run-queue wait beyond the
+// wake-ups' allowance, the /proc texts and the time-stamp counter's scale.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/time_line.h"
+
+namespace {
+
+// The raw clock as a script of readings; the last one repeats.
+struct ScriptedClock {
+    std::vector<int64_t> readings;
+    std::size_t next = 0;
+    int64_t operator()()
+    {
+        int64_t r = readings[next < readings.size() ? next : readings.size() - 1];
+        ++next;
+        return r;
+    }
+};
+
+TEST(StallFreeClock, GapRules)
+{
+    // One tick lasts 54,945,054.9 ns; every case starts in tick 0.
+    struct Case {
+        const char* what;
+        int64_t last;         // the last reading, on the time line
+        bool in_spin;         // the last two readings gave the same tick
+        bool pause;           // the platform paused since
+        int64_t offset;       // left out before
+        std::vector<int64_t> raw;
+        int32_t tick;
+        int64_t reading;      // on the time line
+        int64_t stalled;      // left out as stalls by this reading
+        bool in_spin_after;
+    };
+    const Case cases[] = {
+        {"a gap inside a spin is a stall", 1000, true, false, 0, {5001000, 5002000}, 0, 2000, 5000000, true},
+        {"a gap of 300 ns in a spin is the spin's own", 1000, true, false, 0, {1300, 2000}, 0, 2000, 0, true},
+        {"a gap of 301 ns in a spin is a stall", 1000, true, false, 0, {1301, 2301}, 0, 2000, 301, true},
+        {"the gap after a new tick is the work", 1000, false, false, 0, {5001000, 5002000}, 0, 5002000, 0, true},
+        {"the gap after a pause counts in full", 1000, true, true, 0, {5001000, 5002000}, 0, 5002000, 0, true},
+        {"a reading 300 ns past its boundary", 1000, false, false, 0, {1500, 2300}, 0, 2300, 0, true},
+        {"a reading 301 ns past its boundary is stalled", 1000, false, false, 0, {1500, 2301}, 0, 2000, 301, true},
+        {"the time line is the raw clock less what was left out", 1000, false, false, 4000000, {4001500, 4002000}, 0,
+         2000, 0, true},
+        {"a reading past the tick edge", 54944500, true, false, 0, {54944700, 54945100}, 1, 54945100, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StallFreeClock clock;
+        clock.offset_nanos = c.offset;
+        clock.last_reading = c.last;
+        clock.last_tick = 0;
+        clock.in_spin = c.in_spin;
+        if (c.pause) stall_free_pause(clock);
+        ScriptedClock raw{c.raw};
+        EXPECT_EQ(stall_free_tick(clock, raw), c.tick);
+        EXPECT_EQ(clock.last_reading, c.reading);
+        EXPECT_EQ(clock.stalled_nanos, c.stalled);
+        EXPECT_EQ(clock.offset_nanos, c.offset + c.stalled);
+        EXPECT_EQ(clock.in_spin, c.in_spin_after);
+        EXPECT_EQ(raw.next, c.raw.size());  // every reading taken, none beyond the boundary
+    }
+}
+
+TEST(StallFreeClock, LeavesOutNoMoreThanTheTimeLineMoved)
+{
+    struct Case {
+        int64_t nanos, raw_now;
+        int64_t left;
+    };
+    // The last reading was at 1,000,000 ns on the time line, 500 ns left out before.
+    const Case cases[] = {
+        {300000, 2000500, 300000},   // less than it moved: all of it
+        {1000000, 2000500, 1000000}, // exactly what it moved
+        {1000001, 2000500, 1000000}, // more: only what it moved, so no reading runs backwards
+        {5000, 1000500, 0},          // nothing moved
+        {-5, 2000500, 0},
+    };
+    for (const Case& c : cases) {
+        StallFreeClock clock;
+        clock.offset_nanos = 500;
+        clock.last_reading = 1000000;
+        EXPECT_EQ(stall_free_leave_out(clock, c.nanos, c.raw_now), c.left) << c.nanos;
+        EXPECT_EQ(clock.offset_nanos, 500 + c.left);
+        EXPECT_EQ(clock.stalled_nanos, 0);
+    }
+}
+
+TEST(SchedulerReadings, WaitingBeyondTheWakeUpAllowance)
+{
+    // Waits during either reading are the readings' own: only the wait from
+    // the end of the first to the start of the second counts.
+    struct Case {
+        int64_t run_queue, voluntary, beyond;
+    };
+    const Case cases[] = {
+        {0, 0, 0},
+        {5000000, 0, 5000000},            // no wake-ups: every wait was taken
+        {20000 * 100, 100, 0},            // 20 us per wake-up exactly
+        {20000 * 100 + 1, 100, 1},        // a nanosecond more
+        {20000 * 100 - 1, 100, 0},        // never negative
+    };
+    for (const Case& c : cases) {
+        SchedulerReading before{7, 0, 1000000, 50, 3, 900000};  // it waited 0.1 ms during the first reading
+        SchedulerReading after = before;
+        after.run_queue_at_start_nanos = before.run_queue_nanos + c.run_queue;
+        after.run_queue_nanos = after.run_queue_at_start_nanos + 300000;  // and 0.3 ms during the second
+        after.voluntary_switches += c.voluntary;
+        EXPECT_EQ(waiting_beyond_allowance(before, after), c.beyond) << c.run_queue << " " << c.voluntary;
+    }
+}
+
+TEST(SchedulerReadings, SchedstatTexts)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        int64_t run_queue;
+    };
+    const Case cases[] = {
+        {"52638261 1893764 917\n", true, 1893764},
+        {"18446744073709551 9223372036854775807 1\n", true, 9223372036854775807},
+        {"52638261\n", false, 0},
+        {"", false, 0},
+        {"on cpu\n", false, 0},
+    };
+    for (const Case& c : cases) {
+        int64_t got = -1;
+        EXPECT_EQ(parse_schedstat(c.text, &got), c.ok) << c.text;
+        EXPECT_EQ(got, c.ok ? c.run_queue : -1) << c.text;  // untouched when the text does not hold it
+    }
+}
+
+TEST(SchedulerReadings, StealFromProcStat)
+{
+    struct Case {
+        const char* text;
+        long ticks_per_second, processors;
+        bool ok;
+        int64_t steal;
+    };
+    const char* stat = "cpu  4705 356 584 3699 23 23 10 250 0 0\ncpu0 1393 280 284 1812 17 23 10 125 0 0\n";
+    const Case cases[] = {
+        {stat, 100, 2, true, 1250000000},  // 250 ticks of 10 ms over two processors
+        {stat, 100, 1, true, 2500000000},
+        {"cpu  4705 356 584 3699 23 23 10\n", 100, 2, false, 0},  // a kernel without the steal column
+        {"intr 1234 5 6\n", 100, 2, false, 0},
+        {"cpu0 1 2 3 4 5 6 7 8\n", 100, 2, false, 0},  // one processor's line is not the total
+        {stat, 0, 2, false, 0},
+        {stat, 100, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        int64_t got = -1;
+        EXPECT_EQ(parse_steal_nanos(c.text, c.ticks_per_second, c.processors, &got), c.ok) << c.text;
+        EXPECT_EQ(got, c.ok ? c.steal : -1) << c.text;
+    }
+}
+
+TEST(CounterClock, PairsAndScale)
+{
+    int64_t at = 0;
+    EXPECT_TRUE(tight_pair(5000, 6000, &at));  // 1000 ns apart: dated at the middle
+    EXPECT_EQ(at, 5500);
+    EXPECT_FALSE(tight_pair(5000, 6001, &at));
+
+    CounterScale scale;
+    EXPECT_FALSE(counter_scale(3000, 0, 3000, 1000, &scale));  // the counter stood still
+    EXPECT_EQ(scale.nanos_per_count, 0.0);
+    ASSERT_TRUE(counter_scale(1000, 10000, 3000, 11000, &scale));
+    EXPECT_EQ(scale.nanos_per_count, 0.5);
+    EXPECT_EQ(scale.base_count, 3000u);
+    EXPECT_EQ(scale.base_nanos, 11000);
+    struct Case {
+        uint64_t count;
+        int64_t nanos;
+    };
+    const Case cases[] = {
+        {3000, 11000},
+        {3200, 11100},
+        {2900, 10950},  // another processor's counter a little behind the base
+        {3000 + 2000000000000ull, 11000 + 1000000000000},
+    };
+    for (const Case& c : cases) EXPECT_EQ(counter_nanos(scale, c.count), c.nanos) << c.count;
+}
+
+}  // namespace
