@@ -190,7 +190,7 @@ TEST_F(RunOutcomeTest, ADirectoryThatCannotBeTestedIsARejectedArgument)
         EXPECT_FALSE(sim_drive_file_exists("D:\\Quorvane.tst"));
     }
 
-    // A letter without a drive: the spec's fallback, said in the window.
+    // A letter without a drive: the current drive instead, said in the window.
     next_machine(cached_disk());
     std::snprintf(Volume_Info.volume_id, sizeof Volume_Info.volume_id, "q");
     Volume_ID_Passed = 1;

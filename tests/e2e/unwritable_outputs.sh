@@ -22,12 +22,12 @@ for name in /proc/qv.json /proc/version /sys/kernel/qv.json; do
     check "--json=$name: no report, nothing made" test ! -s out -a -z "$(ls -A data)"
 done
 
-# A log there is said unusable at once (the spec's message first), before a
+# A log there is said unusable at once (the program's own message first), before a
 # later refusal of the same command ends it.
 (cd start && "$BIN" --batch -D../data -S1 -T1 -L/proc/qv.log -Rres.dat --json=res.dat > ../out 2> ../err)
 status=$?
 check "-L/proc/qv.log: the run refused later with 2" test "$status" = 2
-check "-L/proc/qv.log: unusable at the open, the spec's message first" test "$(head -1 err)" = "quorvane: Could not open log file"
+check "-L/proc/qv.log: unusable at the open, the program's own message first" test "$(head -1 err)" = "quorvane: Could not open log file"
 check "-L/proc/qv.log: the reason next" \
     bash -c "sed -n 2p err | grep -qxE 'Quorvane: the log file /proc/qv.log could not be opened: $reason'"
 check "-L/proc/qv.log: nothing made, the results file kept" \
