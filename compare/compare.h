@@ -1,12 +1,14 @@
 // Comparing runs: results data files and JSON reports side by side, with
 // the spread of repeated runs, as a table (text, CSV or JSON) and an SVG chart.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/units.h"
@@ -22,6 +24,66 @@ struct RunSettings {
     bool operator==(const RunSettings& o) const;
 };
 
+// Keys and their values in one sorted array, with the few operations of a
+// map that the comparison uses. A fleet of ten thousand reports holds half a
+// million figures, and a tree node apiece took more memory than the figures.
+template <typename Value>
+class FlatMap {
+public:
+    using Entry = std::pair<std::string, Value>;
+    using const_iterator = typename std::vector<Entry>::const_iterator;
+
+    Value& operator[](const std::string& key)
+    {
+        auto at = lower(key);
+        if (at == entries_.end() || at->first != key) at = entries_.insert(at, Entry(key, Value()));
+        return at->second;
+    }
+    const_iterator find(const std::string& key) const
+    {
+        auto at = std::lower_bound(entries_.begin(), entries_.end(), key,
+                                   [](const Entry& e, const std::string& k) { return e.first < k; });
+        return at != entries_.end() && at->first == key ? at : entries_.end();
+    }
+    std::size_t count(const std::string& key) const { return find(key) != end() ? 1 : 0; }
+    const Value& at(const std::string& key) const
+    {
+        auto found = find(key);
+        if (found == end()) throw std::out_of_range(key);
+        return found->second;
+    }
+    const_iterator begin() const { return entries_.begin(); }
+    const_iterator end() const { return entries_.end(); }
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    // Gives back what the array grew beyond its entries, once all are in.
+    void shrink_to_fit() { entries_.shrink_to_fit(); }
+
+private:
+    typename std::vector<Entry>::iterator lower(const std::string& key)
+    {
+        return std::lower_bound(entries_.begin(), entries_.end(), key,
+                                [](const Entry& e, const std::string& k) { return e.first < k; });
+    }
+    std::vector<Entry> entries_;
+};
+
+// A set of keys in one sorted array, for the same reason.
+class KeySet {
+public:
+    KeySet() = default;
+    explicit KeySet(const std::set<std::string>& keys) : keys_(keys.begin(), keys.end()) {}
+    void insert(const std::string& key)
+    {
+        auto at = std::lower_bound(keys_.begin(), keys_.end(), key);
+        if (at == keys_.end() || *at != key) keys_.insert(at, key);
+    }
+    std::size_t count(const std::string& key) const { return std::binary_search(keys_.begin(), keys_.end(), key) ? 1 : 0; }
+
+private:
+    std::vector<std::string> keys_;
+};
+
 // One input file: its figures by key (see the rows), texts (cache verdicts)
 // and what tells its drive, settings and end. Texts are bytes as read.
 // Besides the rows' figures, values holds the median and the 99th
@@ -32,10 +94,10 @@ struct CompareInput {
     std::string drive, started;           // a JSON report's filesystem and device, and its start time
     RunSettings settings;
     std::string left_out;  // why the run stays out of every median: empty when it is in
-    std::map<std::string, double> values;
-    std::map<std::string, std::string> texts;
+    FlatMap<double> values;
+    FlatMap<std::string> texts;
     std::vector<std::string> user_cases;
-    std::set<std::string> disturbed;  // keys of figures from a disturbed measurement
+    KeySet disturbed;  // keys of figures from a disturbed measurement
     bool json_report = false;
 };
 

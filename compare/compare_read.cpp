@@ -381,7 +381,7 @@ bool read_json_report(const char* bytes, std::size_t size, std::size_t capacity,
             run->user_cases.push_back(u[key::NAME].get<std::string>());
         }
     }
-    run->disturbed = disturbed_figures(j);
+    run->disturbed = KeySet(disturbed_figures(j));
     run->json_report = true;
     return true;
 }
@@ -479,7 +479,11 @@ bool read_padded_bytes(const char* data, std::size_t size, std::size_t capacity,
         std::string_view bytes(data, size);
         if (bytes.size() >= 3 && bytes.compare(0, 3, "OIS") == 0) return read_results_file(bytes, run, reason);
         std::size_t first = bytes.find_first_not_of(" \t\r\n");
-        if (first != std::string::npos && bytes[first] == '{') return read_json_report(data, size, capacity, run, reason);
+        if (first != std::string::npos && bytes[first] == '{') {
+            bool read = read_json_report(data, size, capacity, run, reason);
+            run->values.shrink_to_fit();
+            return read;
+        }
         *reason = bytes.size() < 3 ? "too short for a results data file or a JSON report"
                                    : "neither a results data file (\"OIS\") nor a JSON report";
     } catch (const std::exception& e) {
