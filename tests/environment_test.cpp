@@ -78,10 +78,7 @@ TEST_F(EnvironmentTest, ReadCacheOfAQuarterMegabyte)
         EXPECT_EQ(check_read_cache(), 327680);
         EXPECT_NE(log_text().find("Read cache size          : between 256.0 KB and 320.0 KB\n"), std::string::npos);
         EXPECT_EQ(active_window, &result);
-        close_file(fp0);
-        fp0 = nullptr;
-        std::fclose(log);
-        logfp = nullptr;
+        end_case();
     }
 }
 
@@ -144,12 +141,8 @@ TEST_F(EnvironmentTest, ReadCacheVerdictsWithWaitsLeftOut)
         m.stall_is_steal = c.steal;
         prepare(m, 4);
         EXPECT_EQ(check_read_cache(), c.found);
-        EXPECT_NE(log_text().find(std::string("Read cache size          : ") + c.verdict + "\n"), std::string::npos)
-            << log_text();
-        close_file(fp0);
-        fp0 = nullptr;
-        std::fclose(log);
-        logfp = nullptr;
+        expect_logged("Read cache size          : ", c.verdict);
+        end_case();
     }
 }
 
@@ -186,12 +179,8 @@ TEST_F(EnvironmentTest, ReadCacheRuleConstantsFromBothSides)
         int64_t reads_before = sim_drive_reads();
         EXPECT_EQ(check_read_cache(), c.found);
         EXPECT_EQ(sim_drive_reads() - reads_before, 2 * c.blocks);  // each block is two 32 KB pieces
-        EXPECT_NE(log_text().find(std::string("Read cache size          : ") + c.verdict + "\n"), std::string::npos)
-            << log_text();
-        close_file(fp0);
-        fp0 = nullptr;
-        std::fclose(log);
-        logfp = nullptr;
+        expect_logged("Read cache size          : ", c.verdict);
+        end_case();
     }
 }
 
@@ -266,10 +255,7 @@ TEST_F(EnvironmentTest, TransferRateProbeReadsAtMostEightMegabytesAndOneRecord)
         double expected = c.records * 65536.0 / (c.records * 65536.0 / (3.0 * MB) + 0.004) / MB;
         EXPECT_NEAR(rate, expected, expected * 0.01) << c.megabytes;
         EXPECT_NEAR(rate, 3.0, 3.0 * 0.06);
-        close_file(fp0);
-        fp0 = nullptr;
-        std::fclose(log);
-        logfp = nullptr;
+        end_case();
     }
 }
 

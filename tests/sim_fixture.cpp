@@ -153,6 +153,19 @@ std::string DriveTest::log_text()
     return s;
 }
 
+void DriveTest::expect_logged(const std::string& prefix, const std::string& verdict)
+{
+    EXPECT_NE(log_text().find(prefix + verdict + "\n"), std::string::npos) << log_text();
+}
+
+void DriveTest::end_case()
+{
+    close_file(fp0);
+    fp0 = nullptr;
+    std::fclose(log);
+    logfp = nullptr;
+}
+
 SimDriveModel distinct_disk()
 {
     SimDriveModel m;

@@ -45,6 +45,11 @@ protected:
     void create_test_file();
     // Everything written to the log so far.
     std::string log_text();
+    // The log holds this line whole: the prefix, then the verdict.
+    void expect_logged(const std::string& prefix, const std::string& verdict);
+    // Ends a case of a table that prepared a drive of its own: the test file
+    // and the log closed, for the next case's.
+    void end_case();
 };
 
 // A simulated drive on which reads and writes, near and far accesses and the

@@ -143,12 +143,8 @@ TEST_F(CreationTest, DeferredWriteVerdictsWithWaitsLeftOut)
             found = check_deferred_write_cache(-1, 0, 0.0, &rate);
         }
         EXPECT_EQ(found, c.found);
-        EXPECT_NE(log_text().find(std::string("Deferred-write cache size: ") + c.verdict + "\n"), std::string::npos)
-            << log_text();
-        close_file(fp0);
-        fp0 = nullptr;
-        std::fclose(log);
-        logfp = nullptr;
+        expect_logged("Deferred-write cache size: ", c.verdict);
+        end_case();
     }
 }
 
@@ -186,8 +182,7 @@ TEST_F(CreationTest, DeferredWriteRuleConstantsFromBothSides)
         }
         set_active_window(&result);
         EXPECT_EQ(check_deferred_write_cache(-1, 0, 0.0, nullptr), c.found);
-        EXPECT_NE(log_text().find(std::string("Deferred-write cache size: ") + c.verdict + "\n"), std::string::npos)
-            << log_text();
+        expect_logged("Deferred-write cache size: ", c.verdict);
         std::fclose(log);
         logfp = nullptr;
     }
@@ -245,10 +240,7 @@ TEST_F(CreationTest, StepsAndContents)
         // The write buffer is back at rest for offset 0.
         EXPECT_EQ(verify_record(temp_write0, 0, 32768), 0);
         EXPECT_NE(screen_dump().find("Done"), std::string::npos);
-        close_file(fp0);
-        fp0 = nullptr;
-        std::fclose(log);
-        logfp = nullptr;
+        end_case();
         sim_drive_forget_transfers();
     }
 }
