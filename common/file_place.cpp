@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -92,13 +93,26 @@ bool same_place(const FilePlace& a, const FilePlace& b)
 
 bool find_shared_file(const std::vector<CommandFile>& files, std::size_t* output, std::size_t* other)
 {
-    for (std::size_t i = 0; i < files.size(); ++i)
-        for (std::size_t j = i + 1; j < files.size(); ++j) {
-            if (!files[i].written && !files[j].written) continue;
-            if (!same_place(files[i].place, files[j].place)) continue;
-            *output = files[j].written ? j : i;
-            *other = files[j].written ? i : j;
-            return true;
+    // A pair needs a written file, so a file only read is held against the
+    // written ones alone: a fleet of files compared beside one chart is a
+    // pass over the files, not over every pair.
+    std::vector<std::size_t> written;
+    for (std::size_t k = 0; k < files.size(); ++k)
+        if (files[k].written) written.push_back(k);
+    auto shared = [&](std::size_t i, std::size_t j) {
+        if (!same_place(files[i].place, files[j].place)) return false;
+        *output = files[j].written ? j : i;
+        *other = files[j].written ? i : j;
+        return true;
+    };
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (files[i].written) {
+            for (std::size_t j = i + 1; j < files.size(); ++j)
+                if (shared(i, j)) return true;
+        } else {
+            for (auto j = std::upper_bound(written.begin(), written.end(), i); j != written.end(); ++j)
+                if (shared(i, *j)) return true;
         }
+    }
     return false;
 }

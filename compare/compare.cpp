@@ -310,6 +310,7 @@ void complain(const char* format, const std::string& a, const std::string& b = "
 // name or link leads to it: said before anything is written.
 bool chart_names_free(const std::vector<std::string>& paths, const std::string& svg, std::size_t parts)
 {
+    if (parts == 0) return true;  // no chart: nothing written but standard output
     std::vector<CommandFile> files;
     for (const std::string& p : paths) files.push_back({"the file compared", p, file_place(p.c_str()), false});
     for (std::size_t part = 1; part <= parts; ++part) {

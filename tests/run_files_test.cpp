@@ -1,11 +1,13 @@
 // A results file named at the summary is held to the rule of every output:
 // it never replaces another file of the run, whatever name leads to it.
 #include "tests/sim_fixture.h"
+#include "common/file_place.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 // A terminal run on the simulated drive in which, at the summary, S saves
@@ -89,4 +91,42 @@ TEST_F(RunTest, AResultsFileNamedAtTheSummaryBesideTheLogIsWritten)
     EXPECT_EQ(run_saving_at_summary("mine"), 0);
     EXPECT_EQ(read_text_file(path("mine.DAT")).size(), 119u);
     EXPECT_NE(read_text_file(path("run.log")).find("[End of report]"), std::string::npos);
+}
+
+// The first pair of one file, in the order the files are listed, where at
+// least one of the two is written: read-only twins are no pair, and the
+// written one of a pair is the output.
+TEST(FileShare, FirstPairWithAWrittenFile)
+{
+    auto at = [](ino_t inode) {
+        FilePlace p;
+        p.exists = true;
+        p.device = 1;
+        p.inode = inode;
+        return p;
+    };
+    struct Case {
+        const char* what;
+        std::vector<CommandFile> files;
+        bool found;
+        std::size_t output, other;
+    };
+    const Case cases[] = {
+        {"two files only read", {{"in", "a", at(1), false}, {"in", "b", at(1), false}}, false, 0, 0},
+        {"a written file after the one it replaces", {{"in", "a", at(1), false}, {"out", "b", at(1), true}}, true, 1, 0},
+        {"a written file before it", {{"out", "a", at(1), true}, {"in", "b", at(1), false}}, true, 0, 1},
+        {"both written: the later is the output", {{"out", "a", at(1), true}, {"out", "b", at(1), true}}, true, 1, 0},
+        {"the first pair by the first file",
+         {{"in", "a", at(2), false}, {"in", "b", at(1), false}, {"out", "c", at(1), true}, {"out", "d", at(2), true}},
+         true, 3, 0},
+        {"distinct files", {{"in", "a", at(1), false}, {"out", "b", at(2), true}, {"out", "c", at(3), true}}, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::size_t output = 99, other = 99;
+        EXPECT_EQ(find_shared_file(c.files, &output, &other), c.found);
+        if (!c.found) continue;
+        EXPECT_EQ(output, c.output);
+        EXPECT_EQ(other, c.other);
+    }
 }
