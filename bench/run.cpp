@@ -168,9 +168,10 @@ int close_down(int status)
     int sig = status - SIGNAL_STATUS_BASE;
     Run_Report.interrupted_by_signal = sig;
     if (Batch_Mode) {
-        const char* name = sigabbrev_np(sig);
+        std::string name = signal_name(sig);
         char line[96];
-        std::snprintf(line, sizeof line, "quorvane: interrupted by SIG%s (signal %d)\n", name ? name : "?", sig);
+        std::snprintf(line, sizeof line, "quorvane: interrupted by %s (signal %d)\n",
+                      name.empty() ? "SIG?" : name.c_str(), sig);
         console_write(line);
     }
     end_on_signal(status);

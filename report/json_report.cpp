@@ -198,9 +198,8 @@ std::string json_report_text(const RunReport& r)
     report[key::CACHE_NOT_FLUSHED] = unflushed;
     report[key::INTERRUPTED] = nullptr;
     if (r.interrupted_by_signal > 0) {
-        const char* name = sigabbrev_np(r.interrupted_by_signal);
         report[key::INTERRUPTED] = {{key::SIGNAL, r.interrupted_by_signal},
-                                    {key::NAME, name ? std::string("SIG") + name : std::string()}};
+                                    {key::NAME, signal_name(r.interrupted_by_signal)}};
     }
     make_valid_utf8(report);
     // Doubles print with their full precision (round-trip), never rounded.

@@ -7,6 +7,7 @@
 #include "windows/windows.h"
 
 #include <cstdarg>
+#include <cstring>
 #include <string>
 
 RunReport Run_Report;
@@ -52,6 +53,12 @@ void report_figure(std::optional<double>* slot, double value, FigureShape shape,
 }
 
 void report_warning(const char* text) { Run_Report.warnings.push_back(message_line(text)); }
+
+std::string signal_name(int sig)
+{
+    const char* name = sigabbrev_np(sig);
+    return name ? std::string("SIG") + name : std::string();
+}
 
 const AccessTimesReport* find_access_times(const std::vector<AccessTimesReport>& kept, const std::string& key)
 {

@@ -154,3 +154,6 @@ void report_cache_verdict(CacheVerdict* verdict, const char* kind, std::optional
 
 // Notes a warning shown to the user (numbered message text, without its line end).
 void report_warning(const char* text);
+// A signal's name as the report and standard error give it ("SIGTERM");
+// empty for a number without one.
+std::string signal_name(int sig);
