@@ -30,6 +30,15 @@ void access_run_end(double run_seconds);
 // the host load read before it, into its slot of Run_Report; a disturbed one
 // gets a warning line on standard error in a batch run.
 void keep_probe_time_line(std::optional<Disturbance>* slot, const HostLoad& before, const char* label);
+// Runs the probe and keeps its time line in the slot; gives what the probe gives.
+template <typename Probe>
+auto time_probe(std::optional<Disturbance>* slot, const char* label, Probe probe)
+{
+    HostLoad before = read_host_load();
+    auto result = probe();
+    keep_probe_time_line(slot, before, label);
+    return result;
+}
 
 // The last run (the one whose mean the measurement reports) becomes the
 // measurement's distribution in Run_Report; a disturbed one gets a warning

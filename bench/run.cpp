@@ -397,9 +397,8 @@ void open_test_file()
     Escape_Test = 0;
     batch_plan();
     batch_phase("creating the test file");
-    HostLoad before = read_host_load();
-    fp0 = create_file(record_write_step);
-    keep_probe_time_line(&Run_Report.creation_time_line, before, "the test file's creation");
+    fp0 = time_probe(&Run_Report.creation_time_line, "the test file's creation",
+                     [] { return create_file(record_write_step); });
     if (Escape_Test) exit_program(102);
     if (!fp0) {
         print_to_both("Could not create testfile!\n");
@@ -661,18 +660,15 @@ int quorvane_main(int argc, char** argv)
     int64_t deferred_write_cache = check_deferred_write_cache(-1, 0, 0.0, &write_rate);
     Run_Report.write_rate_bytes_per_second = write_rate * BYTES_PER_MEGABYTE;
     batch_phase("read cache");
-    HostLoad before_probe = read_host_load();
-    int64_t read_cache = check_read_cache();
-    keep_probe_time_line(&Run_Report.read_cache_time_line, before_probe, "the read-cache probe");
+    int64_t read_cache = time_probe(&Run_Report.read_cache_time_line, "the read-cache probe", check_read_cache);
     if (Escape_Test) exit_program(102);
 
     size_cache_fill_file(deferred_write_cache, read_cache, forced_cache_mb);
     insert_check_block(0, temp_write0);
 
     batch_phase("read transfer rate");
-    before_probe = read_host_load();
-    double read_rate = read_transfer_rate(fp0, flush_before_read_rate);
-    keep_probe_time_line(&Run_Report.read_rate_time_line, before_probe, "the read transfer rate");
+    double read_rate = time_probe(&Run_Report.read_rate_time_line, "the read transfer rate",
+                                  [] { return read_transfer_rate(fp0, flush_before_read_rate); });
     if (Escape_Test) {
         set_active_window(&result);
         print_to_both("USER BREAK\n");
