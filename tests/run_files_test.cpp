@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -129,4 +131,28 @@ TEST(FileShare, FirstPairWithAWrittenFile)
         EXPECT_EQ(output, c.output);
         EXPECT_EQ(other, c.other);
     }
+}
+
+// A name is followed through at most 40 symbolic links, as the kernel
+// follows them: a chain of 40 to a file not made yet leads to that file's
+// place, a chain of 41 stops at its last link.
+TEST(FileShare, LinksFollowedUpToTheKernelsBound)
+{
+    char dir_template[] = "/tmp/quorvane-links-XXXXXX";
+    ASSERT_NE(mkdtemp(dir_template), nullptr);
+    const std::string dir = dir_template;
+    const std::string target = dir + "/target";
+    for (int links : {40, 41}) {
+        SCOPED_TRACE(links);
+        // link1 -> link2 -> ... -> linkN -> target (not there yet).
+        for (int k = links; k >= 1; --k) {
+            std::string name = dir + "/" + std::to_string(links) + "-link" + std::to_string(k);
+            std::string to = k == links ? target : dir + "/" + std::to_string(links) + "-link" + std::to_string(k + 1);
+            ASSERT_EQ(symlink(to.c_str(), name.c_str()), 0);
+        }
+        FilePlace first = file_place((dir + "/" + std::to_string(links) + "-link1").c_str());
+        EXPECT_FALSE(first.exists);
+        EXPECT_EQ(same_place(first, file_place(target.c_str())), links == 40);
+    }
+    std::filesystem::remove_all(dir);
 }
