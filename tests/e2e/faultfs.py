@@ -16,7 +16,9 @@
 #   --rate B         the medium moves B bytes per second (reads and writes)
 #   --read-cache B   an LRU read cache of B bytes in 4 KB blocks in front of
 #                    the medium: what was read or written last is served at once
-#   --write-cache B  a write-back cache that takes the first B bytes written ...
+#   --write-cache B  a write-back cache that takes the first B bytes written
+#                    since the last fsync (an fsync writes what it holds to the
+#                    medium, at the medium's rate, as a drive's cache flush does) ...
 #   --cache-rate B   ... and serves read-cache hits at B bytes per second
 #                    (default: at once); later writes go at the medium's rate
 #   --transfers FILE each read and write as a line "read|write OFFSET LENGTH NAME",
@@ -44,6 +46,7 @@ class Medium:
 
     def __init__(self, rate, cache_bytes, transfers, write_cache=0, cache_rate=0.0):
         self.rate = rate
+        self.write_cache = write_cache
         self.write_cache_left = write_cache
         self.cache_rate = cache_rate
         self.capacity = cache_bytes // CACHE_BLOCK
@@ -59,6 +62,13 @@ class Medium:
             self.cached[key] = True
             if len(self.cached) > self.capacity:
                 self.cached.popitem(last=False)
+
+    def destage(self):
+        """A cache flush: what the write-back cache holds goes to the medium."""
+        held = self.write_cache - self.write_cache_left
+        if held and self.rate:
+            time.sleep(held / self.rate)
+        self.write_cache_left = self.write_cache
 
     def created(self, path):
         if self.transfers:
@@ -178,6 +188,7 @@ class FaultFS(Operations):
         return 0
 
     def fsync(self, path, datasync, fh):
+        self.medium.destage()
         return 0
 
     def release(self, path, fh):
