@@ -2,6 +2,7 @@
 // title in a terminal run.
 #include "bench/batch.h"
 #include "bench/progress_plan.h"
+#include "bench/random_access.h"
 #include "report/report.h"
 #include "state/run_state.h"
 #include "cache/cache_fill.h"
@@ -9,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -25,6 +27,8 @@ int last_share = 0;
 bool planned = false;
 bool measuring = false;       // between the plan and the end of the measurements
 double last_fill_seconds = -1.0;  // how long the last cache fill took; -1 before the first
+double runs_rest = -1.0;  // what the running measurement's runs still take by their pace; -1 while unknown
+double runs_rest_from = 0.0;  // when its last run ended
 char current_what[TEXT_CHARS] = "";
 
 int find_phase(const char* name)
@@ -85,8 +89,9 @@ void print_minutes(char* text, std::size_t size, double seconds)
 // left as text.
 int share_and_time_left(double now, char* left_text, std::size_t size)
 {
+    double rest = runs_rest < 0.0 ? -1.0 : std::max(runs_rest - (now - runs_rest_from), 0.0);
     ProgressEstimate e = estimate_progress(plan, {phase, measurement, now - unit_start, actual_timed, planned_timed,
-                                                  fill_seconds(), actual_probes, planned_probes});
+                                                  fill_seconds(), actual_probes, planned_probes, rest});
     int share = static_cast<int>(100.0 * e.done_fraction);
     if (share > 99) share = 99;
     if (share < last_share) share = last_share;
@@ -125,6 +130,7 @@ void batch_plan()
     actual_timed = planned_timed = actual_probes = planned_probes = 0.0;
     last_share = 0;
     last_fill_seconds = -1.0;
+    runs_rest = -1.0;
     current_what[0] = '\0';
     planned = true;
     measuring = true;
@@ -138,6 +144,7 @@ void batch_phase(const char* name)
     int k = planned ? find_phase(name) : -1;
     if (k >= 0) phase = k;
     measurement = 0;
+    runs_rest = -1.0;
     current_what[0] = '\0';
     unit_start = now;
     show_title(now);
@@ -161,12 +168,20 @@ void batch_measurement(const char* what)
     double now = run_seconds();
     finish_unit(now);
     ++measurement;
+    runs_rest = -1.0;
     unit_start = now;
     // A user's test-case name is bytes: control codes never reach the terminal.
     std::snprintf(current_what, sizeof current_what, "%s", what);
     for (char* c = current_what; *c; ++c)
         if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F) *c = '?';
     show_title(now);
+}
+
+void batch_run_made(double seconds, int32_t count, int runs, float budget)
+{
+    if (phase < 0 || measurement == 0) return;
+    runs_rest = repetition_rest_seconds(seconds, count, runs, budget, RUN_WAIT_SECONDS);
+    runs_rest_from = run_seconds();
 }
 
 void batch_progress()

@@ -10,6 +10,7 @@
 // (progress_plan.h), corrected by what the measurements done so far took.
 // The share done counts the plan's fixed weights, so it only grows.
 #pragma once
+#include <cstdint>
 #include <string>
 
 // Plans the run from the budgets, the test file size and the user test-case
@@ -19,6 +20,10 @@ void batch_plan();
 void batch_phase(const char* name);
 // A measurement within the current phase starts.
 void batch_measurement(const char* what);
+// A run of the running measurement made count accesses in seconds; it was
+// the runs-th towards the budget. The time left takes the runs still to come
+// from its pace.
+void batch_run_made(double seconds, int32_t count, int runs, float budget);
 // The reporter the platform calls while the run works.
 void batch_progress();
 // Flushes the caches before the measurement named, whose figure lies at the

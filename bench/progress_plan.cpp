@@ -17,9 +17,7 @@ constexpr int CREATION_EXTRA_STEPS = 6;
 constexpr int READ_CACHE_BLOCKS = 8;
 constexpr double READ_PROBE_RECORDS = 8.0 * 16.0 + 1.0;  // 64 KB records up to 8 MB and one past it
 constexpr double READ_PROBE_RECORD_BYTES = 65536.0;
-// A repeated measurement: about five runs, each waiting for a tick edge at
-// its start and half a tick on average at its end.
-constexpr double RUN_WAIT_SECONDS = 1.5 * TICK_SECONDS;
+// A repeated measurement: about five runs.
 constexpr int TYPICAL_RUNS = 5;
 // The last run lasts twice the budget; the run before it lies between a tenth
 // of the budget and the budget, on average 0.39 of it (spread evenly on a
@@ -89,7 +87,10 @@ ProgressEstimate estimate_progress(const RunPlan& plan, const PlanPosition& at)
     const Corrections correction = {measurement_correction(at.actual_timed_seconds, at.planned_timed_seconds,
                                                            CORRECTION_PRIOR_SHARE * measurements_planned),
                                     measurement_correction(at.actual_probe_seconds, at.planned_probe_seconds, 0.0)};
-    const double unit_plan = planned_unit(p, correction, at.fill_seconds);
+    const bool rest_known = p.measurements > 0 && at.measurement > 0 && at.unit_rest_seconds >= 0.0;
+    // A measurement whose runs tell its pace ends when they say.
+    const double phase_unit_plan = planned_unit(p, correction, at.fill_seconds);
+    const double unit_plan = rest_known ? at.unit_seconds + at.unit_rest_seconds : phase_unit_plan;
 
     // The share: finished phases and measurements at their planned weights,
     // the running one by its time against its plan, never quite done.
@@ -107,7 +108,7 @@ ProgressEstimate estimate_progress(const RunPlan& plan, const PlanPosition& at)
     // come at its plan, the measurements corrected by what they took so far.
     double left = std::max(unit_plan - at.unit_seconds, 0.0);
     const int units_after = units_of(p) - std::max(at.measurement, 1);
-    if (units_after > 0) left += units_after * unit_plan;
+    if (units_after > 0) left += units_after * phase_unit_plan;
     left += p.extra;
     for (int j = at.phase + 1; j < PLAN_PHASES; ++j) {
         const PlanPhase& q = plan[static_cast<std::size_t>(j)];

@@ -5,7 +5,12 @@
 #pragma once
 #include <array>
 
+#include "platform/time_line.h"
+
 constexpr int PLAN_PHASES = 7;
+// A run of a repeated measurement waits for a tick edge at its start and half
+// a tick on average at its end.
+constexpr double RUN_WAIT_SECONDS = 1.5 / TICKS_PER_SECOND;
 
 struct PlanPhase {
     const char* name;
@@ -41,6 +46,9 @@ struct PlanPosition {
     double fill_seconds;  // one cache fill
     // The probes finished so far: what they took, what the plan gave them.
     double actual_probe_seconds, planned_probe_seconds;
+    // What the running measurement still takes by the pace of its runs so
+    // far; negative while unknown (its plan stands in).
+    double unit_rest_seconds = -1.0;
 };
 
 // How much longer than planned the measurements take, from those finished

@@ -119,6 +119,20 @@ int32_t next_repetition_count(double seconds, int32_t count, float budget)
     return 0;
 }
 
+double repetition_rest_seconds(double seconds, int32_t count, int runs, float budget, double run_wait_seconds)
+{
+    double rest = 0.0;
+    for (; runs < MOST_REPETITION_RUNS; ++runs) {
+        int32_t next = next_repetition_count(seconds, count, budget);
+        if (next == 0) break;
+        if (rest == 0.0 && seconds < PACE_RUN_SHARE * budget) return -1.0;
+        seconds = seconds * next / count;
+        count = next;
+        rest += seconds + run_wait_seconds;
+    }
+    return rest;
+}
+
 void update_phase(int16_t phase)
 {
     set_active_window(&progress);

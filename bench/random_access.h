@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "bench/batch.h"
 #include "data/raw_results.h"
 #include "input/keyboard.h"
 #include "platform/drive_stream.h"
@@ -25,6 +26,16 @@ constexpr int MOST_REPETITION_RUNS = 6;
 // as twice the budget needs; 0 when it lasted the budget or an access failed.
 int32_t next_repetition_count(double seconds, int32_t count, float budget);
 
+// A run's pace tells how long the next ones take once the run lasted this
+// share of the budget; a shorter one is mostly its tick waits and start.
+constexpr double PACE_RUN_SHARE = 0.01;
+
+// Seconds the runs still to come should take after the runs-th run of a
+// measurement made count accesses in seconds: each next run as many accesses
+// as the rule gives, at that run's pace, plus run_wait_seconds of tick waits.
+// 0 when no run follows; -1 when the run was too short to tell the pace.
+double repetition_rest_seconds(double seconds, int32_t count, int runs, float budget, double run_wait_seconds);
+
 // Runs run(count) (its seconds, or CANCELLED_TIME) with growing counts until
 // one run lasts the budget, a break comes or six runs are made. Returns the
 // last run's seconds and its count in measured_count.
@@ -37,6 +48,7 @@ double repeat_to_budget(float budget, int32_t* measured_count, Run run)
         *measured_count = count;
         if (seconds == CANCELLED_TIME) return seconds;
         int32_t next = next_repetition_count(seconds, count, budget);
+        batch_run_made(seconds, count, runs, budget);
         if (next == 0 || Escape_Test || runs == MOST_REPETITION_RUNS) return seconds;
         count = next;
     }

@@ -7,6 +7,7 @@
 #include "n_timer/n_timer.h"
 #include "platform/host_load.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -25,7 +26,8 @@ struct DetectionState {
     bool collapse_found = false;
     double average_rate = 0.0;
     // A collapsing step that steal still slowed (the time line cannot leave
-    // it out) is no verdict: it is set aside once, its bytes in the bounds
+    // it out), and that would not collapse without that time, is no verdict:
+    // it is set aside once, its bytes in the bounds
     // but neither they nor its time in the averages, and the next step,
     // which writes new data, decides in its place.
     bool set_aside = false;
@@ -52,8 +54,9 @@ int64_t check_deferred_write_cache(int16_t mode, int64_t total_bytes, double ste
         if (step_seconds < shortest_step_seconds()) step_seconds = shortest_step_seconds();
         // Creation hands over each step right after timing it, so the timed
         // work since the last call is this step's.
-        bool still_disturbed =
-            static_cast<double>(remaining_since(s.totals_at_last_step)) * 1e-9 > DISTURBANCE_BOUND_FRACTION * step_seconds;
+        // What other work still took from this step (steal, which the time
+        // line cannot leave out).
+        double disturbed_seconds = static_cast<double>(remaining_since(s.totals_at_last_step)) * 1e-9;
         s.totals_at_last_step = timed_work_totals();
         if (mode == 0) {
             s = DetectionState{};
@@ -69,11 +72,19 @@ int64_t check_deferred_write_cache(int16_t mode, int64_t total_bytes, double ste
         // The time line has left out what other work took, so one collapsing
         // step is the end of the cache.
         int64_t earlier_set_aside = s.last_total >= s.set_aside_end ? s.set_aside_bytes : 0;
-        double step_rate = static_cast<double>(total_bytes - step_start) / step_seconds;
         double earlier_average = static_cast<double>(s.last_total - earlier_set_aside) /
                                  (s.total_time - step_seconds - s.set_aside_seconds);
-        bool collapses = COLLAPSE_FACTOR * earlier_average > step_rate && step_rate < FAST_PATH_BYTES_PER_SECOND;
-        if (collapses && still_disturbed && !s.set_aside) {
+        auto collapses_in = [&](double seconds) {
+            double rate = static_cast<double>(total_bytes - step_start) / seconds;
+            return COLLAPSE_FACTOR * earlier_average > rate && rate < FAST_PATH_BYTES_PER_SECOND;
+        };
+        bool collapses = collapses_in(step_seconds);
+        // A collapse that the disturbance explains (the step would not
+        // collapse without it) is set aside once; one that holds without the
+        // disturbed time is the collapse.
+        bool explained =
+            collapses && !collapses_in(std::max(step_seconds - disturbed_seconds, shortest_step_seconds()));
+        if (explained && !s.set_aside) {
             s.set_aside = true;
             s.set_aside_end = total_bytes;
             s.set_aside_bytes = total_bytes - step_start;

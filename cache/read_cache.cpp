@@ -13,6 +13,7 @@
 #include "platform/host_load.h"
 #include "windows/percent.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -33,7 +34,8 @@ int64_t check_read_cache()
     double total_time = 0.0, average_rate = 0.0;
     bool collapse = false, done = false;
     // A slow block that other work still took time from (steal, which the
-    // time line cannot leave out) is no verdict: it is set aside once, its
+    // time line cannot leave out), and that would not be slow without that
+    // time, is no verdict: it is set aside once, its
     // bytes in the bounds but not in the average, and the next block, which
     // no read has touched yet, is timed in its place.
     bool set_aside = false;
@@ -51,8 +53,7 @@ int64_t check_read_cache()
         n_start_timer(&mark);
         int status = access_disk(&request, 0);
         double seconds = n_latch_timer(&mark, &time_per_loop);
-        bool still_disturbed =
-            static_cast<double>(remaining_since(before)) * 1e-9 > DISTURBANCE_BOUND_FRACTION * seconds;
+        double disturbed_seconds = static_cast<double>(remaining_since(before)) * 1e-9;
         if (status != 0) {
             print_in_window("\nAccess disk returned error code %d\n", status);
             break;
@@ -61,8 +62,13 @@ int64_t check_read_cache()
         if (!collapse) {
             // The time line has left out what other work took, so one slow
             // block is the end of the cache, counted in with its bytes.
-            bool slow = upper > 0 && COLLAPSE_FACTOR * (evaluated_bytes / total_time) > BLOCK_BYTES / seconds;
-            if (slow && still_disturbed && !set_aside) {
+            auto slow_in = [&](double s) {
+                return upper > 0 && COLLAPSE_FACTOR * (evaluated_bytes / total_time) > BLOCK_BYTES / s;
+            };
+            bool slow = slow_in(seconds);
+            // Set aside only where the disturbance explains the slowness.
+            bool explained = slow && !slow_in(std::max(seconds - disturbed_seconds, time_per_loop));
+            if (explained && !set_aside) {
                 set_aside = true;
             } else {
                 collapse = slow;

@@ -103,8 +103,8 @@ TEST_F(EnvironmentTest, NoReadCacheStopsAfterFortyNineBlocks)
 // The probe's own examples on a busy machine: the thread waits for a
 // processor in chosen blocks, the collapsing one among them, and the time
 // line leaves each wait out exactly, so one slow block is the verdict. Steal
-// stays in: a block it slowed is set aside once and the next one timed in its
-// place (block n lies at END - n * BLOCK; the cache holds the last blocks).
+// stays in: a block that is slow only by it is set aside once and the next
+// one timed in its place (block n lies at END - n * BLOCK; the cache holds the last blocks).
 TEST_F(EnvironmentTest, ReadCacheVerdictsWithWaitsLeftOut)
 {
     constexpr int64_t END = 4 * MB;
@@ -127,8 +127,8 @@ TEST_F(EnvironmentTest, ReadCacheVerdictsWithWaitsLeftOut)
          "probably larger than 3.9 MB."},
         {"a stolen cache hit is set aside", 1, 256 * KB, {END - 3 * BLOCK}, true, 320 * KB,
          "between 256.0 KB and 320.0 KB"},
-        {"a stolen first miss: the next one decides", 1, 256 * KB, {END - 5 * BLOCK}, true, 384 * KB,
-         "between 256.0 KB and 384.0 KB"},
+        // A miss is slow without the stolen time too: it is the collapse.
+        {"a stolen first miss", 1, 256 * KB, {END - 5 * BLOCK}, true, 320 * KB, "between 256.0 KB and 320.0 KB"},
         {"only one block is set aside", 1, 256 * KB, {END - 2 * BLOCK, END - 3 * BLOCK}, true, 192 * KB,
          "between 64.0 KB and 192.0 KB"},
     };

@@ -3,6 +3,7 @@
 // the correction by the measurements done so far. Each constant is pinned by
 // cases on both sides of it.
 #include "bench/progress_plan.h"
+#include "bench/random_access.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,14 @@ TEST(ProgressPlan, ShareAndTimeLeftFromWhereTheRunStands)
         // (a quarter of them, 10 s) draw it to 40/32.
         {"second after a slow first", {1, 2, 5.0, 30.0, 22.0, 2.0, 0.0, 0.0}, (10.0 + 20.0 + 5.0 / 27.0 * 20.0) / 50,
          20.0 * 40.0 / 32.0 + 2.0 - 5.0},
+        // Once its runs tell their pace, the running measurement ends when
+        // they say; the one after it keeps its plan.
+        {"first measurement, 4 s to go by its runs", {1, 1, 11.0, 0.0, 0.0, 2.0, 0.0, 0.0, 4.0},
+         (10.0 + 11.0 / 15.0 * 20.0) / 50, 4.0 + 22.0},
+        {"first measurement, its last run over", {1, 1, 11.0, 0.0, 0.0, 2.0, 0.0, 0.0, 0.0},
+         (10.0 + 0.95 * 20.0) / 50, 22.0},
+        // A probe has no runs: its plan stands.
+        {"probe with a rest given", {0, 0, 5.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0}, 5.0 / 50, 5.0 + 40.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
@@ -144,5 +153,37 @@ TEST(ProgressPlan, ProbesToComeTakeAsLongAsThoseDoneAgainstTheirPlan)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
         EXPECT_NEAR(estimate_progress(p, c.at).left_seconds, c.left, 1e-9);
+    }
+}
+
+// What a measurement's runs still take, from the last run's pace and the
+// repetition rule: ten times the accesses while a run lasts under a tenth of
+// the budget, then as many as twice the budget needs, until one lasts it.
+TEST(ProgressPlan, RunsStillToComeAtTheLastRunsPace)
+{
+    constexpr double WAIT = 0.1;
+    struct Case {
+        const char* where;
+        double seconds;
+        int32_t count;
+        int runs;
+        double rest;
+    };
+    const Case cases[] = {
+        // A run shorter than a hundredth of the budget says too little.
+        {"10 accesses in 0.0099 s", 0.0099, 10, 1, -1.0},
+        {"10 accesses in 0.0101 s", 0.0101, 10, 1, 0.101 + WAIT + 1980 * 0.00101 + WAIT},
+        {"10 accesses in 0.02 s", 0.02, 10, 1, 0.2 + WAIT + 2.0 + WAIT},
+        // From a tenth of the budget the next run is the last, of twice it.
+        {"1000 accesses in 0.5 s", 0.5, 1000, 3, 2.0 + WAIT},
+        {"a run just under the budget", 0.999, 1000, 3, 0.999 * 2002 / 1000.0 + WAIT},
+        {"a run of the whole budget", 1.0, 1000, 3, 0.0},
+        // The sixth run is the last, however short.
+        {"the sixth run", 0.02, 100000, 6, 0.0},
+        {"the fifth run, short", 0.02, 10000, 5, 0.2 + WAIT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        EXPECT_NEAR(repetition_rest_seconds(c.seconds, c.count, c.runs, 1.0f, WAIT), c.rest, 1e-9);
     }
 }

@@ -116,8 +116,8 @@ TEST_F(CreationTest, DeferredWriteVerdictsWithWaitsLeftOut)
         {"a stolen step, no cache", 4, 0, {512 * KB}, 1.0, true, {}, 0, "none detected."},
         {"a stolen step on the fast path", 1, 512 * KB, {256 * KB}, 0.5, true, {}, 1 * MB,
          "between 256.0 KB and 1024.0 KB"},
-        {"a stolen collapsing step: the next one decides", 1, 512 * KB, {768 * KB}, 0.5, true, {}, 2 * MB,
-         "between 512.0 KB and 2.0 MB"},
+        // The step past the cache collapses without the stolen time too.
+        {"a stolen collapsing step", 1, 512 * KB, {768 * KB}, 0.5, true, {}, 1 * MB, "between 512.0 KB and 1024.0 KB"},
         // 64 KB at memory speed, a 64 KB step at 1 MB/s, then one step as fast
         // as the cache (it had room again) before the disk's own rate.
         {"64 KB cache, then one fast step", 0, 0, {}, 0.0, false,
