@@ -180,8 +180,15 @@ void batch_measurement(const char* what)
 void batch_run_made(double seconds, int32_t count, int runs, float budget)
 {
     if (phase < 0 || measurement == 0) return;
-    runs_rest = repetition_rest_seconds(seconds, count, runs, budget, RUN_WAIT_SECONDS);
-    runs_rest_from = run_seconds();
+    double now = run_seconds();
+    // A run long enough to tell says how much longer than its timed seconds
+    // it lasted on the clock (what other work took is left out of those);
+    // the runs to come take as much longer.
+    double clock_per_timed = 1.0;
+    if (runs > 1 && seconds >= budget / 10.0)
+        clock_per_timed = std::max((now - runs_rest_from - RUN_WAIT_SECONDS) / seconds, 1.0);
+    runs_rest = repetition_rest_seconds(seconds, count, runs, budget, RUN_WAIT_SECONDS, clock_per_timed);
+    runs_rest_from = now;
 }
 
 void batch_progress()

@@ -119,7 +119,8 @@ int32_t next_repetition_count(double seconds, int32_t count, float budget)
     return 0;
 }
 
-double repetition_rest_seconds(double seconds, int32_t count, int runs, float budget, double run_wait_seconds)
+double repetition_rest_seconds(double seconds, int32_t count, int runs, float budget, double run_wait_seconds,
+                               double clock_per_timed)
 {
     double rest = 0.0;
     for (; runs < MOST_REPETITION_RUNS; ++runs) {
@@ -128,7 +129,7 @@ double repetition_rest_seconds(double seconds, int32_t count, int runs, float bu
         if (rest == 0.0 && seconds < PACE_RUN_SHARE * budget) return -1.0;
         seconds = seconds * next / count;
         count = next;
-        rest += seconds + run_wait_seconds;
+        rest += seconds * clock_per_timed + run_wait_seconds;
     }
     return rest;
 }

@@ -32,9 +32,12 @@ constexpr double PACE_RUN_SHARE = 0.01;
 
 // Seconds the runs still to come should take after the runs-th run of a
 // measurement made count accesses in seconds: each next run as many accesses
-// as the rule gives, at that run's pace, plus run_wait_seconds of tick waits.
-// 0 when no run follows; -1 when the run was too short to tell the pace.
-double repetition_rest_seconds(double seconds, int32_t count, int runs, float budget, double run_wait_seconds);
+// as the rule gives, at that run's pace, plus run_wait_seconds of tick waits;
+// its timed seconds last clock_per_timed seconds each on the clock (more than
+// one where the time line left out what other work took). 0 when no run
+// follows; -1 when the run was too short to tell the pace.
+double repetition_rest_seconds(double seconds, int32_t count, int runs, float budget, double run_wait_seconds,
+                               double clock_per_timed);
 
 // Runs run(count) (its seconds, or CANCELLED_TIME) with growing counts until
 // one run lasts the budget, a break comes or six runs are made. Returns the

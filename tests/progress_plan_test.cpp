@@ -184,6 +184,10 @@ TEST(ProgressPlan, RunsStillToComeAtTheLastRunsPace)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
-        EXPECT_NEAR(repetition_rest_seconds(c.seconds, c.count, c.runs, 1.0f, WAIT), c.rest, 1e-9);
+        EXPECT_NEAR(repetition_rest_seconds(c.seconds, c.count, c.runs, 1.0f, WAIT, 1.0), c.rest, 1e-9);
     }
+    // On a busy machine the timed seconds last longer on the clock; the tick
+    // waits do not.
+    EXPECT_NEAR(repetition_rest_seconds(0.5, 1000, 3, 1.0f, WAIT, 1.5), 2.0 * 1.5 + WAIT, 1e-9);
+    EXPECT_NEAR(repetition_rest_seconds(0.0099, 10, 1, 1.0f, WAIT, 1.5), -1.0, 1e-9);
 }
