@@ -29,7 +29,13 @@ bool measuring = false;       // between the plan and the end of the measurement
 double last_fill_seconds = -1.0;  // how long the last cache fill took; -1 before the first
 double runs_rest = -1.0;  // what the running measurement's runs still take by their pace; -1 while unknown
 double runs_rest_from = 0.0;  // when its last run ended
+// What the short runs so far took on the clock beyond their timed seconds:
+// their tick waits, their start and their end.
+double run_overhead_sum = 0.0;
+int run_overheads = 0;
 char current_what[TEXT_CHARS] = "";
+
+double run_overhead() { return run_overheads > 0 ? run_overhead_sum / run_overheads : RUN_WAIT_SECONDS; }
 
 int find_phase(const char* name)
 {
@@ -131,6 +137,8 @@ void batch_plan()
     last_share = 0;
     last_fill_seconds = -1.0;
     runs_rest = -1.0;
+    run_overhead_sum = 0.0;
+    run_overheads = 0;
     current_what[0] = '\0';
     planned = true;
     measuring = true;
@@ -181,13 +189,20 @@ void batch_run_made(double seconds, int32_t count, int runs, float budget)
 {
     if (phase < 0 || measurement == 0) return;
     double now = run_seconds();
-    // A run long enough to tell says how much longer than its timed seconds
-    // it lasted on the clock (what other work took is left out of those);
-    // the runs to come take as much longer.
+    // A short run is mostly its overhead; a long one says how much longer
+    // than its timed seconds it lasted on the clock (what other work took is
+    // left out of those), and the runs to come take as much longer.
     double clock_per_timed = 1.0;
-    if (runs > 1 && seconds >= budget / 10.0)
-        clock_per_timed = std::max((now - runs_rest_from - RUN_WAIT_SECONDS) / seconds, 1.0);
-    runs_rest = repetition_rest_seconds(seconds, count, runs, budget, RUN_WAIT_SECONDS, clock_per_timed);
+    if (runs > 1) {
+        double clock = now - runs_rest_from;
+        if (seconds < budget / 10.0) {
+            run_overhead_sum += std::max(clock - seconds, 0.0);
+            ++run_overheads;
+        } else {
+            clock_per_timed = std::max((clock - run_overhead()) / seconds, 1.0);
+        }
+    }
+    runs_rest = repetition_rest_seconds(seconds, count, runs, budget, run_overhead(), clock_per_timed);
     runs_rest_from = now;
 }
 
