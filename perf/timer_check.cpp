@@ -1,12 +1,15 @@
 // Times known intervals through the interval timer on the real clock and
 // prints the mean and worst error per length. The work's own length is read
 // from CLOCK_MONOTONIC, less the thread's waits for a processor from its first
-// reading to its last (schedstat, read inside the work), so that only the
-// timer's error remains.
+// reading to its last (schedstat, read inside the work at the same moments as
+// the clock), so that only the timer's error remains.
 //
 //   quorvane_timer_check [REPETITION_SCALE]
 #include "n_timer/n_timer.h"
-#include "platform/host_load.h"
+#include "platform/time_line.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <time.h>
 
@@ -22,6 +25,31 @@ double clock_seconds(clockid_t clock)
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 double monotonic_seconds() { return clock_seconds(CLOCK_MONOTONIC); }
+
+// The clock and the thread's waits at one moment: a wait that falls between
+// the two readings would be on the clock and not among the waits (or the
+// other way round), so they are read again until none fell between.
+// The thread's run-queue wait from its schedstat, kept open: one system call.
+int64_t run_queue_nanos()
+{
+    static int fd = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    char text[128];
+    ssize_t got = fd >= 0 ? pread(fd, text, sizeof text - 1, 0) : -1;
+    if (got <= 0) return 0;
+    text[got] = '\0';
+    int64_t nanos = 0;
+    return parse_schedstat(text, &nanos) ? nanos : 0;
+}
+
+void read_together(double* clock, int64_t* waited)
+{
+    for (;;) {
+        int64_t before = run_queue_nanos();
+        *clock = monotonic_seconds();
+        *waited = run_queue_nanos();
+        if (*waited == before) return;
+    }
+}
 
 struct Length {
     double seconds;
@@ -49,13 +77,13 @@ int main(int argc, char** argv)
         for (int i = 0; i < runs; ++i) {
             int32_t mark;
             n_start_timer(&mark);
-            double start = monotonic_seconds();
             double cpu_start = clock_seconds(CLOCK_THREAD_CPUTIME_ID);
-            int64_t waited_before = read_host_load().run_queue_nanos;
-            double now = start;
-            while (now - start < length.seconds) now = monotonic_seconds();
-            int64_t waited_after = read_host_load().run_queue_nanos;
-            now = monotonic_seconds();
+            double start, now;
+            int64_t waited_before, waited_after;
+            read_together(&start, &waited_before);
+            do now = monotonic_seconds();
+            while (now - start < length.seconds);
+            read_together(&now, &waited_after);
             double cpu = clock_seconds(CLOCK_THREAD_CPUTIME_ID) - cpu_start;
             double measured = n_latch_timer(&mark, &time_per_loop);
             cpu_sum += measured - cpu;
