@@ -9,6 +9,7 @@
 #include "file_io/volume.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "windows/percent.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -29,6 +30,8 @@ bool measuring = false;       // between the plan and the end of the measurement
 double last_fill_seconds = -1.0;  // how long the last cache fill took; -1 before the first
 double runs_rest = -1.0;  // what the running measurement's runs still take by their pace; -1 while unknown
 double runs_rest_from = 0.0;  // when its last run ended
+double run_began = -1.0;        // when the running run began; -1 between runs
+double rest_after_running = 0.0;  // what the runs after the next one take
 // What the short runs so far took on the clock beyond their timed seconds:
 // their tick waits, their start and their end.
 double run_overhead_sum = 0.0;
@@ -96,6 +99,10 @@ void print_minutes(char* text, std::size_t size, double seconds)
 int share_and_time_left(double now, char* left_text, std::size_t size)
 {
     double rest = runs_rest < 0.0 ? -1.0 : std::max(runs_rest - (now - runs_rest_from), 0.0);
+    if (runs_rest >= 0.0 && run_began >= 0.0) {
+        double by_share = running_run_rest(now - run_began, Last_Percentage, rest_after_running);
+        if (by_share >= 0.0) rest = by_share;
+    }
     ProgressEstimate e = estimate_progress(plan, {phase, measurement, now - unit_start, actual_timed, planned_timed,
                                                   fill_seconds(), actual_probes, planned_probes, rest});
     int share = static_cast<int>(100.0 * e.done_fraction);
@@ -137,6 +144,7 @@ void batch_plan()
     last_share = 0;
     last_fill_seconds = -1.0;
     runs_rest = -1.0;
+    run_began = -1.0;
     run_overhead_sum = 0.0;
     run_overheads = 0;
     current_what[0] = '\0';
@@ -153,6 +161,7 @@ void batch_phase(const char* name)
     if (k >= 0) phase = k;
     measurement = 0;
     runs_rest = -1.0;
+    run_began = -1.0;
     current_what[0] = '\0';
     unit_start = now;
     show_title(now);
@@ -177,6 +186,7 @@ void batch_measurement(const char* what)
     finish_unit(now);
     ++measurement;
     runs_rest = -1.0;
+    run_began = -1.0;
     unit_start = now;
     // A user's test-case name is bytes: control codes never reach the terminal.
     std::snprintf(current_what, sizeof current_what, "%s", what);
@@ -185,8 +195,11 @@ void batch_measurement(const char* what)
     show_title(now);
 }
 
+void batch_run_begins() { run_began = run_seconds(); }
+
 void batch_run_made(double seconds, int32_t count, int runs, float budget)
 {
+    run_began = -1.0;
     if (phase < 0 || measurement == 0) return;
     double now = run_seconds();
     // A short run is mostly its overhead; a long one says how much longer
@@ -204,6 +217,10 @@ void batch_run_made(double seconds, int32_t count, int runs, float budget)
     }
     runs_rest = repetition_rest_seconds(seconds, count, runs, budget, run_overhead(), clock_per_timed);
     runs_rest_from = now;
+    // The next run's share of that: its accesses at this run's pace.
+    int32_t next = runs < MOST_REPETITION_RUNS ? next_repetition_count(seconds, count, budget) : 0;
+    double next_seconds = next > 0 ? seconds * next / count * clock_per_timed + run_overhead() : 0.0;
+    rest_after_running = std::max(runs_rest - next_seconds, 0.0);
 }
 
 void batch_progress()

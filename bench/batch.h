@@ -20,6 +20,8 @@ void batch_plan();
 void batch_phase(const char* name);
 // A measurement within the current phase starts.
 void batch_measurement(const char* what);
+// A run of the running measurement starts.
+void batch_run_begins();
 // A run of the running measurement made count accesses in seconds; it was
 // the runs-th towards the budget. The time left takes the runs still to come
 // from its pace.

@@ -54,6 +54,12 @@ RunPlan plan_run(const PlanSettings& s)
 
 double phase_weight(const PlanPhase& p) { return (p.measurements == 0 ? 1 : p.measurements) * p.weight + p.extra; }
 
+double running_run_rest(double elapsed, int percent, double after)
+{
+    if (percent < RUN_PERCENT_TO_TELL || percent > 100) return -1.0;
+    return elapsed * (100 - percent) / percent + after;
+}
+
 double measurement_correction(double actual_seconds, double planned_seconds, double prior_seconds)
 {
     double weight = planned_seconds + prior_seconds;

@@ -56,6 +56,14 @@ struct PlanPosition {
 // if prior_seconds more had run exactly as planned.
 double measurement_correction(double actual_seconds, double planned_seconds, double prior_seconds);
 
+// A run under way tells its own end by the share of its accesses done, once
+// that share is at least this (in per cent).
+constexpr int RUN_PERCENT_TO_TELL = 10;
+// What the running measurement still takes when its running run has lasted
+// elapsed seconds and done percent of its accesses, and after seconds of
+// runs follow it; negative while the share is too small to tell.
+double running_run_rest(double elapsed, int percent, double after);
+
 struct ProgressEstimate {
     double done_fraction;  // of the plan's fixed weights, below 1 while the run works
     double left_seconds;

@@ -191,3 +191,24 @@ TEST(ProgressPlan, RunsStillToComeAtTheLastRunsPace)
     EXPECT_NEAR(repetition_rest_seconds(0.5, 1000, 3, 1.0f, WAIT, 1.5), 2.0 * 1.5 + WAIT, 1e-9);
     EXPECT_NEAR(repetition_rest_seconds(0.0099, 10, 1, 1.0f, WAIT, 1.5), -1.0, 1e-9);
 }
+
+// A run well under way ends when the share of its accesses done says.
+TEST(ProgressPlan, RunningRunEndsByItsShareDone)
+{
+    struct Case {
+        double elapsed;
+        int percent;
+        double rest;
+    };
+    const Case cases[] = {
+        {2.0, 9, -1.0},           // too little done to tell
+        {2.0, 10, 18.0 + 5.0},    // nine times as long again, then the runs after it
+        {3.0, 50, 3.0 + 5.0},
+        {3.0, 100, 5.0},
+        {3.0, 101, -1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.percent);
+        EXPECT_NEAR(running_run_rest(c.elapsed, c.percent, 5.0), c.rest, 1e-9);
+    }
+}
