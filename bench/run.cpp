@@ -474,8 +474,9 @@ void run_suites(double read_rate, double write_rate)
     }
 }
 
-// The read-rate probe flushes the caches with the fill file before it reads.
-void flush_before_read_rate() { fill_cache_before("Read transfer rate", "/read_rate_bytes_per_second"); }
+// The read-rate probe flushes the caches with the fill file before it reads;
+// how long that takes plans the fills to come.
+void flush_before_read_rate() { batch_fill_cache("Read transfer rate", "/read_rate_bytes_per_second"); }
 
 }  // namespace
 
