@@ -22,7 +22,7 @@ RunPlan plan{};
 int phase = -1;               // index into plan; -1 before the first phase
 int measurement = 0;          // 1-based within the phase; 0 before the first
 double unit_start = 0.0;      // when the running phase or measurement began
-double actual_timed = 0.0, planned_timed = 0.0;  // measurements finished so far
+double actual_timed = 0.0, planned_timed = 0.0;  // the phase's measurements finished so far
 double actual_probes = 0.0, planned_probes = 0.0;  // probes finished so far
 int last_share = 0;
 bool planned = false;
@@ -36,6 +36,9 @@ double rest_after_running = 0.0;  // what the runs after the next one take
 // their tick waits, their start and their end.
 double run_overhead_sum = 0.0;
 int run_overheads = 0;
+// How much longer on the clock than their timed seconds the long runs lasted.
+double stretch_sum = 0.0;
+int stretches = 0;
 char current_what[TEXT_CHARS] = "";
 
 double run_overhead() { return run_overheads > 0 ? run_overhead_sum / run_overheads : RUN_WAIT_SECONDS; }
@@ -104,7 +107,8 @@ int share_and_time_left(double now, char* left_text, std::size_t size)
         if (by_share >= 0.0) rest = by_share;
     }
     ProgressEstimate e = estimate_progress(plan, {phase, measurement, now - unit_start, actual_timed, planned_timed,
-                                                  fill_seconds(), actual_probes, planned_probes, rest});
+                                                  fill_seconds(), actual_probes, planned_probes, rest,
+                                                  stretches > 0 ? stretch_sum / stretches : 1.0});
     int share = static_cast<int>(100.0 * e.done_fraction);
     if (share > 99) share = 99;
     if (share < last_share) share = last_share;
@@ -147,6 +151,8 @@ void batch_plan()
     run_began = -1.0;
     run_overhead_sum = 0.0;
     run_overheads = 0;
+    stretch_sum = 0.0;
+    stretches = 0;
     current_what[0] = '\0';
     planned = true;
     measuring = true;
@@ -160,6 +166,7 @@ void batch_phase(const char* name)
     int k = planned ? find_phase(name) : -1;
     if (k >= 0) phase = k;
     measurement = 0;
+    actual_timed = planned_timed = 0.0;  // a phase's measurements correct its own plan
     runs_rest = -1.0;
     run_began = -1.0;
     current_what[0] = '\0';
@@ -213,6 +220,8 @@ void batch_run_made(double seconds, int32_t count, int runs, float budget)
             ++run_overheads;
         } else {
             clock_per_timed = std::max((clock - run_overhead()) / seconds, 1.0);
+            stretch_sum += clock_per_timed;
+            ++stretches;
         }
     }
     runs_rest = repetition_rest_seconds(seconds, count, runs, budget, run_overhead(), clock_per_timed);

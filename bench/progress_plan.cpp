@@ -25,8 +25,10 @@ constexpr int TYPICAL_RUNS = 5;
 constexpr double LAST_RUNS_IN_BUDGETS = 2.0 + 0.39 * 10.0 / 9.0;
 constexpr double SHARE_BEFORE_END = 0.95;  // a running unit never shows as done
 // One measurement's length strays by a fifth either way (where its ladder of
-// runs lands), so the first ones say little about the rest: the plan counts
-// in the correction as if this share of the measurements had run at it.
+// runs lands, which differs from one kind of measurement to the next), so the
+// first ones of a phase say little about the rest: the correction of a phase
+// counts its plan in as if this share of its measurements had run at it. The
+// phases after it take only the machine's stretch.
 constexpr double CORRECTION_PRIOR_SHARE = 0.25;
 }  // namespace
 
@@ -60,10 +62,10 @@ double running_run_rest(double elapsed, int percent, double after)
     return elapsed * (100 - percent) / percent + after;
 }
 
-double measurement_correction(double actual_seconds, double planned_seconds, double prior_seconds)
+double measurement_correction(double actual_seconds, double planned_seconds, double prior_seconds, double toward)
 {
     double weight = planned_seconds + prior_seconds;
-    return weight > 0.0 ? (actual_seconds + prior_seconds) / weight : 1.0;
+    return weight > 0.0 ? (actual_seconds + prior_seconds * toward) / weight : toward;
 }
 
 namespace {
@@ -84,15 +86,15 @@ int units_of(const PlanPhase& p) { return p.measurements == 0 ? 1 : p.measuremen
 ProgressEstimate estimate_progress(const RunPlan& plan, const PlanPosition& at)
 {
     const PlanPhase& p = plan[static_cast<std::size_t>(at.phase)];
-    double measurements_planned = 0.0;
-    for (const PlanPhase& q : plan)
-        if (q.measurements > 0) measurements_planned += q.measurements * q.weight;
     // The probes are timed accesses, each two ticks apart from its work on a
     // quiet machine; a busy one wakes late for some edges and waits for the
     // next. The probes done tell how late, for those to come.
-    const Corrections correction = {measurement_correction(at.actual_timed_seconds, at.planned_timed_seconds,
-                                                           CORRECTION_PRIOR_SHARE * measurements_planned),
-                                    measurement_correction(at.actual_probe_seconds, at.planned_probe_seconds, 0.0)};
+    const double probes = measurement_correction(at.actual_probe_seconds, at.planned_probe_seconds, 0.0);
+    const Corrections correction = {
+        measurement_correction(at.actual_timed_seconds, at.planned_timed_seconds,
+                               CORRECTION_PRIOR_SHARE * p.measurements * p.weight, at.clock_stretch),
+        probes};
+    const Corrections later = {at.clock_stretch, probes};
     const bool rest_known = p.measurements > 0 && at.measurement > 0 && at.unit_rest_seconds >= 0.0;
     // A measurement whose runs tell its pace ends when they say.
     const double phase_unit_plan = planned_unit(p, correction, at.fill_seconds);
@@ -118,7 +120,7 @@ ProgressEstimate estimate_progress(const RunPlan& plan, const PlanPosition& at)
     left += p.extra;
     for (int j = at.phase + 1; j < PLAN_PHASES; ++j) {
         const PlanPhase& q = plan[static_cast<std::size_t>(j)];
-        left += units_of(q) * planned_unit(q, correction, at.fill_seconds) + q.extra;
+        left += units_of(q) * planned_unit(q, later, at.fill_seconds) + q.extra;
     }
     return {total > 0.0 ? done / total : 0.0, left};
 }

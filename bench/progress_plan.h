@@ -41,7 +41,8 @@ struct PlanPosition {
     int phase;            // index into the plan
     int measurement;      // 1-based within the phase; 0 before its first
     double unit_seconds;  // how long the running probe or measurement has run
-    // The measurements finished so far: what they took, what the plan gave them.
+    // The running phase's measurements finished so far: what they took, what
+    // the plan gave them.
     double actual_timed_seconds, planned_timed_seconds;
     double fill_seconds;  // one cache fill
     // The probes finished so far: what they took, what the plan gave them.
@@ -49,12 +50,17 @@ struct PlanPosition {
     // What the running measurement still takes by the pace of its runs so
     // far; negative while unknown (its plan stands in).
     double unit_rest_seconds = -1.0;
+    // How much longer on the clock than their timed seconds the runs so far
+    // lasted (1 on a quiet machine): the phases still to come take as much
+    // longer than planned.
+    double clock_stretch = 1.0;
 };
 
 // How much longer than planned the measurements take, from those finished
-// (what they took and what was planned for them), drawn towards the plan as
-// if prior_seconds more had run exactly as planned.
-double measurement_correction(double actual_seconds, double planned_seconds, double prior_seconds);
+// (what they took and what was planned for them), drawn towards the factor
+// toward as if prior_seconds more had run at it.
+double measurement_correction(double actual_seconds, double planned_seconds, double prior_seconds,
+                              double toward = 1.0);
 
 // A run under way tells its own end by the share of its accesses done, once
 // that share is at least this (in per cent).

@@ -90,6 +90,9 @@ TEST(ProgressPlan, CorrectionIsDrawnTowardsThePlan)
         SCOPED_TRACE(testing::Message() << c.actual << " of " << c.planned << ", prior " << c.prior);
         EXPECT_NEAR(measurement_correction(c.actual, c.planned, c.prior), c.correction, 1e-12);
     }
+    // Drawn towards another factor than the plan's own.
+    EXPECT_NEAR(measurement_correction(0.0, 0.0, 10.0, 1.5), 1.5, 1e-12);
+    EXPECT_NEAR(measurement_correction(10.0, 10.0, 10.0, 1.5), 25.0 / 20.0, 1e-12);
 }
 
 TEST(ProgressPlan, ShareAndTimeLeftFromWhereTheRunStands)
@@ -210,5 +213,30 @@ TEST(ProgressPlan, RunningRunEndsByItsShareDone)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.percent);
         EXPECT_NEAR(running_run_rest(c.elapsed, c.percent, 5.0), c.rest, 1e-9);
+    }
+}
+
+// A phase's own measurements correct the rest of that phase; the phases after
+// it take their plan, stretched as the machine stretches the runs.
+TEST(ProgressPlan, LaterPhasesTakeTheMachinesStretchOnly)
+{
+    RunPlan p = small_plan();
+    p[2] = {"second suite", 1, 10.0, 0.0, 0.0};  // one measurement of 10 s, no fill
+    struct Case {
+        const char* where;
+        double stretch;
+        double left;
+    };
+    // The second of the first suite's measurements at its start, after a
+    // first that took 30 s of its 22: the suite's correction is 40/32.
+    const Case cases[] = {
+        {"quiet machine", 1.0, 20.0 * 40.0 / 32.0 + 2.0 + 10.0},
+        {"runs half as long again on the clock", 1.5, 20.0 * (30.0 + 10.0 * 1.5) / 32.0 + 2.0 + 15.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        PlanPosition at{1, 2, 0.0, 30.0, 22.0, 2.0, 0.0, 0.0};
+        at.clock_stretch = c.stretch;
+        EXPECT_NEAR(estimate_progress(p, at).left_seconds, c.left, 1e-9);
     }
 }
