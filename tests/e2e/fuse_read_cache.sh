@@ -23,9 +23,9 @@ kill -TERM $run 2>/dev/null
 wait $run
 verdict=$(grep -F "Read cache size" "$WORK/run.log")
 echo "$verdict"
-# Waits for a processor are left out of the time line; a block still
-# disturbed where it collapses is set aside for the next, one block wider
-# (256 to 384 KB). A stall the record cannot see can only make cache hits
+# Waits for a processor are left out of the time line; a block that is slow
+# only by the time still taken from it is set aside for the next, one block
+# wider (256 to 384 KB). A stall the record cannot see can only make cache hits
 # look like the cache's end, and so the verdict smaller; where the bounds
 # fall exactly is the simulated drive's to show.
 # (A record moves in pieces of at most 32 KB.)
