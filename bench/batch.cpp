@@ -224,12 +224,10 @@ void batch_run_made(double seconds, int32_t count, int runs, float budget)
             ++stretches;
         }
     }
-    runs_rest = repetition_rest_seconds(seconds, count, runs, budget, run_overhead(), clock_per_timed);
+    double next_run = 0.0;
+    runs_rest = repetition_rest_seconds(seconds, count, runs, budget, run_overhead(), clock_per_timed, &next_run);
     runs_rest_from = now;
-    // The next run's share of that: its accesses at this run's pace.
-    int32_t next = runs < MOST_REPETITION_RUNS ? next_repetition_count(seconds, count, budget) : 0;
-    double next_seconds = next > 0 ? seconds * next / count * clock_per_timed + run_overhead() : 0.0;
-    rest_after_running = std::max(runs_rest - next_seconds, 0.0);
+    rest_after_running = std::max(runs_rest - next_run, 0.0);
 }
 
 void batch_progress()

@@ -120,16 +120,19 @@ int32_t next_repetition_count(double seconds, int32_t count, float budget)
 }
 
 double repetition_rest_seconds(double seconds, int32_t count, int runs, float budget, double run_wait_seconds,
-                               double clock_per_timed)
+                               double clock_per_timed, double* next_run_seconds)
 {
     double rest = 0.0;
+    if (next_run_seconds) *next_run_seconds = 0.0;
     for (; runs < MOST_REPETITION_RUNS; ++runs) {
         int32_t next = next_repetition_count(seconds, count, budget);
         if (next == 0) break;
         if (rest == 0.0 && seconds < PACE_RUN_SHARE * budget) return -1.0;
         seconds = seconds * next / count;
         count = next;
-        rest += seconds * clock_per_timed + run_wait_seconds;
+        double run = seconds * clock_per_timed + run_wait_seconds;
+        if (rest == 0.0 && next_run_seconds) *next_run_seconds = run;
+        rest += run;
     }
     return rest;
 }

@@ -35,9 +35,10 @@ constexpr double PACE_RUN_SHARE = 0.01;
 // as the rule gives, at that run's pace, plus run_wait_seconds of tick waits;
 // its timed seconds last clock_per_timed seconds each on the clock (more than
 // one where the time line left out what other work took). 0 when no run
-// follows; -1 when the run was too short to tell the pace.
+// follows; -1 when the run was too short to tell the pace. The next run's own
+// share of the rest goes to next_run_seconds (0 when none follows).
 double repetition_rest_seconds(double seconds, int32_t count, int runs, float budget, double run_wait_seconds,
-                               double clock_per_timed);
+                               double clock_per_timed, double* next_run_seconds = nullptr);
 
 // Runs run(count) (its seconds, or CANCELLED_TIME) with growing counts until
 // one run lasts the budget, a break comes or six runs are made. Returns the

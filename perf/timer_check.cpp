@@ -6,10 +6,7 @@
 //
 //   quorvane_timer_check [REPETITION_SCALE]
 #include "n_timer/n_timer.h"
-#include "platform/time_line.h"
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/host_load.h"
 
 #include <time.h>
 
@@ -28,25 +25,14 @@ double monotonic_seconds() { return clock_seconds(CLOCK_MONOTONIC); }
 
 // The clock and the thread's waits at one moment: a wait that falls between
 // the two readings would be on the clock and not among the waits (or the
-// other way round), so they are read again until none fell between.
-// The thread's run-queue wait from its schedstat, kept open: one system call.
-int64_t run_queue_nanos()
-{
-    static int fd = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
-    char text[128];
-    ssize_t got = fd >= 0 ? pread(fd, text, sizeof text - 1, 0) : -1;
-    if (got <= 0) return 0;
-    text[got] = '\0';
-    int64_t nanos = 0;
-    return parse_schedstat(text, &nanos) ? nanos : 0;
-}
-
+// other way round), so they are read again until none fell between. The
+// waits come from the operating system itself, one schedstat reading each.
 void read_together(double* clock, int64_t* waited)
 {
     for (;;) {
-        int64_t before = run_queue_nanos();
+        int64_t before = platform_detail::os_run_queue_nanos();
         *clock = monotonic_seconds();
-        *waited = run_queue_nanos();
+        *waited = platform_detail::os_run_queue_nanos();
         if (*waited == before) return;
     }
 }

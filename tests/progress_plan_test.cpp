@@ -193,6 +193,12 @@ TEST(ProgressPlan, RunsStillToComeAtTheLastRunsPace)
     // waits do not.
     EXPECT_NEAR(repetition_rest_seconds(0.5, 1000, 3, 1.0f, WAIT, 1.5), 2.0 * 1.5 + WAIT, 1e-9);
     EXPECT_NEAR(repetition_rest_seconds(0.0099, 10, 1, 1.0f, WAIT, 1.5), -1.0, 1e-9);
+    // The next run's own share: the first of the runs to come, or none.
+    double next_run = -1.0;
+    EXPECT_NEAR(repetition_rest_seconds(0.02, 10, 1, 1.0f, WAIT, 1.0, &next_run), 0.2 + WAIT + 2.0 + WAIT, 1e-9);
+    EXPECT_NEAR(next_run, 0.2 + WAIT, 1e-9);
+    repetition_rest_seconds(1.0, 1000, 3, 1.0f, WAIT, 1.0, &next_run);
+    EXPECT_EQ(next_run, 0.0);
 }
 
 // A run well under way ends when the share of its accesses done says.
