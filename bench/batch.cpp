@@ -103,7 +103,8 @@ int share_and_time_left(double now, char* left_text, std::size_t size)
 {
     double rest = runs_rest < 0.0 ? -1.0 : std::max(runs_rest - (now - runs_rest_from), 0.0);
     if (runs_rest >= 0.0 && run_began >= 0.0) {
-        double by_share = running_run_rest(now - run_began, Last_Percentage, rest_after_running);
+        double by_share = running_run_rest(Last_Percentage_Seconds - run_began, Last_Percentage, now - run_began,
+                                           rest_after_running);
         if (by_share >= 0.0) rest = by_share;
     }
     ProgressEstimate e = estimate_progress(plan, {phase, measurement, now - unit_start, actual_timed, planned_timed,
@@ -214,12 +215,12 @@ void batch_run_made(double seconds, int32_t count, int runs, float budget)
     // left out of those), and the runs to come take as much longer.
     double clock_per_timed = 1.0;
     if (runs > 1) {
-        double clock = now - runs_rest_from;
-        if (seconds < budget / 10.0) {
-            run_overhead_sum += std::max(clock - seconds, 0.0);
+        RunLesson lesson = learn_from_run(now - runs_rest_from, seconds, budget, run_overhead());
+        if (lesson.short_run) {
+            run_overhead_sum += lesson.overhead_seconds;
             ++run_overheads;
         } else {
-            clock_per_timed = std::max((clock - run_overhead()) / seconds, 1.0);
+            clock_per_timed = lesson.clock_per_timed;
             stretch_sum += clock_per_timed;
             ++stretches;
         }

@@ -56,10 +56,21 @@ RunPlan plan_run(const PlanSettings& s)
 
 double phase_weight(const PlanPhase& p) { return (p.measurements == 0 ? 1 : p.measurements) * p.weight + p.extra; }
 
-double running_run_rest(double elapsed, int percent, double after)
+double running_run_rest(double reached, int percent, double elapsed, double after)
 {
     if (percent < RUN_PERCENT_TO_TELL || percent > 100) return -1.0;
-    return elapsed * (100 - percent) / percent + after;
+    double by_pace = reached * 100.0 / percent - elapsed;
+    // The next per cent is not reached yet: a run that slowed takes at least
+    // this much more.
+    double at_least = percent < 100 ? elapsed * (99 - percent) / (percent + 1) : 0.0;
+    return std::max({by_pace, at_least, 0.0}) + after;
+}
+
+RunLesson learn_from_run(double clock_seconds, double timed_seconds, double budget_seconds, double overhead_seconds)
+{
+    if (timed_seconds < SHORT_RUN_SHARE * budget_seconds)
+        return {true, std::max(clock_seconds - timed_seconds, 0.0), 1.0};
+    return {false, 0.0, std::max((clock_seconds - overhead_seconds) / timed_seconds, 1.0)};
 }
 
 double measurement_correction(double actual_seconds, double planned_seconds, double prior_seconds, double toward)

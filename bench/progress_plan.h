@@ -65,10 +65,26 @@ double measurement_correction(double actual_seconds, double planned_seconds, dou
 // A run under way tells its own end by the share of its accesses done, once
 // that share is at least this (in per cent).
 constexpr int RUN_PERCENT_TO_TELL = 10;
-// What the running measurement still takes when its running run has lasted
-// elapsed seconds and done percent of its accesses, and after seconds of
-// runs follow it; negative while the share is too small to tell.
-double running_run_rest(double elapsed, int percent, double after);
+// What the running measurement still takes when its running run reached
+// percent of its accesses reached seconds after its start, has lasted elapsed
+// seconds, and after seconds of runs follow it; negative while the share is
+// too small to tell.
+double running_run_rest(double reached, int percent, double elapsed, double after);
+
+// What a finished run, not its measurement's first, tells of the runs to
+// come. One shorter than this share of the budget (a run the repetition rule
+// follows with ten times as many accesses) is mostly its tick waits, start
+// and end: the clock's seconds beyond its timed ones. A longer one tells how
+// much longer than its timed seconds a run lasts on the clock, less the
+// overhead the short runs showed; never less than 1.
+constexpr double SHORT_RUN_SHARE = 0.1;
+struct RunLesson {
+    bool short_run;
+    double overhead_seconds;  // a short run's; 0 for a long one
+    double clock_per_timed;   // a long run's; 1 for a short one
+};
+RunLesson learn_from_run(double clock_seconds, double timed_seconds, double budget_seconds,
+                         double overhead_seconds);
 
 struct ProgressEstimate {
     double done_fraction;  // of the plan's fixed weights, below 1 while the run works

@@ -205,20 +205,52 @@ TEST(ProgressPlan, RunsStillToComeAtTheLastRunsPace)
 TEST(ProgressPlan, RunningRunEndsByItsShareDone)
 {
     struct Case {
-        double elapsed;
+        double reached;
         int percent;
-        double rest;
+        double elapsed, rest;
     };
     const Case cases[] = {
-        {2.0, 9, -1.0},           // too little done to tell
-        {2.0, 10, 18.0 + 5.0},    // nine times as long again, then the runs after it
-        {3.0, 50, 3.0 + 5.0},
-        {3.0, 100, 5.0},
-        {3.0, 101, -1.0},
+        {2.0, 9, 2.0, -1.0},          // too little done to tell
+        {2.0, 10, 2.0, 18.0 + 5.0},   // nine times as long again, then the runs after it
+        {2.0, 10, 2.1, 17.9 + 5.0},   // the pace is the one at the access that reached the share
+        {3.0, 50, 3.0, 3.0 + 5.0},
+        {3.0, 50, 3.05, 2.95 + 5.0},
+        // Stalled: without the next per cent in 30 s the run has at least
+        // 89 per cent to go at under 11 per cent in 30 s.
+        {2.0, 10, 30.0, 30.0 * 89 / 11 + 5.0},
+        {3.0, 100, 3.0, 5.0},
+        {3.0, 100, 3.2, 5.0},
+        {3.0, 101, 3.0, -1.0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.percent);
-        EXPECT_NEAR(running_run_rest(c.elapsed, c.percent, 5.0), c.rest, 1e-9);
+        SCOPED_TRACE(testing::Message() << c.percent << "% at " << c.reached << " s, " << c.elapsed << " s in");
+        EXPECT_NEAR(running_run_rest(c.reached, c.percent, c.elapsed, 5.0), c.rest, 1e-9);
+    }
+}
+
+// Short runs teach their overhead, long ones the clock's stretch; the line
+// between them is a tenth of the budget, and the stretch is never below 1.
+TEST(ProgressPlan, FinishedRunsTeachOverheadOrStretch)
+{
+    struct Case {
+        const char* where;
+        double clock, timed;
+        RunLesson lesson;
+    };
+    // Budget 10 s; the short runs so far showed 0.1 s of overhead each.
+    const Case cases[] = {
+        {"just under a tenth of the budget", 1.2, 0.999, {true, 0.201, 1.0}},
+        {"a tenth of the budget", 1.2, 1.0, {false, 0.0, 1.1}},
+        {"a short run ahead of the clock", 0.5, 0.6, {true, 0.0, 1.0}},
+        {"a long run on a busy machine", 6.1, 4.0, {false, 0.0, 1.5}},
+        {"a long run quicker than its overhead says", 4.05, 4.0, {false, 0.0, 1.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        RunLesson got = learn_from_run(c.clock, c.timed, 10.0, 0.1);
+        EXPECT_EQ(got.short_run, c.lesson.short_run);
+        EXPECT_NEAR(got.overhead_seconds, c.lesson.overhead_seconds, 1e-9);
+        EXPECT_NEAR(got.clock_per_timed, c.lesson.clock_per_timed, 1e-9);
     }
 }
 

@@ -1,6 +1,7 @@
 // Percentage bar slots.
 #include "windows/percent.h"
 #include "basicui/basicui.h"
+#include "platform/clock.h"
 #include "windows/windows.h"
 
 PercentBar percentage_window[PERCENT_BAR_SLOTS];
@@ -27,10 +28,14 @@ void init_percentage_window(int index, int vertical, int row, int col, int heigh
 }
 
 int16_t Last_Percentage = 0;
+double Last_Percentage_Seconds = 0.0;
 
 void show_percentage(int index, int16_t percent)
 {
-    Last_Percentage = percent;
+    if (percent != Last_Percentage) {
+        Last_Percentage = percent;
+        Last_Percentage_Seconds = run_seconds();
+    }
     PercentBar& bar = percentage_window[index];
     int length = bar.vertical ? bar.height : bar.width;
     int n = (percent * length + 50) / 100;

@@ -27,6 +27,9 @@ void show_percentage(int index, int16_t percent);
 // The percentage that the last show_percentage was given (the batch run's
 // progress lines report it).
 extern int16_t Last_Percentage;
+// When (on the run's clock) Last_Percentage took its value: a run's pace
+// from its start to that access, free of the rounding to whole per cent.
+extern double Last_Percentage_Seconds;
 // Writes the value beside a horizontal bar or above a vertical one.
 void show_numeric_percentage(int index, float value);
 // Empties the bar.
