@@ -22,7 +22,6 @@ RunPlan plan{};
 int phase = -1;               // index into plan; -1 before the first phase
 int measurement = 0;          // 1-based within the phase; 0 before the first
 double unit_start = 0.0;      // when the running phase or measurement began
-double actual_timed = 0.0, planned_timed = 0.0;  // the phase's measurements finished so far
 double actual_probes = 0.0, planned_probes = 0.0;  // probes finished so far
 int last_share = 0;
 bool planned = false;
@@ -31,7 +30,11 @@ double last_fill_seconds = -1.0;  // how long the last cache fill took; -1 befor
 double runs_rest = -1.0;  // what the running measurement's runs still take by their pace; -1 while unknown
 double runs_rest_from = 0.0;  // when its last run ended
 double run_began = -1.0;        // when the running run began; -1 between runs
+int32_t running_count = 0;      // the running run's accesses ...
+int running_runs = 0;           // ... its place among the measurement's runs ...
+float running_budget = 0.0f;    // ... and the budget it runs towards
 double rest_after_running = 0.0;  // what the runs after the next one take
+double runs_clock_per_timed = 1.0;  // the clock's seconds per timed one in runs_rest
 // What the short runs so far took on the clock beyond their timed seconds:
 // their tick waits, their start and their end.
 double run_overhead_sum = 0.0;
@@ -60,19 +63,14 @@ double fill_seconds()
     return static_cast<double>(Cache_File_Size) / *rate;
 }
 
-// The probe or measurement that ran until now counts towards the corrections.
-void finish_unit(double now)
+// The probe that ran until now counts towards the probes' correction.
+void finish_probe(double now)
 {
     if (phase < 0) return;
     const PlanPhase& p = plan[static_cast<std::size_t>(phase)];
-    if (p.measurements == 0) {
-        actual_probes += now - unit_start;
-        planned_probes += p.weight;
-        return;
-    }
-    if (measurement == 0) return;
-    actual_timed += now - unit_start;
-    planned_timed += p.weight + p.fills * fill_seconds();
+    if (p.measurements > 0) return;
+    actual_probes += now - unit_start;
+    planned_probes += p.weight;
 }
 
 int user_case_count()
@@ -103,13 +101,20 @@ int share_and_time_left(double now, char* left_text, std::size_t size)
 {
     double rest = runs_rest < 0.0 ? -1.0 : std::max(runs_rest - (now - runs_rest_from), 0.0);
     if (runs_rest >= 0.0 && run_began >= 0.0) {
-        double by_share = running_run_rest(Last_Percentage_Seconds - run_began, Last_Percentage, now - run_began,
-                                           rest_after_running);
-        if (by_share >= 0.0) rest = by_share;
+        double elapsed = now - run_began;
+        double run_rest = running_run_rest(Last_Percentage_Seconds - run_began, Last_Percentage, elapsed);
+        if (run_rest >= 0.0) {
+            // The runs after it are what the repetition rule makes of its
+            // length: none once it lasts the budget.
+            double timed = std::max(elapsed + run_rest - run_overhead(), 0.0) / runs_clock_per_timed;
+            double after = repetition_rest_seconds(timed, running_count, running_runs, running_budget,
+                                                   run_overhead(), runs_clock_per_timed);
+            rest = run_rest + (after >= 0.0 ? after : rest_after_running);
+        }
     }
-    ProgressEstimate e = estimate_progress(plan, {phase, measurement, now - unit_start, actual_timed, planned_timed,
-                                                  fill_seconds(), actual_probes, planned_probes, rest,
-                                                  stretches > 0 ? stretch_sum / stretches : 1.0});
+    ProgressEstimate e = estimate_progress(plan, {phase, measurement, now - unit_start, fill_seconds(), actual_probes,
+                                                  planned_probes, rest, stretches > 0 ? stretch_sum / stretches : 1.0,
+                                                  run_overhead()});
     int share = static_cast<int>(100.0 * e.done_fraction);
     if (share > 99) share = 99;
     if (share < last_share) share = last_share;
@@ -145,7 +150,7 @@ void batch_plan()
     plan = plan_run({Raw_Decent_Time, Application_Decent_Time, Volume_Info.file_size, user_case_count()});
     phase = -1;
     measurement = 0;
-    actual_timed = planned_timed = actual_probes = planned_probes = 0.0;
+    actual_probes = planned_probes = 0.0;
     last_share = 0;
     last_fill_seconds = -1.0;
     runs_rest = -1.0;
@@ -154,6 +159,7 @@ void batch_plan()
     run_overheads = 0;
     stretch_sum = 0.0;
     stretches = 0;
+    runs_clock_per_timed = 1.0;
     current_what[0] = '\0';
     planned = true;
     measuring = true;
@@ -163,11 +169,10 @@ void batch_plan()
 void batch_phase(const char* name)
 {
     double now = run_seconds();
-    finish_unit(now);
+    finish_probe(now);
     int k = planned ? find_phase(name) : -1;
     if (k >= 0) phase = k;
     measurement = 0;
-    actual_timed = planned_timed = 0.0;  // a phase's measurements correct its own plan
     runs_rest = -1.0;
     run_began = -1.0;
     current_what[0] = '\0';
@@ -191,7 +196,6 @@ void batch_measurement(const char* what)
 {
     if (phase < 0) return;
     double now = run_seconds();
-    finish_unit(now);
     ++measurement;
     runs_rest = -1.0;
     run_began = -1.0;
@@ -203,7 +207,13 @@ void batch_measurement(const char* what)
     show_title(now);
 }
 
-void batch_run_begins() { run_began = run_seconds(); }
+void batch_run_begins(int32_t count, int runs, float budget)
+{
+    run_began = run_seconds();
+    running_count = count;
+    running_runs = runs;
+    running_budget = budget;
+}
 
 void batch_run_made(double seconds, int32_t count, int runs, float budget)
 {
@@ -228,6 +238,7 @@ void batch_run_made(double seconds, int32_t count, int runs, float budget)
     double next_run = 0.0;
     runs_rest = repetition_rest_seconds(seconds, count, runs, budget, run_overhead(), clock_per_timed, &next_run);
     runs_rest_from = now;
+    runs_clock_per_timed = clock_per_timed;
     rest_after_running = std::max(runs_rest - next_run, 0.0);
 }
 

@@ -20,8 +20,9 @@ void batch_plan();
 void batch_phase(const char* name);
 // A measurement within the current phase starts.
 void batch_measurement(const char* what);
-// A run of the running measurement starts.
-void batch_run_begins();
+// The runs-th run of the running measurement starts, to make count accesses
+// towards the budget.
+void batch_run_begins(int32_t count, int runs, float budget);
 // A run of the running measurement made count accesses in seconds; it was
 // the runs-th towards the budget. The time left takes the runs still to come
 // from its pace.

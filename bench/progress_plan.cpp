@@ -24,12 +24,6 @@ constexpr int TYPICAL_RUNS = 5;
 // logarithmic scale), and the runs before that add a ninth of it.
 constexpr double LAST_RUNS_IN_BUDGETS = 2.0 + 0.39 * 10.0 / 9.0;
 constexpr double SHARE_BEFORE_END = 0.95;  // a running unit never shows as done
-// One measurement's length strays by a fifth either way (where its ladder of
-// runs lands, which differs from one kind of measurement to the next), so the
-// first ones of a phase say little about the rest: the correction of a phase
-// counts its plan in as if this share of its measurements had run at it. The
-// phases after it take only the machine's stretch.
-constexpr double CORRECTION_PRIOR_SHARE = 0.25;
 }  // namespace
 
 double planned_measurement_seconds(double budget_seconds)
@@ -56,14 +50,14 @@ RunPlan plan_run(const PlanSettings& s)
 
 double phase_weight(const PlanPhase& p) { return (p.measurements == 0 ? 1 : p.measurements) * p.weight + p.extra; }
 
-double running_run_rest(double reached, int percent, double elapsed, double after)
+double running_run_rest(double reached, int percent, double elapsed)
 {
     if (percent < RUN_PERCENT_TO_TELL || percent > 100) return -1.0;
     double by_pace = reached * 100.0 / percent - elapsed;
     // The next per cent is not reached yet: a run that slowed takes at least
     // this much more.
     double at_least = percent < 100 ? elapsed * (99 - percent) / (percent + 1) : 0.0;
-    return std::max({by_pace, at_least, 0.0}) + after;
+    return std::max({by_pace, at_least, 0.0});
 }
 
 RunLesson learn_from_run(double clock_seconds, double timed_seconds, double budget_seconds, double overhead_seconds)
@@ -73,22 +67,24 @@ RunLesson learn_from_run(double clock_seconds, double timed_seconds, double budg
     return {false, 0.0, std::max((clock_seconds - overhead_seconds) / timed_seconds, 1.0)};
 }
 
-double measurement_correction(double actual_seconds, double planned_seconds, double prior_seconds, double toward)
+namespace {
+// How long the probes take against their plan, from those finished.
+double probe_correction(double actual_seconds, double planned_seconds)
 {
-    double weight = planned_seconds + prior_seconds;
-    return weight > 0.0 ? (actual_seconds + prior_seconds * toward) / weight : toward;
+    return planned_seconds > 0.0 ? actual_seconds / planned_seconds : 1.0;
 }
 
-namespace {
-struct Corrections {
-    double measurements, probes;
-};
-
 // What a probe or one measurement of the phase should take from its start.
-double planned_unit(const PlanPhase& p, Corrections c, double fill_seconds)
+// A measurement's length is where its ladder of runs lands, which its own
+// pace decides, so the measurements done, of other kinds, do not correct it:
+// its timed seconds take the clock's stretch, its runs their overhead as
+// learned, and its cache fills as long as the last one.
+double planned_unit(const PlanPhase& p, const PlanPosition& at, double probes)
 {
-    if (p.measurements == 0) return p.weight * c.probes;
-    return p.weight * c.measurements + p.fills * fill_seconds;
+    if (p.measurements == 0) return p.weight * probes;
+    const double waits = TYPICAL_RUNS * RUN_WAIT_SECONDS;
+    return (p.weight - waits) * at.clock_stretch + TYPICAL_RUNS * at.run_overhead_seconds +
+           p.fills * at.fill_seconds;
 }
 
 int units_of(const PlanPhase& p) { return p.measurements == 0 ? 1 : p.measurements; }
@@ -100,15 +96,10 @@ ProgressEstimate estimate_progress(const RunPlan& plan, const PlanPosition& at)
     // The probes are timed accesses, each two ticks apart from its work on a
     // quiet machine; a busy one wakes late for some edges and waits for the
     // next. The probes done tell how late, for those to come.
-    const double probes = measurement_correction(at.actual_probe_seconds, at.planned_probe_seconds, 0.0);
-    const Corrections correction = {
-        measurement_correction(at.actual_timed_seconds, at.planned_timed_seconds,
-                               CORRECTION_PRIOR_SHARE * p.measurements * p.weight, at.clock_stretch),
-        probes};
-    const Corrections later = {at.clock_stretch, probes};
+    const double probes = probe_correction(at.actual_probe_seconds, at.planned_probe_seconds);
     const bool rest_known = p.measurements > 0 && at.measurement > 0 && at.unit_rest_seconds >= 0.0;
     // A measurement whose runs tell its pace ends when they say.
-    const double phase_unit_plan = planned_unit(p, correction, at.fill_seconds);
+    const double phase_unit_plan = planned_unit(p, at, probes);
     const double unit_plan = rest_known ? at.unit_seconds + at.unit_rest_seconds : phase_unit_plan;
 
     // The share: finished phases and measurements at their planned weights,
@@ -124,14 +115,14 @@ ProgressEstimate estimate_progress(const RunPlan& plan, const PlanPosition& at)
     done += (finished + running) * p.weight;
 
     // The time left: the rest of the running unit, then every unit still to
-    // come at its plan, the measurements corrected by what they took so far.
+    // come at its plan.
     double left = std::max(unit_plan - at.unit_seconds, 0.0);
     const int units_after = units_of(p) - std::max(at.measurement, 1);
     if (units_after > 0) left += units_after * phase_unit_plan;
     left += p.extra;
     for (int j = at.phase + 1; j < PLAN_PHASES; ++j) {
         const PlanPhase& q = plan[static_cast<std::size_t>(j)];
-        left += units_of(q) * planned_unit(q, later, at.fill_seconds) + q.extra;
+        left += units_of(q) * planned_unit(q, at, probes) + q.extra;
     }
     return {total > 0.0 ? done / total : 0.0, left};
 }

@@ -41,9 +41,6 @@ struct PlanPosition {
     int phase;            // index into the plan
     int measurement;      // 1-based within the phase; 0 before its first
     double unit_seconds;  // how long the running probe or measurement has run
-    // The running phase's measurements finished so far: what they took, what
-    // the plan gave them.
-    double actual_timed_seconds, planned_timed_seconds;
     double fill_seconds;  // one cache fill
     // The probes finished so far: what they took, what the plan gave them.
     double actual_probe_seconds, planned_probe_seconds;
@@ -51,25 +48,21 @@ struct PlanPosition {
     // far; negative while unknown (its plan stands in).
     double unit_rest_seconds = -1.0;
     // How much longer on the clock than their timed seconds the runs so far
-    // lasted (1 on a quiet machine): the phases still to come take as much
-    // longer than planned.
+    // lasted (1 on a quiet machine): the measurements still to come take as
+    // much longer than planned.
     double clock_stretch = 1.0;
+    // What a run takes on the clock beyond its timed seconds, as the runs so
+    // far showed: the measurements to come take it for each of their runs.
+    double run_overhead_seconds = RUN_WAIT_SECONDS;
 };
-
-// How much longer than planned the measurements take, from those finished
-// (what they took and what was planned for them), drawn towards the factor
-// toward as if prior_seconds more had run at it.
-double measurement_correction(double actual_seconds, double planned_seconds, double prior_seconds,
-                              double toward = 1.0);
 
 // A run under way tells its own end by the share of its accesses done, once
 // that share is at least this (in per cent).
 constexpr int RUN_PERCENT_TO_TELL = 10;
-// What the running measurement still takes when its running run reached
-// percent of its accesses reached seconds after its start, has lasted elapsed
-// seconds, and after seconds of runs follow it; negative while the share is
-// too small to tell.
-double running_run_rest(double reached, int percent, double elapsed, double after);
+// What the running run still takes when it reached percent of its accesses
+// reached seconds after its start and has lasted elapsed seconds; negative
+// while the share is too small to tell.
+double running_run_rest(double reached, int percent, double elapsed);
 
 // What a finished run, not its measurement's first, tells of the runs to
 // come. One shorter than this share of the budget (a run the repetition rule

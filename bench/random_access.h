@@ -48,7 +48,7 @@ double repeat_to_budget(float budget, int32_t* measured_count, Run run)
 {
     int32_t count = FIRST_REPETITION_COUNT;
     for (int runs = 1;; ++runs) {
-        batch_run_begins();
+        batch_run_begins(count, runs, budget);
         double seconds = run(count);
         *measured_count = count;
         if (seconds == CANCELLED_TIME) return seconds;

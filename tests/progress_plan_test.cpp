@@ -1,6 +1,6 @@
 // The progress plan's arithmetic: the first estimate of each phase from the
 // budgets, the share done and the time left from where the run stands, and
-// the correction by the measurements done so far. Each constant is pinned by
+// what the runs so far teach of those to come. Each constant is pinned by
 // cases on both sides of it.
 #include "bench/progress_plan.h"
 #include "bench/random_access.h"
@@ -73,28 +73,6 @@ TEST(ProgressPlan, UserSuiteOnlyWithCasesAndThenItsEndWait)
     EXPECT_NEAR(phase_weight(three[6]), 3 * planned_measurement_seconds(3.0) + 5.0, 1e-12);
 }
 
-TEST(ProgressPlan, CorrectionIsDrawnTowardsThePlan)
-{
-    struct Case {
-        double actual, planned, prior, correction;
-    };
-    const Case cases[] = {
-        {0.0, 0.0, 0.0, 1.0},    // nothing measured, no prior: the plan
-        {0.0, 0.0, 10.0, 1.0},   // nothing measured: the plan
-        {15.0, 10.0, 0.0, 1.5},  // without a prior: what was measured
-        {15.0, 10.0, 10.0, 1.25},
-        {5.0, 10.0, 10.0, 0.75},
-        {150.0, 100.0, 10.0, 160.0 / 110.0},  // many measured: close to what they took
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.actual << " of " << c.planned << ", prior " << c.prior);
-        EXPECT_NEAR(measurement_correction(c.actual, c.planned, c.prior), c.correction, 1e-12);
-    }
-    // Drawn towards another factor than the plan's own.
-    EXPECT_NEAR(measurement_correction(0.0, 0.0, 10.0, 1.5), 1.5, 1e-12);
-    EXPECT_NEAR(measurement_correction(10.0, 10.0, 10.0, 1.5), 25.0 / 20.0, 1e-12);
-}
-
 TEST(ProgressPlan, ShareAndTimeLeftFromWhereTheRunStands)
 {
     const RunPlan p = small_plan();  // 10 s of probe, then 2 x 20 s and a fill each; 50 s of fixed weights
@@ -104,29 +82,27 @@ TEST(ProgressPlan, ShareAndTimeLeftFromWhereTheRunStands)
         double share, left;
     };
     const Case cases[] = {
-        {"start", {0, 0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}, 0.0, 10.0 + 2 * 20.0},
-        {"probe half done", {0, 0, 5.0, 0.0, 0.0, 0.0, 0.0, 0.0}, 5.0 / 50, 5.0 + 40.0},
+        {"start", {0, 0, 0.0, 0.0, 0.0, 0.0}, 0.0, 10.0 + 2 * 20.0},
+        {"probe half done", {0, 0, 5.0, 0.0, 0.0, 0.0}, 5.0 / 50, 5.0 + 40.0},
         // A running unit counts up to 0.95 of its plan, never as done.
-        {"probe at 0.94", {0, 0, 9.4, 0.0, 0.0, 0.0, 0.0, 0.0}, 9.4 / 50, 0.6 + 40.0},
-        {"probe at 0.96", {0, 0, 9.6, 0.0, 0.0, 0.0, 0.0, 0.0}, 9.5 / 50, 0.4 + 40.0},
-        {"probe overrun", {0, 0, 30.0, 0.0, 0.0, 0.0, 0.0, 0.0}, 9.5 / 50, 40.0},
+        {"probe at 0.94", {0, 0, 9.4, 0.0, 0.0, 0.0}, 9.4 / 50, 0.6 + 40.0},
+        {"probe at 0.96", {0, 0, 9.6, 0.0, 0.0, 0.0}, 9.5 / 50, 0.4 + 40.0},
+        {"probe overrun", {0, 0, 30.0, 0.0, 0.0, 0.0}, 9.5 / 50, 40.0},
         // Before its first measurement a suite counts nothing of its own.
-        {"suite before its first", {1, 0, 3.0, 0.0, 0.0, 0.0, 0.0, 0.0}, 10.0 / 50, 17.0 + 20.0},
+        {"suite before its first", {1, 0, 3.0, 0.0, 0.0, 0.0}, 10.0 / 50, 17.0 + 20.0},
         // The fills come on top of each measurement's plan.
-        {"first measurement, fill of 2 s", {1, 1, 11.0, 0.0, 0.0, 2.0, 0.0, 0.0}, (10.0 + 11.0 / 22.0 * 20.0) / 50, 11.0 + 22.0},
-        // The second measurement after a first that took 30 s of its 22:
-        // without a prior the correction would be 30/22; the plan's own 40 s
-        // (a quarter of them, 10 s) draw it to 40/32.
-        {"second after a slow first", {1, 2, 5.0, 30.0, 22.0, 2.0, 0.0, 0.0}, (10.0 + 20.0 + 5.0 / 27.0 * 20.0) / 50,
-         20.0 * 40.0 / 32.0 + 2.0 - 5.0},
+        {"first measurement, fill of 2 s", {1, 1, 11.0, 2.0, 0.0, 0.0}, (10.0 + 11.0 / 22.0 * 20.0) / 50, 11.0 + 22.0},
+        // A measurement of another kind, slow or quick, says nothing of
+        // where the next one's runs land: the second keeps its plan.
+        {"second measurement", {1, 2, 5.0, 2.0, 0.0, 0.0}, (10.0 + 20.0 + 5.0 / 22.0 * 20.0) / 50, 22.0 - 5.0},
         // Once its runs tell their pace, the running measurement ends when
         // they say; the one after it keeps its plan.
-        {"first measurement, 4 s to go by its runs", {1, 1, 11.0, 0.0, 0.0, 2.0, 0.0, 0.0, 4.0},
+        {"first measurement, 4 s to go by its runs", {1, 1, 11.0, 2.0, 0.0, 0.0, 4.0},
          (10.0 + 11.0 / 15.0 * 20.0) / 50, 4.0 + 22.0},
-        {"first measurement, its last run over", {1, 1, 11.0, 0.0, 0.0, 2.0, 0.0, 0.0, 0.0},
+        {"first measurement, its last run over", {1, 1, 11.0, 2.0, 0.0, 0.0, 0.0},
          (10.0 + 0.95 * 20.0) / 50, 22.0},
         // A probe has no runs: its plan stands.
-        {"probe with a rest given", {0, 0, 5.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0}, 5.0 / 50, 5.0 + 40.0},
+        {"probe with a rest given", {0, 0, 5.0, 0.0, 0.0, 0.0, 1.0}, 5.0 / 50, 5.0 + 40.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
@@ -147,11 +123,11 @@ TEST(ProgressPlan, ProbesToComeTakeAsLongAsThoseDoneAgainstTheirPlan)
         double left;
     };
     const Case cases[] = {
-        {"on plan", {1, 0, 1.0, 0.0, 0.0, 0.0, 10.0, 10.0}, 3.0 + 40.0},
-        {"the first took 1.5 times its plan", {1, 0, 1.0, 0.0, 0.0, 0.0, 15.0, 10.0}, 5.0 + 40.0},
-        {"the first took half its plan", {1, 0, 1.0, 0.0, 0.0, 0.0, 5.0, 10.0}, 1.0 + 40.0},
-        // The measurements keep their own correction.
-        {"in the suite", {2, 1, 0.0, 0.0, 0.0, 0.0, 15.0, 10.0}, 40.0},
+        {"on plan", {1, 0, 1.0, 0.0, 10.0, 10.0}, 3.0 + 40.0},
+        {"the first took 1.5 times its plan", {1, 0, 1.0, 0.0, 15.0, 10.0}, 5.0 + 40.0},
+        {"the first took half its plan", {1, 0, 1.0, 0.0, 5.0, 10.0}, 1.0 + 40.0},
+        // The measurements do not take the probes' correction.
+        {"in the suite", {2, 1, 0.0, 0.0, 15.0, 10.0}, 40.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
@@ -210,21 +186,21 @@ TEST(ProgressPlan, RunningRunEndsByItsShareDone)
         double elapsed, rest;
     };
     const Case cases[] = {
-        {2.0, 9, 2.0, -1.0},          // too little done to tell
-        {2.0, 10, 2.0, 18.0 + 5.0},   // nine times as long again, then the runs after it
-        {2.0, 10, 2.1, 17.9 + 5.0},   // the pace is the one at the access that reached the share
-        {3.0, 50, 3.0, 3.0 + 5.0},
-        {3.0, 50, 3.05, 2.95 + 5.0},
+        {2.0, 9, 2.0, -1.0},     // too little done to tell
+        {2.0, 10, 2.0, 18.0},    // nine times as long again
+        {2.0, 10, 2.1, 17.9},    // the pace is the one at the access that reached the share
+        {3.0, 50, 3.0, 3.0},
+        {3.0, 50, 3.05, 2.95},
         // Stalled: without the next per cent in 30 s the run has at least
         // 89 per cent to go at under 11 per cent in 30 s.
-        {2.0, 10, 30.0, 30.0 * 89 / 11 + 5.0},
-        {3.0, 100, 3.0, 5.0},
-        {3.0, 100, 3.2, 5.0},
+        {2.0, 10, 30.0, 30.0 * 89 / 11},
+        {3.0, 100, 3.0, 0.0},
+        {3.0, 100, 3.2, 0.0},
         {3.0, 101, 3.0, -1.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.percent << "% at " << c.reached << " s, " << c.elapsed << " s in");
-        EXPECT_NEAR(running_run_rest(c.reached, c.percent, c.elapsed, 5.0), c.rest, 1e-9);
+        EXPECT_NEAR(running_run_rest(c.reached, c.percent, c.elapsed), c.rest, 1e-9);
     }
 }
 
@@ -254,27 +230,31 @@ TEST(ProgressPlan, FinishedRunsTeachOverheadOrStretch)
     }
 }
 
-// A phase's own measurements correct the rest of that phase; the phases after
-// it take their plan, stretched as the machine stretches the runs.
-TEST(ProgressPlan, LaterPhasesTakeTheMachinesStretchOnly)
+// The measurements to come, of the running phase and the phases after it,
+// take their timed seconds stretched as the machine stretches the runs, and
+// their runs' overhead as the runs so far showed it.
+TEST(ProgressPlan, MeasurementsToComeTakeTheStretchAndTheLearnedOverhead)
 {
     RunPlan p = small_plan();
     p[2] = {"second suite", 1, 10.0, 0.0, 0.0};  // one measurement of 10 s, no fill
     struct Case {
         const char* where;
-        double stretch;
+        double stretch, overhead;
         double left;
     };
-    // The second of the first suite's measurements at its start, after a
-    // first that took 30 s of its 22: the suite's correction is 40/32.
+    // At the start of the first suite's second measurement, a fill of 2 s.
+    const double first_timed = 20.0 - WAITS, second_timed = 10.0 - WAITS;
     const Case cases[] = {
-        {"quiet machine", 1.0, 20.0 * 40.0 / 32.0 + 2.0 + 10.0},
-        {"runs half as long again on the clock", 1.5, 20.0 * (30.0 + 10.0 * 1.5) / 32.0 + 2.0 + 15.0},
+        {"quiet machine, the planned overhead", 1.0, 1.5 * TICK, 20.0 + 2.0 + 10.0},
+        {"runs half as long again on the clock", 1.5, 1.5 * TICK,
+         first_timed * 1.5 + WAITS + 2.0 + second_timed * 1.5 + WAITS},
+        {"runs of 0.2 s overhead each", 1.0, 0.2, first_timed + 5 * 0.2 + 2.0 + second_timed + 5 * 0.2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
-        PlanPosition at{1, 2, 0.0, 30.0, 22.0, 2.0, 0.0, 0.0};
+        PlanPosition at{1, 2, 0.0, 2.0, 0.0, 0.0};
         at.clock_stretch = c.stretch;
+        at.run_overhead_seconds = c.overhead;
         EXPECT_NEAR(estimate_progress(p, at).left_seconds, c.left, 1e-9);
     }
 }
