@@ -11,7 +11,7 @@ constexpr std::array<OptionSpec, 19> OPTIONS = {{
     {'S', LongOption::NONE, nullptr, OptionValue::NUMBER, "-Sn", "test file size in MB (at most 1024; more is taken as 1024)"},
     {'T', LongOption::NONE, nullptr, OptionValue::NUMBER, "-Tn",
      "test duration in minutes (default 15); a run takes about twice\n"
-     "that: -T1 about 2.6 min, -T2 4.4, the default about 26"},
+     "that: -T1 about 2.5 min, -T2 4, the default about 25"},
     {'L', LongOption::NONE, nullptr, OptionValue::TEXT, "-Lname", "log (report) file"},
     {'U', LongOption::NONE, nullptr, OptionValue::TEXT, "-Uname", "user test-case file (default testcase.qvx)"},
     {'R', LongOption::NONE, nullptr, OptionValue::TEXT, "-Rname", "results data file (119 bytes), written at the end"},

@@ -6,6 +6,7 @@
 #include "bench/batch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <regex>
 #include <sstream>
@@ -45,6 +46,15 @@ std::vector<ProgressLine> progress_lines(const std::string& output)
 }
 
 class BatchProgressTest : public RunTest {};
+
+// The virtual time of every progress line the run writes.
+std::vector<double> line_times;
+void timed_progress()
+{
+    std::size_t before = sim_console_output().size();
+    batch_progress();
+    if (sim_console_output().size() != before) line_times.push_back(sim_time());
+}
 }  // namespace
 
 TEST_F(BatchProgressTest, EveryLineHasTheTimeLeftAndTheEstimateComesTrue)
@@ -107,4 +117,32 @@ TEST_F(BatchProgressTest, QuietRunSaysNoProgressAndReportsTheSame)
                   std::count(report.begin(), report.end(), '\n'));
         EXPECT_NE(quiet_report.find("[End of report]"), std::string::npos);
     }
+}
+
+// On a drive whose pace never changes, every line from the tenth of a
+// default-length run on tells the time left to within a tenth of what truly
+// remains, beyond its rounding to whole seconds.
+TEST_F(BatchProgressTest, OnASteadyDriveEveryLineFromTheTenthOnIsWithinATenth)
+{
+    SimDriveModel disk;
+    disk.access_seconds = 0.001;
+    disk.bytes_per_second = 4.0 * MB;
+    disk.direct_io_unit = 512;
+    use_drive(disk);
+    line_times.clear();
+    sim_report_progress(timed_progress);
+    ASSERT_EQ(run_program({"--batch", "-DD", "-S2"}), 0);
+    const double length = sim_time();
+    std::vector<ProgressLine> lines = progress_lines(sim_console_output());
+    ASSERT_EQ(lines.size(), line_times.size());
+    ASSERT_GT(lines.size(), 200u);
+    int counted = 0;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const double at = line_times[k], truth = length - at;
+        if (at < length / 10) continue;
+        ++counted;
+        EXPECT_LE(std::max(std::abs(lines[k].left_seconds - truth) - 0.5, 0.0), 0.1 * truth)
+            << lines[k].text << " at " << at << " s of " << length << " s";
+    }
+    EXPECT_GT(counted, 150);
 }
