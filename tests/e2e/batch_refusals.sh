@@ -51,13 +51,15 @@ check "over the user's file: kept byte for byte" test "$(cat data/Quorvane.tst)"
 rm data/Quorvane.tst
 
 # background DIR ARGS...: a batch run from start/ whose test file is being
-# made in DIR.
+# made in DIR. The run's heading first makes and removes a file of that name
+# to learn the drive's I/O mode, so only a file there once the creation has
+# begun is the test file.
 background() {
     local dir=$1; shift
     (cd start && exec "$BIN" --batch "$@") > out 2> err &
     run_pid=$!
     for ((i = 0; i < 300; i++)); do
-        [ -e "$dir/Quorvane.tst" ] && return 0
+        [ -e "$dir/Quorvane.tst" ] && grep -q '^quorvane: creating the test file$' err && return 0
         kill -0 "$run_pid" 2>/dev/null || break
         sleep 0.1
     done
