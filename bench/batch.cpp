@@ -106,9 +106,8 @@ int share_and_time_left(double now, char* left_text, std::size_t size)
         if (run_rest >= 0.0) {
             // The runs after it are what the repetition rule makes of its
             // length: none once it lasts the budget.
-            double timed = std::max(elapsed + run_rest - run_overhead(), 0.0) / runs_clock_per_timed;
-            double after = repetition_rest_seconds(timed, running_count, running_runs, running_budget,
-                                                   run_overhead(), runs_clock_per_timed);
+            double after = runs_after_running_run(elapsed + run_rest, running_count, running_runs, running_budget,
+                                                  run_overhead(), runs_clock_per_timed);
             rest = run_rest + (after >= 0.0 ? after : rest_after_running);
         }
     }

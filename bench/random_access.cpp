@@ -137,6 +137,13 @@ double repetition_rest_seconds(double seconds, int32_t count, int runs, float bu
     return rest;
 }
 
+double runs_after_running_run(double run_clock_seconds, int32_t count, int runs, float budget,
+                              double run_wait_seconds, double clock_per_timed)
+{
+    double timed = std::max(run_clock_seconds - run_wait_seconds, 0.0) / clock_per_timed;
+    return repetition_rest_seconds(timed, count, runs, budget, run_wait_seconds, clock_per_timed);
+}
+
 void update_phase(int16_t phase)
 {
     set_active_window(&progress);

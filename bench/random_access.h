@@ -40,6 +40,12 @@ constexpr double PACE_RUN_SHARE = 0.01;
 double repetition_rest_seconds(double seconds, int32_t count, int runs, float budget, double run_wait_seconds,
                                double clock_per_timed, double* next_run_seconds = nullptr);
 
+// Seconds the runs after a run under way should take once it is seen to last
+// run_clock_seconds on the clock: the rule applied to its own length, its
+// timed seconds being the clock's less the overhead, over clock_per_timed.
+double runs_after_running_run(double run_clock_seconds, int32_t count, int runs, float budget,
+                              double run_wait_seconds, double clock_per_timed);
+
 // Runs run(count) (its seconds, or CANCELLED_TIME) with growing counts until
 // one run lasts the budget, a break comes or six runs are made. Returns the
 // last run's seconds and its count in measured_count.

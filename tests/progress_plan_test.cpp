@@ -92,8 +92,7 @@ TEST(ProgressPlan, ShareAndTimeLeftFromWhereTheRunStands)
         {"suite before its first", {1, 0, 3.0, 0.0, 0.0, 0.0}, 10.0 / 50, 17.0 + 20.0},
         // The fills come on top of each measurement's plan.
         {"first measurement, fill of 2 s", {1, 1, 11.0, 2.0, 0.0, 0.0}, (10.0 + 11.0 / 22.0 * 20.0) / 50, 11.0 + 22.0},
-        // A measurement of another kind, slow or quick, says nothing of
-        // where the next one's runs land: the second keeps its plan.
+        // The second measurement keeps its plan.
         {"second measurement", {1, 2, 5.0, 2.0, 0.0, 0.0}, (10.0 + 20.0 + 5.0 / 22.0 * 20.0) / 50, 22.0 - 5.0},
         // Once its runs tell their pace, the running measurement ends when
         // they say; the one after it keeps its plan.
@@ -175,6 +174,35 @@ TEST(ProgressPlan, RunsStillToComeAtTheLastRunsPace)
     EXPECT_NEAR(next_run, 0.2 + WAIT, 1e-9);
     repetition_rest_seconds(1.0, 1000, 3, 1.0f, WAIT, 1.0, &next_run);
     EXPECT_EQ(next_run, 0.0);
+}
+
+// The runs after a run under way are what the rule makes of its own length.
+TEST(ProgressPlan, RunsAfterARunUnderWayFollowFromItsLength)
+{
+    const double WAIT = 0.1;
+    struct Case {
+        const char* where;
+        double clock;
+        int32_t count;
+        int runs;
+        double stretch, after;
+    };
+    // Budget 1 s; each run takes 0.1 s on the clock beyond its timed seconds.
+    const Case cases[] = {
+        {"lasts the budget: none after it", 1.1, 1000, 3, 1.0, 0.0},
+        {"just under the budget: the last run", 1.099, 1000, 3, 1.0, 0.999 * 2002 / 1000.0 + WAIT},
+        {"over a tenth of the budget: the last run", 0.25, 1000, 3, 1.0, 0.15 * 13333 / 1000.0 + WAIT},
+        {"under a tenth: ten times as many, then the last", 0.199, 1000, 3, 1.0,
+         0.99 + WAIT + 0.99 * 20202 / 10000.0 + WAIT},
+        {"the sixth run: none after it", 0.2, 1000, 6, 1.0, 0.0},
+        {"too short to tell", 0.105, 10, 1, 1.0, -1.0},
+        // On a busy machine its clock seconds are its timed ones stretched.
+        {"half as long again on the clock", 0.85, 1000, 3, 1.5, 2.0 * 1.5 + WAIT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        EXPECT_NEAR(runs_after_running_run(c.clock, c.count, c.runs, 1.0f, WAIT, c.stretch), c.after, 1e-9);
+    }
 }
 
 // A run well under way ends when the share of its accesses done says.
