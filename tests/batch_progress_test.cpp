@@ -47,6 +47,16 @@ std::vector<ProgressLine> progress_lines(const std::string& output)
 
 class BatchProgressTest : public RunTest {};
 
+// A drive of steady pace: 1 ms to position, 4 MB/s to transfer.
+SimDriveModel steady_disk()
+{
+    SimDriveModel disk;
+    disk.access_seconds = 0.001;
+    disk.bytes_per_second = 4.0 * MB;
+    disk.direct_io_unit = 512;
+    return disk;
+}
+
 // The virtual time of every progress line the run writes.
 std::vector<double> line_times;
 void timed_progress()
@@ -59,11 +69,7 @@ void timed_progress()
 
 TEST_F(BatchProgressTest, EveryLineHasTheTimeLeftAndTheEstimateComesTrue)
 {
-    SimDriveModel disk;
-    disk.access_seconds = 0.001;
-    disk.bytes_per_second = 4.0 * MB;
-    disk.direct_io_unit = 512;
-    use_drive(disk);
+    use_drive(steady_disk());
     std::FILE* cases = std::fopen(path("cases.qvx").c_str(), "w");
     ASSERT_NE(cases, nullptr);
     std::fputs("%Mail server\n70 R 0 512\n30 W 0 512\n%Big reads\n100 R 50 32768\n", cases);
@@ -124,11 +130,7 @@ TEST_F(BatchProgressTest, QuietRunSaysNoProgressAndReportsTheSame)
 // remains, beyond its rounding to whole seconds.
 TEST_F(BatchProgressTest, OnASteadyDriveEveryLineFromTheTenthOnIsWithinATenth)
 {
-    SimDriveModel disk;
-    disk.access_seconds = 0.001;
-    disk.bytes_per_second = 4.0 * MB;
-    disk.direct_io_unit = 512;
-    use_drive(disk);
+    use_drive(steady_disk());
     line_times.clear();
     sim_report_progress(timed_progress);
     ASSERT_EQ(run_program({"--batch", "-DD", "-S2"}), 0);
