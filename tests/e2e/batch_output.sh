@@ -9,7 +9,7 @@ if ! mount -t tmpfs -o size=64m tmpfs "$WORK/mem" 2>/dev/null; then
     echo "skipped: cannot mount a tmpfs here"
     exit 77
 fi
-trap 'umount "$WORK/mem"; rm -rf "$WORK"' EXIT
+at_exit 'umount "$WORK/mem"'
 
 # run_until NAME ARGS...: a -S1 -T1 batch run on the tmpfs, stopped (SIGTERM)
 # once its log holds the first FAT latency; its outputs are $WORK/NAME.*.

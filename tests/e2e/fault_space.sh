@@ -8,7 +8,7 @@ if ! mount -t tmpfs -o size=4k tmpfs "$WORK/tiny" 2>/dev/null; then
     echo "skipped: cannot mount a tmpfs here"
     exit 77
 fi
-trap 'tmux kill-session -t "$SESSION" 2>/dev/null; umount "$WORK/tiny"; rm -rf "$WORK"' EXIT
+at_exit 'umount "$WORK/tiny"'
 
 # answer_summaries: presses Return at every prompt until the run ends.
 answer_summaries() {

@@ -6,7 +6,7 @@
 source "$(dirname "$0")/lib.sh"
 
 if mount -t tmpfs -o size=12m tmpfs "$WORK" 2>/dev/null; then
-    trap 'tmux kill-session -t "$SESSION" 2>/dev/null; cd /; umount "$WORK"; rm -rf "$WORK"' EXIT
+    at_exit 'cd /; umount "$WORK"'
     fill=-F7
 else
     echo "no tmpfs here: the run's drive is not full"

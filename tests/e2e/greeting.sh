@@ -28,6 +28,7 @@ keys Escape
 wait_for "User break - all tests cancelled" 15
 keys x
 status=$(wait_exit 15)
+user="" sys="" real=""  # stay empty, and fail the checks, if the run never got here
 read -r user sys real < "$WORK/time"
 echo "cpu: user $user sys $sys real $real"
 check "ran at least five seconds" awk -v r="$real" 'BEGIN { exit !(r >= 5.0) }'

@@ -13,10 +13,20 @@ unset TMUX
 export LC_ALL=C.UTF-8
 export TERM=${TERM:-xterm-256color}  # CI may run without one; tmux clients need it
 failures=0
+# The server stays up with no session: a session ended just before the next
+# one starts would otherwise race the server's own exit ("server exited
+# unexpectedly"). It starts without the user's tmux configuration.
+tmux -f /dev/null start-server \; set-option -g exit-empty off
+
+exit_steps=()
+# at_exit COMMAND: a script's own clean-up (an unmount, say), run at exit
+# once the terminal's programs have ended and before $WORK goes.
+at_exit() { exit_steps+=("$1"); }
 
 cleanup() {
-    tmux kill-session -t "$SESSION" 2>/dev/null
-    tmux -S "$TMUX_TMPDIR/tmux-$(id -u)/default" kill-server 2>/dev/null
+    tmux kill-server 2>/dev/null
+    local step
+    for step in "${exit_steps[@]}"; do eval "$step"; done
     rm -rf "$WORK" "$TMUX_TMPDIR"
 }
 trap cleanup EXIT
@@ -104,7 +114,7 @@ fuse_drive() {
         sleep 0.1
     done
     mountpoint -q "$WORK/fuse" || { echo "skipped: the FUSE drive did not mount"; exit 77; }
-    trap 'tmux kill-session -t "$SESSION" 2>/dev/null; umount -l "$WORK/fuse" 2>/dev/null; kill $FUSE_PID 2>/dev/null; rm -rf "$WORK"' EXIT
+    at_exit 'umount -l "$WORK/fuse" 2>/dev/null; kill $FUSE_PID 2>/dev/null'
 }
 
 # check_terminal_and_sanitizers: the terminal is back in cooked mode and the

@@ -18,9 +18,8 @@ mounts=()
 cleanup_loops() {
     for m in "${mounts[@]}"; do umount "$m" 2>/dev/null; done
     for l in "${loops[@]}"; do losetup -d "$l" 2>/dev/null; done
-    rm -rf "$WORK"
 }
-trap cleanup_loops EXIT
+at_exit cleanup_loops
 truncate -s 64M "$WORK/probe.img"
 probe=$(losetup -f --show "$WORK/probe.img" 2>/dev/null) || { echo "skipped: no loop devices here"; exit 77; }
 losetup -d "$probe"

@@ -10,7 +10,7 @@ if ! mount -t tmpfs -o size=6m tmpfs "$WORK/small" 2>/dev/null; then
 fi
 umount "$WORK/small"
 many=()
-trap 'tmux kill-session -t "$SESSION" 2>/dev/null; umount "$WORK/small" "${many[@]}" 2>/dev/null; rm -rf "$WORK"' EXIT
+at_exit 'umount "$WORK/small" "${many[@]}" 2>/dev/null'
 for i in $(seq 1 30); do
     mkdir -p "$WORK/many/m$i"
     mount -t tmpfs -o size=64k tmpfs "$WORK/many/m$i" && many+=("$WORK/many/m$i")

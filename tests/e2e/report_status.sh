@@ -8,7 +8,7 @@ if ! mount -t tmpfs -o size=6m tmpfs "$WORK/small" 2>/dev/null; then
     echo "skipped: cannot mount a tmpfs here"
     exit 77
 fi
-trap 'umount "$WORK/small" 2>/dev/null; rm -rf "$WORK"' EXIT
+at_exit 'umount "$WORK/small" 2>/dev/null'
 cd "$WORK" || exit 1
 
 # ending STATUS MESSAGE ARGS...: a batch run on the 6 MB tmpfs.
