@@ -9,8 +9,7 @@ wait_for "Made by the Quorvane Authors"
 check "product line" grep -qF "Quorvane 1.1" <<<"$(screen)"
 keys x
 wait_for "Progress"
-tmux kill-session -t "$SESSION"
-rm -f "$WORK/status"
+next_run
 
 # Untouched: the greeting goes by itself, not before five seconds; the CPU
 # time of the process (calibration, greeting, windows, prompts) stays below a

@@ -20,7 +20,7 @@ tmux -f /dev/null start-server \; set-option -g exit-empty off
 
 exit_steps=()
 # at_exit COMMAND: a script's own clean-up (an unmount, say), run at exit
-# once the terminal's programs have ended and before $WORK goes.
+# after the terminal is closed and before $WORK goes.
 at_exit() { exit_steps+=("$1"); }
 
 cleanup() {
