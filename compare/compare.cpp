@@ -10,6 +10,7 @@
 #include "common/byte_text.h"
 #include "compare/compare_svg.h"
 #include "common/file_place.h"
+#include "input/option_table.h"
 #include "report/results_file.h"
 #include "screen/screens.h"
 
@@ -876,23 +877,34 @@ int compare_files(int argc, char** argv)
     std::vector<std::string> paths;
     for (int i = 0; i < argc; ++i) {
         std::string a = argv[i];
-        if (a.rfind("--format=", 0) == 0) {
-            format = a.substr(9);
+        TakenOption taken = take_long_option(argc, argv, &i);
+        LongOption id = taken.option ? taken.option->long_id : LongOption::NONE;
+        bool compares = id == LongOption::FORMAT || id == LongOption::WIDTH || id == LongOption::SVG ||
+                        id == LongOption::GROUP;
+        if (compares && taken.value_missing) {
+            std::string name = std::string("--") + taken.option->long_name;
+            std::fprintf(stderr, "quorvane: %s needs a value: %s=VALUE or %s VALUE\n", name.c_str(), name.c_str(),
+                         name.c_str());
+            return USAGE_STATUS;
+        }
+        std::string value = compares ? taken.value : "";
+        if (id == LongOption::FORMAT) {
+            format = value;
             if (format != "text" && format != "csv" && format != "json") {
                 complain("quorvane: --format is text, csv or json, not %s\n", format);
                 return USAGE_STATUS;
             }
-        } else if (a.rfind("--width=", 0) == 0) {
-            if (!width_value(a.substr(8), &width)) {
+        } else if (id == LongOption::WIDTH) {
+            if (!width_value(value, &width)) {
                 complain("quorvane: --width is 0 (one table however wide) or a number of columns from %s, not %s\n",
-                         std::to_string(NARROWEST_TEXT_WIDTH) + " to " + std::to_string(MOST_TEXT_WIDTH), a.substr(8));
+                         std::to_string(NARROWEST_TEXT_WIDTH) + " to " + std::to_string(MOST_TEXT_WIDTH), value);
                 return USAGE_STATUS;
             }
-        } else if (a.rfind("--svg=", 0) == 0 && a.size() > 6) {
-            svg = a.substr(6);
-        } else if (a.rfind("--group=", 0) == 0) {
+        } else if (id == LongOption::SVG) {
+            svg = value;
+        } else if (id == LongOption::GROUP) {
             std::vector<std::string> members;
-            std::stringstream list(a.substr(8));
+            std::stringstream list(value);
             for (std::string m; std::getline(list, m, ',');)
                 if (!m.empty()) members.push_back(m);
             group_names.push_back(members);

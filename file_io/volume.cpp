@@ -9,6 +9,7 @@
 #include "platform/drives.h"
 #include "common/byte_text.h"
 
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -174,4 +175,36 @@ void get_volume_info()
     if (std::strchr(drive_host_directory(v.volume_number), '\\'))
         std::snprintf(v.test_file_name, sizeof v.test_file_name, "%c:%s", v.volume_id[0], TEST_FILE_NAME);
     else form_path(v.test_file_name, v.volume_id, directory, TEST_FILE_NAME);
+}
+
+std::string binary_size_text(uint64_t bytes)
+{
+    constexpr std::array<const char*, 6> UNITS = {"bytes", "KiB", "MiB", "GiB", "TiB", "PiB"};
+    double value = static_cast<double>(bytes);
+    std::size_t unit = 0;
+    while (value >= 1024.0 && unit + 1 < UNITS.size()) {
+        value /= 1024.0;
+        ++unit;
+    }
+    char text[32];
+    if (unit == 0) std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
+    else std::snprintf(text, sizeof text, "%.1f %s", value, UNITS[unit]);
+    return text;
+}
+
+void print_drive_table(std::FILE* out)
+{
+    std::fprintf(out, "Drive  Free space   Filesystem  Mount point\n");
+    for (int n = 0; n < DRIVE_COUNT; ++n) {
+        const MountEntry* mount = drive_mount(n);
+        if (!mount) continue;
+        uint64_t free_bytes = 0;
+        std::string free_text = drive_free_bytes(n, &free_bytes) ? binary_size_text(free_bytes) : "unreadable";
+        std::fprintf(out, "%c:     %-12s %-11s %s\n", 'A' + n, free_text.c_str(), visible_text(mount->fs_type).c_str(),
+                     visible_text(mount->mount_point).c_str());
+    }
+    int current = current_volume_number();
+    if (drive_present(current))
+        std::fprintf(out, "The current drive is %c:, its directory %s.\n", 'A' + current,
+                     visible_text(drive_host_directory(current)).c_str());
 }

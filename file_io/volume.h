@@ -2,6 +2,8 @@
 // free space, the default test file size and the test file's path.
 #pragma once
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "windows/windows.h"
 
@@ -36,3 +38,9 @@ uint64_t kilobytes_free_on_volume(int n);
 int16_t default_file_size(int64_t free_mb);
 // The whole selection; returns early with Escape_Test set on a user break.
 void get_volume_info();
+
+// A byte count in binary units with one decimal ("80.1 GiB", "512.0 KiB").
+std::string binary_size_text(uint64_t bytes);
+// What --drives prints: each drive letter with its free space, filesystem
+// and mount point, then the current drive and its directory.
+void print_drive_table(std::FILE* out);

@@ -4,6 +4,8 @@
 #include "common/files.h"
 #include "input/option_table.h"
 #include "input/options.h"
+#include "file_io/volume.h"
+#include "platform/drives.h"
 #include "platform/console.h"
 
 #include <sys/stat.h>
@@ -50,9 +52,9 @@ int take_long_options(int* argc, char** argv)
     int kept = 1;
     for (int i = 1; i < *argc; ++i) {
         const char* a = argv[i];
-        const char* value = nullptr;
-        const OptionSpec* option = long_option(a, &value);
-        LongOption id = option ? option->long_id : LongOption::NONE;
+        int first = i;
+        TakenOption taken = take_long_option(*argc, argv, &i);
+        LongOption id = taken.option ? taken.option->long_id : LongOption::NONE;
         if (id == LongOption::HELP) {
             print_usage(stdout);
             return finish_standard_output() ? 0 : OUTPUT_FAILED_STATUS;
@@ -61,15 +63,24 @@ int take_long_options(int* argc, char** argv)
             std::printf("Quorvane %s\n", QUORVANE_VERSION);
             return finish_standard_output() ? 0 : OUTPUT_FAILED_STATUS;
         }
+        if (id == LongOption::DRIVES) {
+            drives_load();
+            print_drive_table(stdout);
+            return finish_standard_output() ? 0 : OUTPUT_FAILED_STATUS;
+        }
         if (id == LongOption::BATCH) {
             Batch_Mode = 1;
         } else if (id == LongOption::QUIET || std::strcmp(a, QUIET_SHORT) == 0) {
             Quiet_Mode = 1;
         } else if (id == LongOption::LATENCY) {
             Latency_Section = 1;
-        } else if (id == LongOption::JSON && value[0] != '\0') {
+        } else if (id == LongOption::JSON && taken.value_missing) {
+            std::fprintf(stderr, "quorvane: --json needs the name of the report: --json=FILE or --json FILE\n");
+            return USAGE_STATUS;
+        } else if (id == LongOption::JSON) {
             // A relative name means the start directory, wherever the run
             // goes meanwhile; a cut name would name another file.
+            const char* value = taken.value;
             char start[HOST_PATH_CHARS] = "";
             if (value[0] != '/' && std::strcmp(value, "-") != 0 && !getcwd(start, sizeof start)) {
                 std::fprintf(stderr, "quorvane: the start directory cannot be named: %s\n", std::strerror(errno));
@@ -81,10 +92,11 @@ int take_long_options(int* argc, char** argv)
                 return USAGE_STATUS;
             }
         } else {
-            // --compare comes first or not at all; like every other long
-            // option it is unknown anywhere else.
+            // --compare and its options come first or not at all; like every
+            // other long option they are unknown anywhere else. A value taken
+            // with one stays with it.
             if (std::strncmp(a, "--", 2) == 0 && !unknown) unknown = a;
-            argv[kept++] = argv[i];
+            for (int k = first; k <= i; ++k) argv[kept++] = argv[k];
             continue;
         }
     }

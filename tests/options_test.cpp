@@ -206,6 +206,42 @@ TEST(OptionTable, HelpTextIsAsBeforeAndFitsEightyColumns)
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
 }
 
+TEST(OptionTable, LongOptionsTakeTheirValueAfterAnEqualsSignOrAsTheNextArgument)
+{
+    struct Case {
+        std::vector<const char*> arguments;
+        LongOption id;         // NONE: no long option
+        const char* value;     // null: none
+        bool missing;
+        int next;              // where the next argument to look at is
+    };
+    const Case cases[] = {
+        {{"--json=r.json", "x"}, LongOption::JSON, "r.json", false, 1},
+        {{"--json", "r.json", "x"}, LongOption::JSON, "r.json", false, 2},
+        {{"--json", "-"}, LongOption::JSON, "-", false, 2},
+        {{"--json"}, LongOption::JSON, nullptr, true, 1},
+        {{"--json="}, LongOption::JSON, "", true, 1},
+        {{"--json", ""}, LongOption::JSON, "", true, 2},
+        {{"--width", "100"}, LongOption::WIDTH, "100", false, 2},
+        {{"--svg=a.svg", "b"}, LongOption::SVG, "a.svg", false, 1},
+        {{"--batch", "r.json"}, LongOption::BATCH, nullptr, false, 1},
+        {{"--batch=1"}, LongOption::NONE, nullptr, false, 1},
+        {{"-Lr.json", "x"}, LongOption::NONE, nullptr, false, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<char*> argv;
+        for (const char* a : c.arguments) argv.push_back(const_cast<char*>(a));
+        int at = 0;
+        TakenOption taken = take_long_option(static_cast<int>(argv.size()), argv.data(), &at);
+        std::string name = c.arguments[0];
+        EXPECT_EQ(taken.option ? taken.option->long_id : LongOption::NONE, c.id) << name;
+        if (c.value) EXPECT_STREQ(taken.value, c.value) << name;
+        else EXPECT_EQ(taken.value, nullptr) << name;
+        EXPECT_EQ(taken.value_missing, c.missing) << name;
+        EXPECT_EQ(at + 1, c.next) << name;
+    }
+}
+
 TEST(OptionTable, LongOptionsTakeAValueExactlyWhenTheyHaveOne)
 {
     struct Case {
@@ -214,7 +250,7 @@ TEST(OptionTable, LongOptionsTakeAValueExactlyWhenTheyHaveOne)
         const char* value;
     };
     const Case cases[] = {{"--batch", true, nullptr},  {"--batch=1", false, nullptr}, {"--json=r.json", true, "r.json"},
-                          {"--json", false, nullptr},  {"--json=", true, ""},         {"--jsonx=r", false, nullptr},
+                          {"--json", true, nullptr},   {"--json=", true, ""},         {"--jsonx=r", false, nullptr},
                           {"--help", true, nullptr},   {"--he", false, nullptr},      {"-V", false, nullptr},
                           {"--compare", true, nullptr}};
     for (const Case& c : cases) {
@@ -224,4 +260,30 @@ TEST(OptionTable, LongOptionsTakeAValueExactlyWhenTheyHaveOne)
         if (c.value) EXPECT_STREQ(value, c.value) << c.argument;
         else EXPECT_EQ(value, nullptr) << c.argument;
     }
+}
+
+TEST(OptionTable, TheManPageDescribesEveryOptionTheHelpLists)
+{
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run_program({"--help"}), 0);
+    std::string help = testing::internal::GetCapturedStdout();
+    std::string man = read_text_file(std::string(QUORVANE_SOURCE_DIR) + "/docs/quorvane.1");
+    std::size_t from = man.find(".SH OPTIONS"), to = man.find(".SH", from + 1);
+    ASSERT_NE(from, std::string::npos);
+    std::string options = man.substr(from, to - from);
+    // Each option's own line in the help: "  -Dx ...", "    --width=N ...".
+    std::istringstream lines(help.substr(help.find("\n\n") + 2));
+    int listed = 0;
+    for (std::string line; std::getline(lines, line) && !line.empty();) {
+        std::size_t start = line.find_first_not_of(' ');
+        if (start == std::string::npos || line[start] != '-') continue;
+        std::string option = line.substr(start, line.find_first_of(" =,", start) - start);
+        // The letter alone: "-Dx" is -D with its value.
+        if (option[1] != '-') option = option.substr(0, 2);
+        std::string in_man;
+        for (char c : option) in_man += c == '-' ? "\\-" : std::string(1, c);
+        EXPECT_NE(options.find(in_man), std::string::npos) << option << " is not in the man page's OPTIONS";
+        ++listed;
+    }
+    EXPECT_GT(listed, 0);
 }
