@@ -1,8 +1,9 @@
 // The engine of the host's mounted filesystems: files opened with O_DIRECT,
 // or ordinary I/O where the filesystem refuses it, free space from statvfs,
-// the directory lock, and the unit a file takes.
+// the directory held open with its lock, and the unit a file takes.
 #include "platform/host_drive.h"
 #include "platform/page_cache.h"
+#include "platform/scratch_files.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -21,7 +23,31 @@ namespace {
 constexpr int64_t FALLBACK_UNIT = 4096;
 constexpr int64_t LARGEST_UNIT = 1 << 20;
 
-int lock_fd = -1;  // the test directory's, open (and locked) for the rest of the run
+// The test directory, held open (and locked) for the rest of the run: the
+// scratch files are made and removed relative to it, so that a directory
+// renamed during the run keeps none of them.
+int held_fd = -1;
+std::string held_path;
+
+// A host path as the directory it is reached through and the name in it:
+// a file directly in the held directory relative to it, any other by its
+// path.
+struct At {
+    int dir;
+    const char* name;
+};
+At at(const char* host)
+{
+    std::size_t n = held_path.size();
+    if (held_fd < 0 || n == 0 || std::strncmp(host, held_path.c_str(), n) != 0) return {AT_FDCWD, host};
+    const char* rest = host + n;
+    if (held_path.back() != '/') {
+        if (*rest != '/') return {AT_FDCWD, host};
+        ++rest;
+    }
+    if (*rest == '\0' || std::strchr(rest, '/')) return {AT_FDCWD, host};
+    return {held_fd, rest};
+}
 
 // Reads or writes exactly length bytes at offset, retrying short transfers.
 int64_t full_pread(int fd, void* buffer, std::size_t length, int64_t offset)
@@ -195,9 +221,9 @@ private:
 // I/O where it refuses it. Direct I/O is switched on after the open, since
 // a refused O_DIRECT open may already have created the file. -1 when it
 // cannot be opened.
-int open_measured(const char* host, int flags, bool* direct)
+int open_measured(At place, int flags, bool* direct)
 {
-    int fd = open(host, flags, 0644);
+    int fd = openat(place.dir, place.name, flags, 0644);
     *direct = fd >= 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_DIRECT) == 0;
     return fd;
 }
@@ -220,10 +246,10 @@ FileIdentity probe_left_behind;
 
 // Opens the probe's own file again under its name, emptied; -1 where the
 // name holds any other file.
-int reopen_left_behind(const char* host, bool* direct)
+int reopen_left_behind(At place, bool* direct)
 {
     if (probe_left_behind.inode == 0) return -1;
-    int fd = open_measured(host, O_RDWR | O_NOFOLLOW | O_CLOEXEC, direct);
+    int fd = open_measured(place, O_RDWR | O_NOFOLLOW | O_CLOEXEC, direct);
     struct stat st;
     if (fd >= 0 && fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_dev) == probe_left_behind.device &&
         static_cast<uint64_t>(st.st_ino) == probe_left_behind.inode && ftruncate(fd, 0) == 0)
@@ -234,29 +260,47 @@ int reopen_left_behind(const char* host, bool* direct)
 
 DriveStream* host_open(const char* host, StreamOpen how)
 {
+    At place = at(host);
     int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC;
     bool direct = false;
+    int fd = -1;
     if (how == StreamOpen::create) {
-        int fd = reopen_left_behind(host, &direct);
+        fd = reopen_left_behind(place, &direct);
         probe_left_behind = FileIdentity{};
-        if (fd >= 0) return host_stream(fd, direct);
-        // A new file every time: an old one, or another file's hard link
-        // under this name, is removed, never written through.
-        if (unlink(host) != 0 && errno != ENOENT) return drive_stream_failed(errno), nullptr;
-        flags |= O_CREAT | O_EXCL;
+        if (fd < 0) {
+            // A new file every time: an old one, or another file's hard link
+            // under this name, is removed, never written through.
+            if (unlinkat(place.dir, place.name, 0) != 0 && errno != ENOENT) return drive_stream_failed(errno), nullptr;
+            fd = open_measured(place, flags | O_CREAT | O_EXCL, &direct);
+        }
+    } else {
+        fd = open_measured(place, flags, &direct);
     }
-    int fd = open_measured(host, flags, &direct);
     if (fd < 0) return drive_stream_failed(errno), nullptr;
-    return host_stream(fd, direct);
+    HostStream* stream = host_stream(fd, direct);
+    // A file made goes at every way out, a fatal signal's too.
+    if (stream && how == StreamOpen::create)
+        scratch_file_note(place.dir, place.name, stream->identity.device, stream->identity.inode);
+    return stream;
 }
 
 bool host_remove_own(const char* host, FileIdentity own)
 {
-    // lstat: a symbolic link is never this run's file, and never followed.
+    At place = at(host);
+    // No symbolic link is this run's file, and none is followed.
     struct stat st;
-    if (lstat(host, &st) != 0) return errno == ENOENT ? true : drive_stream_failed(errno);
-    if (static_cast<uint64_t>(st.st_dev) != own.device || static_cast<uint64_t>(st.st_ino) != own.inode) return true;
-    return unlink(host) == 0 || errno == ENOENT || drive_stream_failed(errno);
+    if (fstatat(place.dir, place.name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) return drive_stream_failed(errno);
+        scratch_file_forget(place.dir, place.name);
+        return true;
+    }
+    if (static_cast<uint64_t>(st.st_dev) != own.device || static_cast<uint64_t>(st.st_ino) != own.inode) {
+        scratch_file_forget(place.dir, place.name);
+        return true;
+    }
+    if (unlinkat(place.dir, place.name, 0) != 0 && errno != ENOENT) return drive_stream_failed(errno);
+    scratch_file_forget(place.dir, place.name);
+    return true;
 }
 
 bool host_free_bytes(const char* directory, const char* mount_point, uint64_t* bytes)
@@ -264,7 +308,8 @@ bool host_free_bytes(const char* directory, const char* mount_point, uint64_t* b
     // The drive's current directory is on its filesystem for certain; its
     // mount point can be hidden under a later mount.
     struct statvfs vfs;
-    if (statvfs(directory, &vfs) != 0 && statvfs(mount_point, &vfs) != 0) return false;
+    bool held = held_fd >= 0 && held_path == directory;
+    if ((held ? fstatvfs(held_fd, &vfs) : statvfs(directory, &vfs)) != 0 && statvfs(mount_point, &vfs) != 0) return false;
     *bytes = static_cast<uint64_t>(vfs.f_bavail) * static_cast<uint64_t>(vfs.f_frsize);
     return true;
 }
@@ -285,18 +330,21 @@ const char* host_io_mode(const char* scratch_host, int64_t* unit)
 
 DirectoryLock host_lock(const char* directory, int* error)
 {
-    if (lock_fd >= 0) close(lock_fd);
-    lock_fd = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (lock_fd < 0) {
+    if (held_fd >= 0) close(held_fd);
+    held_path.clear();
+    held_fd = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (held_fd < 0) {
         *error = errno;
         return DirectoryLock::could_not_lock;
     }
-    if (flock(lock_fd, LOCK_EX | LOCK_NB) == 0) return DirectoryLock::locked;
+    held_path = directory;
+    if (flock(held_fd, LOCK_EX | LOCK_NB) == 0) return DirectoryLock::locked;
     *error = errno;
-    DirectoryLock outcome = *error == EWOULDBLOCK ? DirectoryLock::held_by_another_run : DirectoryLock::could_not_lock;
-    close(lock_fd);
-    lock_fd = -1;
-    return outcome;
+    if (*error != EWOULDBLOCK) return DirectoryLock::could_not_lock;  // held all the same, without a lock
+    close(held_fd);
+    held_fd = -1;
+    held_path.clear();
+    return DirectoryLock::held_by_another_run;
 }
 
 bool host_enter(const char* directory) { return chdir(directory) == 0; }

@@ -6,12 +6,14 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/scratch_files.h"
 #include "platform/time_line.h"
 #include "platform/video.h"
 
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -51,6 +53,80 @@ long monotonic_nanos()
 }
 
 void on_signal(int sig) { caught_signal = sig; }
+
+// What a fatal signal's handler gives back, made ready while the program
+// runs, since the handler may only write bytes and set modes: the terminal's
+// modes from before the display took it over, the bytes that end the
+// display (attributes, cursor, keypad, alternate screen) and those that
+// give the title back while it is changed.
+struct FatalRestore {
+    volatile std::sig_atomic_t display_on;
+    volatile std::sig_atomic_t title_changed;
+    bool modes_saved;
+    termios modes;
+    char display_end[256];
+    char title_back[128];
+};
+FatalRestore fatal_restore;
+
+// The signals whose default ends the process and that can be caught, apart
+// from the four that end a run in order (SIGINT, SIGQUIT, SIGTERM, SIGHUP);
+// the real-time ones are added where they are installed. SIGKILL cannot be
+// caught, and SIGSTOP only stops.
+constexpr int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ,
+                                 SIGALRM, SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2, SIGIO, SIGPWR, SIGSTKFLT, SIGPIPE};
+// A stack of its own, so that a stack overflow's SIGSEGV is handled too.
+constexpr std::size_t FATAL_STACK_BYTES = 64 * 1024;
+alignas(16) char fatal_stack[FATAL_STACK_BYTES];
+
+void write_bytes(const char* text)
+{
+    for (std::size_t left = std::strlen(text); left > 0;) {
+        ssize_t n = write(STDOUT_FILENO, text, left);
+        if (n <= 0) return;
+        text += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+// A fatal signal: the terminal is given back and the scratch files go, with
+// async-signal-safe calls alone; then the signal ends the process as its
+// default does, so the parent sees the signal's own status.
+void on_fatal_signal(int sig)
+{
+    if (fatal_restore.display_on) {
+        if (fatal_restore.title_changed) write_bytes(fatal_restore.title_back);
+        write_bytes(fatal_restore.display_end);
+        if (fatal_restore.modes_saved) tcsetattr(STDIN_FILENO, TCSADRAIN, &fatal_restore.modes);
+    }
+    scratch_files_remove_now();
+    struct sigaction dfl{};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, nullptr);
+    sigset_t mask;
+    sigemptyset(&mask);
+    sigaddset(&mask, sig);
+    sigprocmask(SIG_UNBLOCK, &mask, nullptr);
+    raise(sig);
+    _exit(128 + sig);  // not reached: the default ends the process
+}
+
+void install_fatal_handlers()
+{
+    stack_t stack{};
+    stack.ss_sp = fatal_stack;
+    stack.ss_size = sizeof fatal_stack;
+    sigaltstack(&stack, nullptr);
+    struct sigaction sa{};
+    sa.sa_handler = on_fatal_signal;
+    sa.sa_flags = SA_ONSTACK | SA_RESETHAND;
+    // The orderly signals wait while the files go.
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaddset(&sa.sa_mask, sig);
+    for (int sig : FATAL_SIGNALS) sigaction(sig, &sa, nullptr);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaction(sig, &sa, nullptr);
+}
 
 // PC colour numbers in curses order.
 constexpr short pc_to_curses[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
@@ -220,6 +296,7 @@ public:
         std::string out;
         if (!title_pushed_) out += "\033[22;0t";
         title_pushed_ = true;
+        fatal_restore.title_changed = 1;
         if (title_kind_ == TitleKind::XTERM) out = out + "\033]2;" + shown + "\a";
         else out = out + status_line_to_ + shown + status_line_from_;
         write_all(out);
@@ -266,6 +343,7 @@ public:
         progress_reporter_ = progress_reporter;
         last_progress_ = monotonic_nanos();
         install_signal_handlers();
+        install_fatal_handlers();
         // A reader gone is a failed write of the report, said as such.
         std::signal(SIGPIPE, SIG_IGN);
     }
@@ -279,6 +357,8 @@ public:
         std::setlocale(LC_ALL, "");
         utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
         install_signal_handlers();
+        install_fatal_handlers();
+        fatal_restore.modes_saved = tcgetattr(STDIN_FILENO, &fatal_restore.modes) == 0;
         set_escdelay(50);
         if (!initscr()) {
             std::fputs("Quorvane could not take over the terminal.\n", stderr);
@@ -305,7 +385,9 @@ public:
             setup_colours();
         }
         find_title_kind();
+        prepare_fatal_restore();
         active_ = true;
+        fatal_restore.display_on = 1;
         wait_until_large_enough();
         invalidate();
     }
@@ -314,6 +396,7 @@ public:
     {
         if (active_) {
             give_title_back();
+            fatal_restore.display_on = 0;
             active_ = false;
             curs_set(1);
             endwin();
@@ -394,9 +477,23 @@ private:
             title_kind_ = TitleKind::STATUS_LINE;
     }
 
+    // The display's end as endwin makes it, and the title's return, for a
+    // fatal signal's handler.
+    void prepare_fatal_restore()
+    {
+        std::string end = terminfo_string("sgr0") + terminfo_string("cnorm") + terminfo_string("rmkx") +
+                          terminfo_string("rmcup");
+        std::snprintf(fatal_restore.display_end, sizeof fatal_restore.display_end, "%s",
+                      end.size() < sizeof fatal_restore.display_end ? end.c_str() : "");
+        std::string back = status_line_off_ + "\033[23;0t";
+        std::snprintf(fatal_restore.title_back, sizeof fatal_restore.title_back, "%s",
+                      back.size() < sizeof fatal_restore.title_back ? back.c_str() : "\033[23;0t");
+    }
+
     void give_title_back()
     {
         if (!title_pushed_) return;
+        fatal_restore.title_changed = 0;
         title_pushed_ = false;
         shown_title_.clear();
         write_all(status_line_off_ + "\033[23;0t");
