@@ -3,6 +3,8 @@
 #include "report/report.h"
 #include "state/run_state.h"
 #include "message/output.h"
+#include "common/time_text.h"
+#include "bench/raw_figures.h"
 
 #include <cstdio>
 
@@ -20,11 +22,11 @@ double remaining_share(const Disturbance& d) { return d.remaining_seconds / d.ru
 void warn_disturbed(const char* label, const Disturbance& d)
 {
     std::fprintf(stderr,
-                 "quorvane: warning: %s was disturbed: other work took %.1f ms of its %.1f ms run that could not be "
-                 "left out (%.1f %%, bound %.0f %%; %.1f ms waiting for a processor left out)\n",
-                 label, d.remaining_seconds * MILLISECONDS_PER_SECOND, d.run_seconds * MILLISECONDS_PER_SECOND,
+                 "quorvane: warning: %s was disturbed: other work took %s of its %s run that could not be left out "
+                 "(%.1f %%, bound %.0f %%; %s waiting for a processor left out)\n",
+                 label, scaled_time(d.remaining_seconds).c_str(), scaled_time(d.run_seconds).c_str(),
                  remaining_share(d) * PERCENT, DISTURBANCE_BOUND_FRACTION * PERCENT,
-                 d.left_out_seconds * MILLISECONDS_PER_SECOND);
+                 scaled_time(d.left_out_seconds).c_str());
 }
 }  // namespace
 
@@ -78,14 +80,14 @@ void keep_access_times(const std::string& key, const std::string& label)
 void print_access_time_section()
 {
     if (!Latency_Section || Run_Report.access_times.empty()) return;
-    print_to_log("\nAccess time distribution (milliseconds)\n");
+    print_to_log("\nAccess time distribution (each time in ns, us, ms or s)\n");
     print_to_log("%-32s %9s %9s %9s %9s %9s %9s %9s\n", "Measurement", "count", "min", "p50", "p90", "p99", "p99.9",
                  "max");
     for (const AccessTimesReport& t : Run_Report.access_times) {
-        constexpr double ms = MILLISECONDS_PER_SECOND;
-        print_to_log("%-32s %9lld %9.3f %9.3f %9.3f %9.3f %9.3f %9.3f%s\n", t.label.c_str(),
-                     static_cast<long long>(t.count), t.min_seconds * ms, t.p50_seconds * ms, t.p90_seconds * ms,
-                     t.p99_seconds * ms, t.p99_9_seconds * ms, t.max_seconds * ms,
+        print_to_log("%-32s %9lld %9s %9s %9s %9s %9s %9s%s\n", t.label.c_str(), static_cast<long long>(t.count),
+                     scaled_time(t.min_seconds).c_str(), scaled_time(t.p50_seconds).c_str(),
+                     scaled_time(t.p90_seconds).c_str(), scaled_time(t.p99_seconds).c_str(),
+                     scaled_time(t.p99_9_seconds).c_str(), scaled_time(t.max_seconds).c_str(),
                      t.disturbance.disturbed ? "  disturbed" : "");
     }
     const Disturbance* worst = nullptr;
@@ -99,4 +101,7 @@ void print_access_time_section()
         print_to_log("Disturbed: %d of %d (other work took over %.0f %% of the run; at worst %.1f %%)\n", disturbed,
                      static_cast<int>(Run_Report.access_times.size()), DISTURBANCE_BOUND_FRACTION * PERCENT,
                      remaining_share(*worst) * PERCENT);
+    for (int kind = RAW_READ; kind <= RAW_WRITE; ++kind)
+        for (const std::string& note : {fat_latency_note(kind), overhead_note(kind)})
+            if (!note.empty()) print_to_log("Note: %s.\n", note.c_str());
 }

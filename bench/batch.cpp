@@ -17,6 +17,7 @@
 
 namespace {
 constexpr std::size_t TEXT_CHARS = 96;
+constexpr std::size_t NOTE_CHARS = 512;
 
 RunPlan plan{};
 int phase = -1;               // index into plan; -1 before the first phase
@@ -185,10 +186,15 @@ void batch_phase(const char* name)
 
 void batch_note(const char* text)
 {
-    if (!Batch_Mode) return;
-    char line[TEXT_CHARS + 16];
+    if (!Batch_Mode || !*text) return;
+    char line[NOTE_CHARS];
     std::snprintf(line, sizeof line, "quorvane: %s\n", text);
     console_write(line);
+}
+
+void batch_figure_note(const char* text)
+{
+    if (!Quiet_Mode) batch_note(text);
 }
 
 void batch_measurement(const char* what)

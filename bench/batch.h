@@ -38,5 +38,8 @@ void batch_measuring_done();
 // The last line: how long the run took.
 void batch_finish();
 
-// A line about the run that a script should see, on standard error.
+// A line about the run that a script should see, on standard error (none
+// for an empty text).
 void batch_note(const char* text);
+// The same for a line that explains a figure: none with -q either.
+void batch_figure_note(const char* text);

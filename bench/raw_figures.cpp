@@ -8,6 +8,7 @@
 #include "file_io/disk_access.h"
 #include "message/dialogs.h"
 #include "message/output.h"
+#include "common/time_text.h"
 
 #include <cmath>
 #include <cstdio>
@@ -146,4 +147,57 @@ int do_raw_access(double read_rate, double write_rate)
     int completed = get_average(fp0, rows);
     if (completed) output_average(rows, read_rate, write_rate);
     return completed;
+}
+
+std::string overhead_note(int kind)
+{
+    const RunReport& r = Run_Report;
+    const std::optional<double>& rate = kind == RAW_READ ? r.read_rate_bytes_per_second : r.write_rate_bytes_per_second;
+    if (!r.raw_overhead || r.raw.empty() || !rate || !(*rate > 0.0)) return "";
+    if (kind == RAW_READ ? r.raw_overhead->read_seconds : r.raw_overhead->write_seconds) return "";
+    double smallest = 0.0;
+    bool any = false;
+    for (const RawRowReport& row : r.raw) {
+        const std::optional<double>& t = kind == RAW_READ ? row.read_seconds : row.write_seconds;
+        if (!t) return "";  // a failed row: not an overhead below the method's reach
+        double overhead = *t - row.record_bytes / *rate;
+        if (!any || overhead < smallest) smallest = overhead;
+        any = true;
+    }
+    const std::optional<double>& fat = kind == RAW_READ ? r.fat_read_latency_seconds : r.fat_write_latency_seconds;
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "%s overhead N/A: the smallest of the mean %s times less their transfer at %.1f MiB/s is %s, less "
+                  "the FAT latency (%s) not above 0: the overhead is below what the method resolves, so raw %s "
+                  "accesses per second are not given",
+                  kind == RAW_READ ? "Read" : "Write", kind == RAW_READ ? "read" : "write", *rate / BYTES_PER_MEGABYTE,
+                  scaled_time(smallest).c_str(), scaled_time(fat.value_or(0.0)).c_str(),
+                  kind == RAW_READ ? "read" : "write");
+    return text;
+}
+
+std::string fat_latency_note(int kind)
+{
+    const RunReport& r = Run_Report;
+    const std::optional<double>& fat = kind == RAW_READ ? r.fat_read_latency_seconds : r.fat_write_latency_seconds;
+    if (!fat || *fat != 0.0) return "";
+    const AccessTimesReport *first = nullptr, *last = nullptr;
+    for (const AccessTimesReport& t : r.access_times) {
+        if (t.key == fat_times_key(kind == RAW_WRITE, false)) first = &t;
+        if (t.key == fat_times_key(kind == RAW_WRITE, true)) last = &t;
+    }
+    const char* what = kind == RAW_READ ? "reads" : "writes";
+    char text[320];
+    if (first && last)
+        std::snprintf(text, sizeof text,
+                      "FAT %s latency 0: the %s in the file's last quarter (mean %s) took no longer than those in its "
+                      "first (mean %s): the latency is below what the method resolves",
+                      kind == RAW_READ ? "read" : "write", what, scaled_time(last->mean_seconds).c_str(),
+                      scaled_time(first->mean_seconds).c_str());
+    else
+        std::snprintf(text, sizeof text,
+                      "FAT %s latency 0: the %s in the file's last quarter took no longer than those in its first: "
+                      "the latency is below what the method resolves",
+                      kind == RAW_READ ? "read" : "write", what);
+    return text;
 }

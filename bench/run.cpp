@@ -443,6 +443,7 @@ void run_suites(double read_rate, double write_rate)
     Run_Report.raw_suite = "cancelled";
     if (do_raw_access(read_rate, write_rate)) {
         Run_Report.raw_suite = "complete";
+        for (int kind = RAW_READ; kind <= RAW_WRITE; ++kind) batch_figure_note(overhead_note(kind).c_str());
     } else {
         Display_Raw_Summary = 0;
         suite_cancelled("RAW ACCESS TEST CANCELLED - USER BREAK\n");
@@ -684,6 +685,7 @@ int quorvane_main(int argc, char** argv)
     FAT_read_latency = measure_FAT_latency(0, "FAT read latency  = %s ms.\n");
     FAT_write_latency = measure_FAT_latency(1, "FAT write latency = %s ms.\n");
     Raw_Decent_Time = raw_budget;
+    for (int kind = RAW_READ; kind <= RAW_WRITE; ++kind) batch_figure_note(fat_latency_note(kind).c_str());
 
     run_suites(read_rate, write_rate);
     batch_measuring_done();

@@ -7,6 +7,7 @@
 
 #include "bench/access_times.h"
 #include "bench/histogram.h"
+#include "common/time_text.h"
 #include "report/report.h"
 #include "bench/random_access.h"
 #include "bench/run.h"
@@ -267,7 +268,7 @@ TEST_F(LatencyRunTest, ReportHasEveryDistributionAndTheSectionIsTheOnlyChangeOfT
     restart();
     ASSERT_EQ(run("latency.log", true), 0);
     std::string with = read_text_file(path("latency.log"));
-    std::size_t section = with.find("\nAccess time distribution (milliseconds)\n");
+    std::size_t section = with.find("\nAccess time distribution (each time in ns, us, ms or s)\n");
     ASSERT_NE(section, std::string::npos);
     std::size_t trailer = with.find("\n\n[End of report]", section);
     ASSERT_NE(trailer, std::string::npos);
@@ -277,16 +278,28 @@ TEST_F(LatencyRunTest, ReportHasEveryDistributionAndTheSectionIsTheOnlyChangeOfT
     json again = report();
     const json& first = again["raw"][1]["read_access_times"];
     char line[200];
-    std::snprintf(line, sizeof line, "%-32s %9lld %9.3f %9.3f %9.3f %9.3f %9.3f %9.3f\n", "Raw read 512 B",
-                  static_cast<long long>(first["count"].get<int64_t>()), first["min_seconds"].get<double>() * 1000,
-                  first["p50_seconds"].get<double>() * 1000, first["p90_seconds"].get<double>() * 1000,
-                  first["p99_seconds"].get<double>() * 1000, first["p99_9_seconds"].get<double>() * 1000,
-                  first["max_seconds"].get<double>() * 1000);
+    auto shown = [&](const char* key) { return scaled_time(first[key].get<double>()); };
+    std::snprintf(line, sizeof line, "%-32s %9lld %9s %9s %9s %9s %9s %9s\n", "Raw read 512 B",
+                  static_cast<long long>(first["count"].get<int64_t>()), shown("min_seconds").c_str(),
+                  shown("p50_seconds").c_str(), shown("p90_seconds").c_str(), shown("p99_seconds").c_str(),
+                  shown("p99_9_seconds").c_str(), shown("max_seconds").c_str());
     EXPECT_NE(with.find(line, section), std::string::npos) << line;
     std::string body = with.substr(section, trailer - section);
     int lines = 0;
     for (char c : body) lines += c == '\n';
-    EXPECT_EQ(lines, 3 + static_cast<int>(all.size()));  // blank, heading, column names, the measurements
+    // The steady drive's FAT latencies are 0: each is said in words once, with
+    // the means it came from.
+    int notes = 0;
+    for (const char* kind : {"read", "write"}) {
+        ASSERT_EQ(again[std::string("fat_") + kind + "_latency_seconds"].get<double>(), 0.0);
+        std::string note = std::string("Note: FAT ") + kind + " latency 0: the " + kind + "s in the file's last quarter (mean ";
+        std::size_t at = body.find(note);
+        EXPECT_NE(at, std::string::npos) << body;
+        EXPECT_EQ(body.find(note, at + 1), std::string::npos);
+        notes += at != std::string::npos;
+    }
+    // Blank, heading, column names, the measurements, the notes.
+    EXPECT_EQ(lines, 3 + static_cast<int>(all.size()) + notes);
     // The batch run's standard output is the whole log, section included.
     EXPECT_EQ(sim_standard_output(), with);
 }

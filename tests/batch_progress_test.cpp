@@ -148,3 +148,43 @@ TEST_F(BatchProgressTest, OnASteadyDriveEveryLineFromTheTenthOnIsWithinATenth)
     }
     EXPECT_GT(counted, 150);
 }
+
+// A figure of the method that reads as nothing (a FAT latency of 0, an access
+// overhead shown N/A) is said once in words on standard error, with the
+// figures it came from; a figure that was measured is not.
+TEST_F(BatchProgressTest, FiguresBelowTheMethodsReachAreSaidOnce)
+{
+    struct Case {
+        const char* name;
+        double access_seconds, far_extra_seconds;
+        bool fat_zero, overhead_unknown;
+    };
+    const Case cases[] = {
+        {"no FAT latency", 0.001, 0.0, true, false},
+        {"a FAT latency", 0.001, 0.002, false, false},
+        {"no positioning at all", 0.0, 0.0, true, true},
+    };
+    use_drive(steady_disk());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim_drive_model().access_seconds = c.access_seconds;
+        sim_drive_model().far_extra_seconds = c.far_extra_seconds;
+        std::size_t said = sim_console_output().size();
+        ASSERT_EQ(run_program({"--batch", "-DD", "-S1", "-T1"}), 0);
+        const std::string output = sim_console_output().substr(said);
+        auto times = [&](const std::string& text) {
+            std::size_t n = 0;
+            for (std::size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1)) ++n;
+            return n;
+        };
+        for (const char* kind : {"read", "write"}) {
+            EXPECT_EQ(times(std::string("quorvane: FAT ") + kind + " latency 0: the " + kind +
+                            "s in the file's last quarter (mean "),
+                      c.fat_zero ? 1u : 0u)
+                << output;
+            std::string overhead = std::string(kind) + " overhead N/A: the smallest of the mean " + kind + " times";
+            overhead[0] = static_cast<char>(overhead[0] - 'a' + 'A');
+            EXPECT_EQ(times("quorvane: " + overhead), c.overhead_unknown ? 1u : 0u) << output;
+        }
+    }
+}

@@ -29,7 +29,7 @@ kill -TERM "$run"
 wait "$run"
 check "status 143 after SIGTERM" test $? = 143
 check "the report validates" "${JSON_CHECK:-$(dirname "$BIN")/tests/json_check}" "$WORK/r.json"
-check "the section in the report" grep -qF "Access time distribution (milliseconds)" "$WORK/out.txt"
+check "the section in the report" grep -qF "Access time distribution (each time in ns, us, ms or s)" "$WORK/out.txt"
 # A write smaller than the stream's unit (512 bytes here) reads and writes a
 # whole unit: two waits per access. The waits are sleeps, so no figure falls below them.
 check "percentiles are the waits" /usr/bin/python3 - "$WORK/r.json" <<'PY'

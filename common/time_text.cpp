@@ -1,0 +1,43 @@
+// Times scaled to a unit that keeps three significant digits.
+#include "common/time_text.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+struct TimeUnit {
+    const char* name;
+    double seconds;
+};
+constexpr std::array<TimeUnit, 4> UNITS = {{{"ns", 1e-9}, {"us", 1e-6}, {"ms", 1e-3}, {"s", 1.0}}};
+// A figure that rounds to 1000 of a unit is shown in the next one.
+constexpr double NEXT_UNIT_FROM = 999.5;
+}  // namespace
+
+void format_scaled_time(char* text, std::size_t size, double seconds)
+{
+    if (std::isnan(seconds)) {
+        std::snprintf(text, size, "-");
+        return;
+    }
+    if (seconds == 0.0) {
+        std::snprintf(text, size, "0");
+        return;
+    }
+    const double magnitude = std::fabs(seconds);
+    std::size_t u = 0;
+    while (u + 1 < UNITS.size() && magnitude / UNITS[u].seconds >= NEXT_UNIT_FROM) ++u;
+    const double x = seconds / UNITS[u].seconds;
+    const double m = std::fabs(x);
+    // The decimals that leave three significant digits once rounded.
+    const int decimals = m >= 99.95 ? 0 : m >= 9.995 ? 1 : 2;
+    std::snprintf(text, size, "%.*f %s", decimals, x, UNITS[u].name);
+}
+
+std::string scaled_time(double seconds)
+{
+    char text[48];
+    format_scaled_time(text, sizeof text, seconds);
+    return text;
+}

@@ -1,0 +1,12 @@
+// Times as the port's own outputs print them: scaled to ns, us, ms or s so
+// that a figure keeps three significant digits whether it is a memory
+// drive's microsecond or a disk's ten milliseconds.
+#pragma once
+#include <cstddef>
+#include <string>
+
+// seconds as "812 ns", "1.23 us", "45.6 ms", "2.50 s" (from 1000 s on, whole
+// seconds); "0" for 0 and "-" for a value that is not a number. A negative
+// time keeps its sign.
+void format_scaled_time(char* text, std::size_t size, double seconds);
+std::string scaled_time(double seconds);
