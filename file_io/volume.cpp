@@ -137,9 +137,11 @@ void get_volume_info()
         }
     } else {
         list_volumes();
+        print_in_window("Which mount each letter is: quorvane --drives\n");
         v.volume_number = get_test_volume_number();
     }
     if (Escape_Test) return;
+    bool letter_given = Volume_ID_Passed && names_drive_letter(v.volume_id);
 
     set_current_volume(v.volume_number);
     if (const char* name = volume_name(v.volume_number)) {
@@ -167,6 +169,15 @@ void get_volume_info()
     if (v.file_size == 0) v.file_size = default_file_size(v.free_megabytes);
     print_in_window("Free space on volume %s : %llu kilobytes (%lld MB)\n", v.volume_id,
                     static_cast<unsigned long long>(v.free_kilobytes), static_cast<long long>(v.free_megabytes));
+    // Nobody reads a batch run's heading before its files are made: a
+    // letter is said as the place it is (unless -q asks for errors only).
+    if (Batch_Mode && !Quiet_Mode && letter_given) {
+        std::string line = std::string("quorvane: drive ") + v.volume_id + ": is " +
+                           visible_text(drive_host_directory(v.volume_number)) + " (" +
+                           visible_text(drive_mount(v.volume_number)->fs_type) + ", " +
+                           binary_size_text(v.free_kilobytes * 1024) + " free)\n";
+        console_write(line.c_str());
+    }
     char directory[TEXT_BUFFER_CHARS];
     get_current_directory(directory);
     // A "\" inside a host directory's name is a character there, which the

@@ -139,12 +139,36 @@ int parse_arguments(int count, char** vector, int16_t* size, int16_t* minutes, c
 
 int accept_drive_directory(const char* drive)
 {
+    // A bare letter that is also a name here could mean either: testing
+    // the drive would fill a filesystem the user never meant, so both
+    // readings are named and neither is taken.
+    struct stat st;
+    const char* letter = drive;
+    while (*letter == ' ') ++letter;
+    if (letter[0] != '\0' && letter[1] == '\0' && names_drive_letter(letter) && lstat(letter, &st) == 0) {
+        bool directory = stat(letter, &st) == 0 && S_ISDIR(st.st_mode);
+        char upper = static_cast<char>(letter[0] & ~0x20);
+        std::string typed = std::string("-D") + drive;
+        char reason[160], shown[TEXT_BUFFER_CHARS];
+        if (directory) {
+            std::snprintf(reason, sizeof reason,
+                          "both drive %c: and the directory ./%c here: write -D%c: for the drive, -D./%c for the directory",
+                          upper, letter[0], upper, letter[0]);
+            std::snprintf(shown, sizeof shown, "%s: drive %c: or the directory ./%c? Write -D%c: or -D./%c", typed.c_str(),
+                          upper, letter[0], upper, letter[0]);
+        } else {
+            std::snprintf(reason, sizeof reason, "both drive %c: and the file ./%c here: write -D%c: for the drive", upper,
+                          letter[0], upper);
+            std::snprintf(shown, sizeof shown, "%s: drive %c: or the file ./%c? Write -D%c: for the drive", typed.c_str(),
+                          upper, letter[0], upper);
+        }
+        return reject(" Error : %s\n", shown, typed.c_str(), reason);
+    }
     // Only asked: the drive's current directory stays as it is until the
     // drive is chosen, so that the files named before it land where they did.
     char resolved[HOST_PATH_CHARS];
     if (empty_string(drive) || names_drive_letter(drive) || drive_of_host_directory(drive, resolved) >= 0) return 1;
     std::string typed = std::string("-D") + drive;
-    struct stat st;
     if (stat(drive, &st) != 0) {
         const char* reason = errno == ENOENT ? "no such directory" : std::strerror(errno);
         return reject(" Error : -D%.50s: no such directory\n", drive, typed.c_str(), reason);

@@ -22,8 +22,10 @@ int parse_arguments(int count, char** vector, int16_t* size, int16_t* minutes, c
                     char* test_case_name, char* results_name, int16_t* forced_cache_size);
 // The parse's -D value, once the drive table is known: a host directory must
 // be a directory on one of the drives, since another drive is never tested
-// in its place. 0 after it was rejected as an argument is (reported as the
-// parse reports one), else 1; a drive letter keeps the letter's fallback.
+// in its place, and a bare letter that is also a name in the start directory
+// is refused as ambiguous. 0 after it was rejected as an argument is
+// (reported as the parse reports one), else 1; a drive letter keeps the
+// letter's fallback.
 int accept_drive_directory(const char* drive);
 // Switches every screen colour to the monochrome scheme.
 void setup_monochrome_screen();
