@@ -12,23 +12,38 @@
 #   rofs NAME        removing NAME fails with EROFS (a filesystem gone read-only),
 #                    and so does hiding it while open (FUSE renames it then)
 #
-# Options give the drive known figures (none: it passes everything at once):
+# Options give the drive known figures (none: it passes everything at once),
+# as a drive with one head and its caches has them:
 #   --rate B         the medium moves B bytes per second (reads and writes)
+#   --access-ms MS   the head needs MS milliseconds to reach a transfer that
+#                    neither continues where the last one ended nor starts
+#                    where it started (the head is still over that block: a
+#                    unit read and written back costs one access)
 #   --read-cache B   an LRU read cache of B bytes in 4 KB blocks in front of
-#                    the medium: what was read or written last is served at once
-#   --write-cache B  a write-back cache that takes the first B bytes written
-#                    since the last fsync (an fsync writes what it holds to the
-#                    medium, at the medium's rate, as a drive's cache flush does) ...
-#   --cache-rate B   ... and serves read-cache hits at B bytes per second
-#                    (default: at once); later writes go at the medium's rate
+#                    the medium: what was read or written last is a hit
+#   --write-cache B  a write-back cache of B bytes: a write goes into it at
+#                    the cache's rate and the cache drains to the medium in
+#                    the background at the medium's rate (it pauses while
+#                    the head serves a read); a write that finds it full
+#                    waits only until the drain has made room for it
+#   --cache-rate B   hits of either cache move B bytes per second (default:
+#                    at once)
+#   --direct-io      mounted direct_io: no page cache, every read and write
+#                    reaches the drive as the program made it, and the files
+#                    cannot be mapped (as on many FUSE and network filesystems)
 #   --transfers FILE each read and write as a line "read|write OFFSET LENGTH NAME",
 #                    and each file made as "create NAME"
-import argparse
-import collections
+#   --stamps         each read and write line ends with two more fields, the
+#                    drive's clock (CLOCK_MONOTONIC, seconds) when the drive
+#                    got the request and when it answered
+#
+# CONTROL may also hold:
 #   delay NAME MS... every read and write of NAME first waits the next of these
 #                    milliseconds, in turn from the first (again from the first
 #                    whenever the line changes); MSxN stands for N times MS:
 #                    "delay Quorvane.tst 2x19 20" is 19 waits of 2 ms, then one of 20
+import argparse
+import collections
 import errno
 import os
 import sys
@@ -42,15 +57,19 @@ CACHE_BLOCK = 4096
 
 
 class Medium:
-    """The medium's rate and the read cache in front of it."""
+    """One head over the medium, the read cache and the write-back cache."""
 
-    def __init__(self, rate, cache_bytes, transfers, write_cache=0, cache_rate=0.0):
+    def __init__(self, rate, cache_bytes, transfers, write_cache=0, cache_rate=0.0, access_seconds=0.0, stamps=False):
+        self.stamps = stamps
         self.rate = rate
+        self.access_seconds = access_seconds
         self.write_cache = write_cache
-        self.write_cache_left = write_cache
+        self.dirty = 0.0  # bytes the write-back cache holds
+        self.drain_from = time.monotonic()  # the drain has been accounted up to here
         self.cache_rate = cache_rate
         self.capacity = cache_bytes // CACHE_BLOCK
         self.cached = collections.OrderedDict()  # (path, block), oldest first
+        self.head = ()  # (path, offset) where the last transfer started and where it ended
         self.transfers = open(transfers, "a", buffering=1) if transfers else None
 
     def _blocks(self, path, offset, length):
@@ -63,29 +82,61 @@ class Medium:
             if len(self.cached) > self.capacity:
                 self.cached.popitem(last=False)
 
+    def _drain(self):
+        """What the medium has taken from the write-back cache since last asked."""
+        now = time.monotonic()
+        if self.rate:
+            self.dirty = max(0.0, self.dirty - (now - self.drain_from) * self.rate)
+        else:
+            self.dirty = 0.0
+        self.drain_from = now
+
+    def _serve(self, seconds):
+        if seconds > 0:
+            time.sleep(seconds)
+
     def destage(self):
-        """A cache flush: what the write-back cache holds goes to the medium."""
-        held = self.write_cache - self.write_cache_left
-        if held and self.rate:
-            time.sleep(held / self.rate)
-        self.write_cache_left = self.write_cache
+        """A cache flush: the drive answers once the write-back cache is empty."""
+        self._drain()
+        if self.dirty and self.rate:
+            self._serve(self.dirty / self.rate)
+        self._drain()
+        self.dirty = 0.0
 
     def created(self, path):
         if self.transfers:
             self.transfers.write("create %s\n" % os.path.basename(path))
 
     def transfer(self, kind, path, offset, length):
-        if self.transfers:
-            self.transfers.write("%s %d %d %s\n" % (kind, offset, length, os.path.basename(path)))
+        line = "%s %d %d %s" % (kind, offset, length, os.path.basename(path))
+        if self.transfers and not self.stamps:
+            self.transfers.write(line + "\n")
+        got = time.monotonic()
+        self._serve_transfer(kind, path, offset, length)
+        if self.transfers and self.stamps:
+            self.transfers.write("%s %.6f %.6f\n" % (line, got, time.monotonic()))
+
+    def _serve_transfer(self, kind, path, offset, length):
         keys = self._blocks(path, offset, length)
-        hit = kind == "read" and self.capacity > 0 and all(k in self.cached for k in keys)
-        if kind == "write" and self.write_cache_left >= length:
-            self.write_cache_left -= length
-            hit = True
-        if hit and self.cache_rate:
-            time.sleep(length / self.cache_rate)
-        elif self.rate and not hit:
-            time.sleep(length / self.rate)
+        self._drain()
+        if kind == "write" and self.write_cache:
+            # A write that does not fit waits while the drain makes room.
+            over = self.dirty + length - self.write_cache
+            if over > 0 and self.rate:
+                self._serve(over / self.rate)
+                self._drain()
+            self.dirty += length
+            self._serve(length / self.cache_rate if self.cache_rate else 0.0)
+        elif kind == "read" and self.capacity > 0 and all(k in self.cached for k in keys):
+            self._serve(length / self.cache_rate if self.cache_rate else 0.0)
+        else:
+            # The head serves it; the drain stands still meanwhile.
+            seconds = length / self.rate if self.rate else 0.0
+            if (path, offset) not in self.head:
+                seconds += self.access_seconds
+            self._serve(seconds)
+            self.drain_from = time.monotonic()
+            self.head = ((path, offset), (path, offset + length))
         if self.capacity > 0:
             self._remember(keys)
 
@@ -227,7 +278,12 @@ if __name__ == "__main__":
     parser.add_argument("--transfers", default=None)
     parser.add_argument("--write-cache", type=int, default=0)
     parser.add_argument("--cache-rate", type=float, default=0.0)
+    parser.add_argument("--access-ms", type=float, default=0.0)
+    parser.add_argument("--direct-io", action="store_true")
+    parser.add_argument("--stamps", action="store_true")
     args = parser.parse_args()
-    medium = Medium(args.rate, args.read_cache, args.transfers, args.write_cache, args.cache_rate)
+    medium = Medium(args.rate, args.read_cache, args.transfers, args.write_cache, args.cache_rate,
+                    args.access_ms / 1000.0, args.stamps)
+    options = {"direct_io": True} if args.direct_io else {}
     FUSE(FaultFS(args.backing, args.control, medium), args.mountpoint, foreground=True, nothreads=True,
-         allow_other=False)
+         allow_other=False, **options)
