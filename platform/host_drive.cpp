@@ -128,24 +128,28 @@ int64_t probe_page_bytes() { return std::max(page_bytes(), PROBE_UNITS[3]); }
 // written and dropped, a direct read of the candidate's size must leave it
 // out of the page cache (a filesystem that serves it through memory takes
 // it in), and so must a direct write (one written through memory goes to
-// the device as a whole page). 0 when the probe cannot tell: the page stays
-// cached whatever is done (a filesystem in memory), or the page cannot be
-// written or mapped.
+// the device as a whole page). A file that cannot be mapped (a FUSE drive
+// mounted direct_io) has no pages in the page cache: every direct transfer
+// it accepts reaches it as it is. 0 when the probe cannot tell: the page
+// stays cached whatever is done (a filesystem in memory), or the page
+// cannot be written.
 int64_t probe_unit(int fd, int64_t offset, int64_t length)
 {
     const auto page = static_cast<std::size_t>(probe_page_bytes());
     std::unique_ptr<uint8_t, void (*)(void*)> block(static_cast<uint8_t*>(std::aligned_alloc(page, page)), std::free);
     if (!block) return 0;
     std::memset(block.get(), 0, page);
-    auto cached = [&] { return cached_pages(fd, offset, static_cast<int64_t>(page)) != 0; };
     int64_t found = 0;
     if (pwrite(fd, block.get(), page, offset) == static_cast<ssize_t>(page)) {
         for (int64_t candidate : PROBE_UNITS) {
             const auto n = static_cast<std::size_t>(candidate);
             drop_cached_pages(fd);
-            if (cached()) break;  // cached whatever is done, or not to be told
-            bool direct = pread(fd, block.get(), n, offset) == static_cast<ssize_t>(n) && !cached() &&
-                          pwrite(fd, block.get(), n, offset) == static_cast<ssize_t>(n) && !cached();
+            int64_t resident = cached_pages(fd, offset, static_cast<int64_t>(page));
+            if (resident > 0) break;  // cached whatever is done
+            bool unmapped = resident < 0;
+            auto uncached = [&] { return unmapped || cached_pages(fd, offset, static_cast<int64_t>(page)) == 0; };
+            bool direct = pread(fd, block.get(), n, offset) == static_cast<ssize_t>(n) && uncached() &&
+                          pwrite(fd, block.get(), n, offset) == static_cast<ssize_t>(n) && uncached();
             if (direct) {
                 found = candidate;
                 break;

@@ -1,13 +1,17 @@
-# A FUSE drive of known figures: an LRU read cache of 256 KB (hits at 16 MB/s,
-# 4 ms a block, well clear of the FUSE layer's own jitter) in front of a
-# 1 MB/s medium. The probe's first read is the test file's last block, so
-# nothing before it (opening the measuring stream least of all) has read the
-# file and disturbed the cached tail; the verdict is never above the
-# method's bounds of the cache; and the heading and the JSON report state the
-# unit in which the measuring stream really moves its records.
+# A FUSE drive of known figures, mounted direct_io as many FUSE and network
+# filesystems are (no page cache, its files cannot be mapped): one head at
+# 5 ms an access and 4 MB/s, an LRU read cache of 256 KB in front of it (hits
+# at 16 MB/s, 4 ms a block: well clear of the FUSE layer's own jitter, which
+# at a real cache's 400 MB/s would be most of a hit's time). The probe's
+# first read is the test file's last block, so nothing before it (opening
+# the measuring stream least of all) has read the file and disturbed the
+# cached tail; the verdict is never above the method's bounds of the cache;
+# and the heading and the JSON report state the unit in which the measuring
+# stream really moves its records.
 source "$(dirname "$0")/lib.sh"
 
-fuse_drive --rate 1048576 --read-cache 262144 --cache-rate 16777216 --transfers "$WORK/transfers"
+fuse_drive --direct-io --access-ms 5 --rate 4194304 --read-cache 262144 --cache-rate 16777216 \
+    --transfers "$WORK/transfers"
 # Until the read-cache verdict and the raw suite's first records, which are
 # smaller than any unit.
 small_reads() { grep -E '^read [0-9]+ [0-9]+ Quorvane.tst$' "$WORK/transfers" 2>/dev/null | awk '$3 < 32768'; }
@@ -45,9 +49,10 @@ check "the JSON states the heading's unit" test "$json_unit" = "$unit"
 check "records moved in that unit" test -n "$(small_reads | head -1)"
 check "no transfer smaller than the unit or off it" test -z "$(small_reads | awk -v u="${unit:-1}" '$3 % u || $2 % u')"
 check "no line about a different measuring stream" bash -c "! grep -qF 'Measuring stream:' '$WORK/run.log'"
-# A FUSE drive states no unit and takes 512-byte direct transfers as they are:
-# the probe, in the test file's place before the file is made, ends there,
-# and no file of its own ever appears on the drive.
+# A FUSE drive states no unit; mounted direct_io it has no pages to ask
+# about, and takes 512-byte direct transfers as they are: the probe, in the
+# test file's place before the file is made, ends there, and no file of its
+# own ever appears on the drive.
 probe=$(awk '$1 == "write" && $3 == 16384 { exit } $1 != "create" { print $1, $3 }' "$WORK/transfers" | tr '\n' ' ')
 echo "the probe's transfers: $probe"
 check "the unit on FUSE is 512" test "$unit" = 512

@@ -6,8 +6,9 @@
 # --latency section of the report lists them all. A batch run, no terminal.
 # Other work can only lengthen an access: the lower bounds hold always, the
 # upper ones where the measurement's own record says nothing disturbed it.
+# The drive is mounted direct_io: what the program moves reaches it as it is.
 source "$(dirname "$0")/lib.sh"
-fuse_drive
+fuse_drive --direct-io
 
 # until_said TEXT: until the run's standard error says it (or the run ended).
 until_said() {
