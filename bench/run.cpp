@@ -56,7 +56,6 @@ namespace {
 constexpr int16_t DEFAULT_DURATION_MINUTES = 15;
 constexpr int16_t MAX_FILE_SIZE_MB = 1024;
 constexpr int CACHE_WARNING_FACTOR = 5;
-constexpr int RUN_FAILED_STATUS = 1;
 constexpr int USAGE_STATUS = 2;
 constexpr int DELIVERED_STATUS_MASK = 0xFF;
 constexpr int SIGNAL_STATUS_BASE = 128;  // a run ended by a signal ends with 128 + its number

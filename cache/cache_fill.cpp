@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "report/report.h"
 #include "savescr/savescr.h"
+#include "state/run_state.h"
 #include "windows/percent.h"
 
 int64_t Cache_File_Size = 0;
@@ -22,6 +23,9 @@ UnflushedMeasurement flushed_for;  // the measurement the fill in progress is fo
 
 DriveStream* open_cache_file()
 {
+    // A directory that is no longer the one under test gets no fill file,
+    // and measurements without their flush mean nothing.
+    if (test_directory_replaced()) end_run(RUN_FAILED_STATUS);
     DriveStream* stream = drive_stream_open(Cache_File_Name, StreamOpen::create);
     if (!stream) {
         console_write("Could not open cache file\n");

@@ -2,6 +2,7 @@
 #include "file_io/test_file.h"
 #include "common/units.h"
 #include "basicui/basicui.h"
+#include "common/byte_text.h"
 #include "state/run_state.h"
 #include "data/window_records.h"
 #include "file_io/disk_access.h"
@@ -18,6 +19,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 const int16_t chunk_table[CHUNK_STEPS] = {16, 16, 32, 64, 128, 256, 512, 1024};
 
@@ -27,6 +29,7 @@ constexpr int BAR_AND_DIGITS = 43;
 constexpr int MAX_REPORTED_STEP = 10;
 bool test_file_made = false;  // only a test file this run made is ever removed
 FileIdentity test_file_identity;
+bool replacement_said = false;
 
 int decimal_digits(int value)
 {
@@ -161,8 +164,28 @@ void remove_scratch_file(const char* dos_name, FileIdentity own)
     note_run_failure();
 }
 
+bool test_directory_replaced()
+{
+    int n = Volume_Info.volume_number;
+    if (!drive_directory_replaced(n)) return false;
+    if (replacement_said) return true;
+    replacement_said = true;
+    char line[MESSAGE_LINE_CHARS];
+    std::snprintf(line, sizeof line,
+                  "the test directory %s was replaced by another of its name during the run: nothing is made in "
+                  "the new one, and the run ends\n",
+                  visible_text(drive_host_directory(n)).c_str());
+    print_to_log("%s", line);
+    std::string said = std::string("Quorvane: ") + line;
+    console_write(said.c_str());
+    note_run_failure();
+    return true;
+}
+
 void remove_test_file()
 {
+    // The files go from the directory they are in, wherever it now stands.
+    test_directory_replaced();
     if (!test_file_made) return;
     test_file_made = false;
     remove_scratch_file(Volume_Info.test_file_name, test_file_identity);

@@ -27,5 +27,10 @@ void close_file(DriveStream* stream);
 // Removes a scratch file while it is still the file this run made; one that
 // cannot be removed is said (it stays on the drive) and fails the run.
 void remove_scratch_file(const char* dos_name, FileIdentity own);
+// Whether the test directory, held since the run locked it, has been
+// replaced by another directory of its name (the held one removed or moved
+// away): the first time, it is said on the terminal or standard error and
+// in a line of the log of its own, and the run fails.
+bool test_directory_replaced();
 // Removes the test file named in Volume_Info, but only one that this run made.
 void remove_test_file();

@@ -69,8 +69,12 @@ struct DriveEngine {
     // The I/O mode and unit that the scratch file at the host path will get,
     // found before it exists and leaving no file behind.
     const char* (*io_mode)(const char* scratch_host, int64_t* unit);
-    // Takes the directory's lock for the rest of the process.
+    // Holds the directory open for the rest of the process (the scratch
+    // files made in it are reached through it) and takes its lock.
     DirectoryLock (*lock)(const char* directory, int* error);
+    // Whether the directory's name now leads to another directory than the
+    // one held (removed or moved away, and another made in its place).
+    bool (*replaced)(const char* directory);
     // Makes the directory the process's working directory, where the drive
     // has one; false when it cannot be entered.
     bool (*enter)(const char* directory);

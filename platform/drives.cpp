@@ -371,6 +371,13 @@ DirectoryLock drive_lock_directory(int n, int* error)
     return d.engine->lock(d.current_dir.c_str(), error);
 }
 
+bool drive_directory_replaced(int n)
+{
+    if (!drive_present(n)) return false;
+    const Drive& d = drives[static_cast<std::size_t>(n)];
+    return d.engine->replaced(d.current_dir.c_str());
+}
+
 const MountEntry* drive_mount(int n) { return drive_present(n) ? &drives[static_cast<std::size_t>(n)].mount : nullptr; }
 
 bool drive_is_memory(int n)

@@ -71,6 +71,9 @@ enum class DirectoryLock {
 // Takes the lock of drive n's current directory, where the scratch files go;
 // could_not_lock with the system's reason in *error.
 DirectoryLock drive_lock_directory(int n, int* error);
+// Whether drive n's current directory, held since it was locked, now stands
+// elsewhere and another directory has taken its name.
+bool drive_directory_replaced(int n);
 
 // A block device as /sys/dev/block tells it: its name and logical sector (a
 // partition's from its disk).

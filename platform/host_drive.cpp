@@ -351,13 +351,21 @@ DirectoryLock host_lock(const char* directory, int* error)
     return DirectoryLock::held_by_another_run;
 }
 
+bool host_replaced(const char* directory)
+{
+    if (held_fd < 0 || held_path != directory) return false;
+    struct stat now, held;
+    if (stat(directory, &now) != 0 || !S_ISDIR(now.st_mode) || fstat(held_fd, &held) != 0) return false;
+    return now.st_dev != held.st_dev || now.st_ino != held.st_ino;
+}
+
 bool host_enter(const char* directory) { return chdir(directory) == 0; }
 
 }  // namespace
 
 DriveStream* host_stream_over(int fd, bool direct) { return host_stream(fd, direct); }
 
-const DriveEngine host_drive_engine = {host_open,  host_remove_own, host_free_bytes, host_io_mode,
-                                       host_lock, host_enter,      host_device_name};
+const DriveEngine host_drive_engine = {host_open, host_remove_own, host_free_bytes, host_io_mode,
+                                       host_lock, host_replaced,   host_enter,      host_device_name};
 
 int64_t direct_io_unit_for(const DirectIoFacts& facts) { return choose_unit(facts).offset; }

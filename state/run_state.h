@@ -41,6 +41,8 @@ extern char Json_Report_Name[HOST_PATH_CHARS];
 extern int16_t Run_Failed;
 
 void note_run_failure();
+// The status of a run that ended but failed.
+constexpr int RUN_FAILED_STATUS = 1;
 
 // A line that names a file: two host paths and the words around them.
 constexpr std::size_t MESSAGE_LINE_CHARS = 2 * HOST_PATH_CHARS + 256;

@@ -329,6 +329,9 @@ const char* sim_io_mode(const char*, int64_t* unit)
 // One simulated drive, one test at a time: nothing to keep out.
 DirectoryLock sim_lock(const char*, int*) { return DirectoryLock::locked; }
 
+// Nothing moves the simulated drive's directories.
+bool sim_replaced(const char*) { return false; }
+
 // The drive's directories are no host directories to enter.
 bool sim_enter(const char*) { return true; }
 
@@ -338,7 +341,7 @@ void sim_device_name(const MountEntry& mount, const char*, char* out, std::size_
 }
 
 const DriveEngine sim_engine = {sim_open, sim_remove_own, sim_free_bytes, sim_io_mode,
-                                sim_lock, sim_enter,      sim_device_name};
+                                sim_lock, sim_replaced,   sim_enter,      sim_device_name};
 }  // namespace
 
 const DriveEngine& sim_drive_detail::engine() { return sim_engine; }
