@@ -94,12 +94,13 @@ fuzz:
 install:
 	@[ -f $(BUILD)/build.ninja ] || $(MAKE) all
 	cmake --build $(BUILD) -j $(JOBS) --target quorvane
-	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX) --strip
+	DESTDIR="$(DESTDIR)" cmake --install "$(BUILD)" --prefix "$(PREFIX)" --strip
 
+# The paths are quoted: a DESTDIR or PREFIX with a blank names one place.
 uninstall:
-	rm -f $(DESTDIR)$(PREFIX)/bin/quorvane $(DESTDIR)$(PREFIX)/share/man/man1/quorvane.1 \
-		$(DESTDIR)$(PREFIX)/share/quorvane/report.schema.json
-	rmdir $(DESTDIR)$(PREFIX)/share/quorvane 2>/dev/null || true
+	rm -f "$(DESTDIR)$(PREFIX)/bin/quorvane" "$(DESTDIR)$(PREFIX)/share/man/man1/quorvane.1" \
+		"$(DESTDIR)$(PREFIX)/share/quorvane/report.schema.json"
+	rmdir "$(DESTDIR)$(PREFIX)/share/quorvane" 2>/dev/null || true
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
