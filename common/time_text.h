@@ -10,3 +10,7 @@
 // time keeps its sign.
 void format_scaled_time(char* text, std::size_t size, double seconds);
 std::string scaled_time(double seconds);
+// seconds as a number alone in the unit that like_seconds is shown in (its
+// own unit when like_seconds is 0), for a range beside a figure: "1.20" for
+// 1.2 us beside 1.23 us.
+std::string time_in_unit_of(double seconds, double like_seconds);

@@ -5,6 +5,7 @@
 #include "compare/compare.h"
 #include "common/files.h"
 #include "common/units.h"
+#include "common/time_text.h"
 #include "data/raw_results.h"
 #include "data/application_tests.h"
 #include "common/byte_text.h"
@@ -235,11 +236,18 @@ std::string date_of(const std::string& started)
 // A figure of the text table: the median, for several runs with its range
 // and spread, the marks, and for any column but the first its ratio to the
 // first column's figure.
-std::string cell_text(const Stats& s, std::optional<double> first, bool first_column)
+std::string cell_text(const Stats& s, FigureKind kind, std::optional<double> first, bool first_column)
 {
-    if (s.count == 0) return "-";
-    std::string text = compare_number(s.median);
-    if (s.count > 1) text += " [" + compare_number(s.min) + "-" + compare_number(s.max) + "] x" + compare_number(s.spread);
+    if (s.count == 0) return s.not_available ? "N/A" : "-";
+    std::string text = figure_text(s.median, kind);
+    // A range of times is in the unit of their median (each in its own
+    // beside a median of 0, which has none).
+    auto bound = [&](double v) {
+        if (kind != FigureKind::TIME_MS) return compare_number(v);
+        return s.median == 0.0 ? figure_text(v, kind)
+                               : time_in_unit_of(v / MILLISECONDS_PER_SECOND, s.median / MILLISECONDS_PER_SECOND);
+    };
+    if (s.count > 1) text += " [" + bound(s.min) + "-" + bound(s.max) + "] x" + compare_number(s.spread);
     text += figure_marks(s);
     if (!first_column && first && *first > 0.0) text += " (" + compare_number(figure_ratio(s.median, *first)) + ")";
     return text;
@@ -357,6 +365,12 @@ std::string compare_number(double v)
     const char* format = std::fabs(v) >= 1e15 ? "%.4e" : std::fabs(v) >= 100.0 ? "%.1f" : std::fabs(v) >= 1.0 ? "%.2f" : "%.4f";
     std::snprintf(text, sizeof text, format, v);
     return text;
+}
+
+std::string figure_text(double v, FigureKind kind)
+{
+    return kind == FigureKind::TIME_MS && std::isfinite(v) ? scaled_time(v / MILLISECONDS_PER_SECOND)
+                                                           : compare_number(v);
 }
 
 std::string verdict_text(const VerdictCell& v)
@@ -497,8 +511,10 @@ Comparison build_comparison(const std::vector<CompareInput>& runs, const std::ve
             }
             cells.push_back(stats_of(values, spread_floor(row.kind)));
             cells.back().of_runs = static_cast<int>(col.runs.size());
-            for (std::size_t i : col.runs)
+            for (std::size_t i : col.runs) {
                 if (runs[i].disturbed.count(row.key)) cells.back().disturbed = true;
+                if (runs[i].not_available.count(row.key)) cells.back().not_available = true;
+            }
             verdicts.push_back(verdicts_of(texts, static_cast<int>(col.runs.size() - texts.size())));
         }
         c.cells.push_back(cells);
@@ -518,7 +534,7 @@ constexpr Section SECTIONS[] = {
     {"accesses/s", "Raw accesses per second, higher is better"},
     {MIB_PER_SECOND, "Transfer rates in MiB/s, higher is better"},
     {IO_PER_SECOND, "I/O operations per second, higher is better"},
-    {MILLISECONDS, "Times in ms, lower is better"},
+    {MILLISECONDS, "Times, lower is better"},
     {"", "Caches"},
 };
 constexpr std::size_t LABEL_MOST = 36;  // longer figure names are cut, the whole name in a note
@@ -590,6 +606,7 @@ struct TextLine {
 // Which marks and ratios the table holds, for the key below it.
 struct TextMarks {
     bool unrepeatable = false, repeated = false, partial = false, disturbed = false, ratio = false;
+    bool not_available = false, zero_time = false;
 };
 
 // The table's texts before they are laid out: the columns' numbers, the
@@ -633,7 +650,9 @@ TextTable text_table(const Comparison& c, std::size_t width)
         std::optional<double> first = first_median(c, r);
         for (std::size_t k = 0; k < columns; ++k) {
             const Stats& s = c.cells[r][k];
-            std::string cell = cell_text(s, first, k == 0);
+            std::string cell = cell_text(s, row.kind, first, k == 0);
+            m.not_available = m.not_available || (s.count == 0 && s.not_available);
+            m.zero_time = m.zero_time || (row.kind == FigureKind::TIME_MS && s.count > 0 && s.min == 0.0);
             m.unrepeatable = m.unrepeatable || s.unrepeatable();
             m.repeated = m.repeated || s.count > 1;
             m.partial = m.partial || s.partial();
@@ -717,6 +736,17 @@ std::string key_text(const TextMarks& m, std::size_t width)
                         "called repeatable.",
                         width, 0);
     if (m.disturbed) text += wrapped("", "~ marks a figure from a measurement that other work disturbed.", width, 0);
+    if (m.not_available)
+        text += wrapped("",
+                        "N/A: the run's access overhead (the smallest mean access time less its transfer and the "
+                        "FAT latency) was not above 0, below what the method resolves, so the run gives no raw "
+                        "accesses per second.",
+                        width, 0);
+    if (m.zero_time)
+        text += wrapped("",
+                        "0: a time below what the method resolves; a FAT latency of 0 means the accesses in the file's "
+                        "last quarter took no longer than those in its first.",
+                        width, 0);
     return text;
 }
 }  // namespace
@@ -794,7 +824,8 @@ std::string comparison_csv(const Comparison& c)
                 << optional_csv(ratio_of(s, c.references[r])) << "," << csv_field(text) << "\n";
         };
         for (std::size_t k = 0; k < c.columns.size(); ++k)
-            line(c.columns[k].label, c.cells[r][k], row.text() ? verdict_text(c.verdicts[r][k]) : "");
+            line(c.columns[k].label, c.cells[r][k],
+                 row.text() ? verdict_text(c.verdicts[r][k]) : c.cells[r][k].not_available && !c.cells[r][k].count ? "N/A" : "");
         Stats ref;
         if (c.references[r]) ref = stats_of({*c.references[r]}, spread_floor(row.kind));
         ref.of_runs = ref.count;

@@ -98,6 +98,9 @@ struct CompareInput {
     FlatMap<std::string> texts;
     std::vector<std::string> user_cases;
     KeySet disturbed;  // keys of figures from a disturbed measurement
+    // Keys of figures the run showed as N/A: raw accesses per second where
+    // the access overhead was below what the method resolves.
+    KeySet not_available;
     bool json_report = false;
 };
 
@@ -128,6 +131,7 @@ struct Stats {
     int count = 0, of_runs = 0;
     double median = 0.0, min = 0.0, max = 0.0, spread = 1.0;
     bool disturbed = false;  // a run's figure came from a disturbed measurement
+    bool not_available = false;  // missing because a run showed it as N/A
     // Only some of the column's runs have the figure.
     bool partial() const { return count > 0 && count < of_runs; }
     // Runs more than 1.2 apart: marked "!".
@@ -196,6 +200,10 @@ std::string reference_multiple(double drive, double reference);
 // A figure as the table prints it: four or five significant digits, however
 // small; exponent form from 1e15 on, never cut.
 std::string compare_number(double v);
+// A figure of a row of the kind with its unit where the row's unit does not
+// say it: times (the rows' milliseconds) scaled to ns, us, ms or s with
+// three significant digits, other figures as compare_number.
+std::string figure_text(double v, FigureKind kind);
 std::string comparison_csv(const Comparison& c);
 std::string comparison_json(const Comparison& c);
 // A verdict cell as the table and CSV print it: the verdict, or every

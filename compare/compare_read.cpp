@@ -54,13 +54,15 @@ bool read_results_file(std::string_view bytes, CompareInput* run, std::string* r
         }
     // A measured raw figure is above 0: the file stores 0 where the run
     // showed N/A (an overhead or a rate that could not be worked out).
-    const auto raw_figure = [&](const char* key, double v) {
+    // An access rate's N/A is an overhead below what the method resolves.
+    const auto raw_figure = [&](const char* key, double v, bool access_rate) {
         if (v > 0.0) run->values[key] = v;
+        else if (access_rate) run->not_available.insert(key);
     };
-    raw_figure("raw_read_accesses", figures.raw[RAW_READ][0]);
-    raw_figure("raw_write_accesses", figures.raw[RAW_WRITE][0]);
-    raw_figure("raw_read_rate", figures.raw[RAW_READ][1]);
-    raw_figure("raw_write_rate", figures.raw[RAW_WRITE][1]);
+    raw_figure("raw_read_accesses", figures.raw[RAW_READ][0], true);
+    raw_figure("raw_write_accesses", figures.raw[RAW_WRITE][0], true);
+    raw_figure("raw_read_rate", figures.raw[RAW_READ][1], false);
+    raw_figure("raw_write_rate", figures.raw[RAW_WRITE][1], false);
     for (int k = 0; k < APPLICATION_TEST_COUNT; ++k) run->values["app_" + std::to_string(k)] = figures.applications[k];
     return true;
 }
@@ -331,9 +333,12 @@ bool read_json_report(const char* bytes, std::size_t size, std::size_t capacity,
     };
     const json& overhead = j[key::RAW_OVERHEAD];
     if (!overhead.is_null()) {
-        if (!take(overhead, key::READ_ACCESSES_PER_SECOND, "raw_read_accesses", 1.0) ||
-            !take(overhead, key::WRITE_ACCESSES_PER_SECOND, "raw_write_accesses", 1.0))
-            return false;
+        for (const auto& [figure, as] : {std::pair(key::READ_ACCESSES_PER_SECOND, "raw_read_accesses"),
+                                         std::pair(key::WRITE_ACCESSES_PER_SECOND, "raw_write_accesses")}) {
+            if (!take(overhead, figure, as, 1.0)) return false;
+            // A raw suite that ran to its end without the figure showed it N/A.
+            if (!v && json_text(j.value(key::SUITES, json()), key::RAW) == "complete") run->not_available.insert(as);
+        }
     }
     if (!take(j, key::READ_RATE_BYTES_PER_SECOND, "raw_read_rate", 1.0 / BYTES_PER_MEGABYTE) ||
         !take(j, key::WRITE_RATE_BYTES_PER_SECOND, "raw_write_rate", 1.0 / BYTES_PER_MEGABYTE) ||

@@ -35,7 +35,7 @@ struct Panel {
 constexpr Panel PANELS[] = {
     {FigureKind::PER_SECOND, "Accesses and operations per second: higher is better", 0.01},
     {FigureKind::MEGABYTES_PER_SECOND, "Transfer rates in MiB/s: higher is better", 0.001},
-    {FigureKind::TIME_MS, "Times in ms: lower is better", 0.0001},
+    {FigureKind::TIME_MS, "Times: lower is better", 0.0001},
 };
 
 std::string num(double v)
@@ -249,13 +249,17 @@ std::string comparison_svg(const Comparison& c, std::size_t first_column, std::s
             svg << "<line class=\"tick-line\" x1=\"" << num(x_of(v)) << "\" y1=\"" << top - 4 << "\" x2=\"" << num(x_of(v))
                 << "\" y2=\"" << bottom << "\" stroke=\"" << (t ? "#dddddd" : "#555555") << "\"/>\n"
                 << "<text class=\"tick\" x=\"" << num(x_of(v)) << "\" y=\"" << bottom + 14
-                << "\" text-anchor=\"middle\">" << tick_text(v) << "</text>\n";
+                << "\" text-anchor=\"middle\">"
+                << (PANELS[p].kind == FigureKind::TIME_MS ? figure_text(v, FigureKind::TIME_MS) : tick_text(v))
+                << "</text>\n";
         }
         for (std::size_t i = 0; i < rows.size(); ++i) {
             std::size_t r = rows[i];
             const CompareRow& row = c.rows[r];
             int y0 = top + static_cast<int>(i) * row_height;
-            std::string label = cut(row.label, FIGURE_LABEL_CHARS) + " (" + row.unit + ")";
+            // A time's unit is at its figure.
+            std::string label = cut(row.label, FIGURE_LABEL_CHARS) +
+                                (row.kind == FigureKind::TIME_MS ? std::string() : " (" + row.unit + ")");
             svg << "<text class=\"figure\" x=\"" << LEFT - 8 << "\" y=\"" << y0 + (row_height - ROW_GAP) / 2 + 4
                 << "\" text-anchor=\"end\">" << xml_text(label) << "</text>\n";
             for (std::size_t k = first_column; k < end_column; ++k) {
@@ -264,10 +268,12 @@ std::string comparison_svg(const Comparison& c, std::size_t first_column, std::s
                 std::string data = attribute("data-figure", xml_text(row.key)) + attribute("data-column", std::to_string(k));
                 if (s.count == 0) {
                     svg << "<text class=\"missing\"" << data << " x=\"" << LEFT + 4 << "\" y=\"" << by + BAR_HEIGHT - 2
-                        << "\" fill=\"#777777\" font-style=\"italic\">missing</text>\n";
+                        << "\" fill=\"#777777\" font-style=\"italic\">" << (s.not_available ? "N/A" : "missing")
+                        << "</text>\n";
                     continue;
                 }
                 const std::string value = compare_number(s.median);
+                const std::string shown = figure_text(s.median, row.kind);
                 double x = x_of(s.median);
                 const std::string marks = figure_marks(s);
                 svg << "<rect class=\"bar\"" << data << attribute("data-value", value) << " x=\"" << LEFT << "\" y=\""
@@ -275,7 +281,7 @@ std::string comparison_svg(const Comparison& c, std::size_t first_column, std::s
                     << COLOURS[(k - first_column) % COLOUR_COUNT] << "\""
                     << (s.disturbed ? attribute("fill-opacity", num(DISTURBED_OPACITY)) + attribute("data-disturbed", "yes")
                                     : "")
-                    << "><title>" << xml_text(c.columns[k].label) << ": " << value << marks << "</title></rect>\n";
+                    << "><title>" << xml_text(c.columns[k].label) << ": " << shown << marks << "</title></rect>\n";
                 double value_x = x;
                 if (s.count > 1) {
                     double ym = by + BAR_HEIGHT / 2.0;
@@ -286,7 +292,7 @@ std::string comparison_svg(const Comparison& c, std::size_t first_column, std::s
                     value_x = std::max(value_x, x_of(s.max));
                 }
                 svg << "<text class=\"value\"" << data << " x=\"" << num(value_x + 4) << "\" y=\"" << by + BAR_HEIGHT - 2
-                    << "\">" << value << marks << "</text>\n";
+                    << "\">" << shown << marks << "</text>\n";
             }
             if (c.references[r]) {
                 double x = x_of(*c.references[r]);

@@ -506,7 +506,7 @@ TEST_F(CompareTest, ChartHasPanelsAndABarWithItsValueForEveryFigure)
     EXPECT_NE(svg.find("Drives: ext4 on /dev/sdb; results data files"), std::string::npos);
     EXPECT_NE(svg.find("Runs from 2026-12-20 to 2026-12-22; results data files carry no date"), std::string::npos);
     for (const char* heading : {"Accesses and operations per second: higher is better",
-                                "Transfer rates in MiB/s: higher is better", "Times in ms: lower is better"})
+                                "Transfer rates in MiB/s: higher is better", "Times: lower is better"})
         EXPECT_NE(svg.find(heading), std::string::npos) << heading;
     std::regex bar("<rect class=\"bar\" data-figure=\"([^\"]+)\" data-column=\"([0-9]+)\" data-value=\"([^\"]+)\"");
     std::regex value("<text class=\"value\" data-figure=\"([^\"]+)\" data-column=\"([0-9]+)\"[^>]*>([^<]+)</text>");
@@ -518,8 +518,10 @@ TEST_F(CompareTest, ChartHasPanelsAndABarWithItsValueForEveryFigure)
     }
     for (auto it = std::sregex_iterator(svg.begin(), svg.end(), value); it != std::sregex_iterator(); ++it) {
         const Stats& s = c.cells[row_of(c, (*it)[1].str())][std::stoul((*it)[2].str())];
-        EXPECT_EQ((*it)[3].str(), compare_number(s.median) + (s.unrepeatable() ? " !" : ""));
-        EXPECT_NE(table.find(compare_number(s.median)), std::string::npos);
+        // A time is shown in the unit that fits it, as the table shows it.
+        const std::string shown = figure_text(s.median, c.rows[row_of(c, (*it)[1].str())].kind);
+        EXPECT_EQ((*it)[3].str(), shown + (s.unrepeatable() ? " !" : ""));
+        EXPECT_NE(table.find(shown), std::string::npos);
         values.insert((*it)[1].str() + "/" + (*it)[2].str());
     }
     // 10 figures in both columns, 10 more (eight times, FAT read, mail) in the reports' column only;
@@ -934,12 +936,13 @@ TEST_F(CompareTest, TextTableKeepsToItsWidth)
     const std::string raw_read_64 = "\n  Raw read 64 B" + std::string(38 - 15 + 2, ' ');
     Stats& s = c.cells[row_of(c, "time_read_64")][0];
     s.count = 2;  // of 3
+    s.spread = 1.2;
     std::string text = comparison_text(c, TEXT_WIDTH);
-    EXPECT_NE(text.find(raw_read_64 + "6.00 [4.00-8.00] x2.00 ! in 2 of 3 runs\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(raw_read_64 + "6.00 ms [4.00-8.00] x1.20 in 2 of 3 runs\n"), std::string::npos) << text;
     s.disturbed = true;
     text = comparison_text(c, TEXT_WIDTH);
     EXPECT_NE(text.find(raw_read_64 + "[2]\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\n  [2]  Raw read 64 B, column 1: 6.00 [4.00-8.00] x2.00 ! in 2 of 3 runs ~\n"), std::string::npos)
+    EXPECT_NE(text.find("\n  [2]  Raw read 64 B, column 1: 6.00 ms [4.00-8.00] x1.20 in 2 of 3 runs ~\n"), std::string::npos)
         << text;
     // No limit: one table.
     std::string wide = comparison_text(c, 0);

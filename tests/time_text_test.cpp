@@ -37,3 +37,12 @@ TEST(ScaledTime, ThreeSignificantDigitsInTheUnitThatFits)
     for (const Case& c : cases) EXPECT_EQ(scaled_time(c.seconds), c.text) << c.seconds;
     EXPECT_EQ(scaled_time(std::nan("")), "-");
 }
+
+TEST(ScaledTime, ARangeInTheUnitOfItsFigure)
+{
+    EXPECT_EQ(time_in_unit_of(1.2e-6, 1.23e-6), "1.20");
+    EXPECT_EQ(time_in_unit_of(950e-9, 1.23e-6), "0.95");
+    EXPECT_EQ(time_in_unit_of(12.3e-6, 1.23e-6), "12.3");
+    EXPECT_EQ(time_in_unit_of(36.6e-6, 0.0), "36.6");
+    EXPECT_EQ(time_in_unit_of(0.0, 1.23e-6), "0");
+}

@@ -124,6 +124,13 @@ table = json.load(open(sys.argv[2]))
 def number(v):  # as the table prints a figure
     f = "%.4e" if v >= 1e15 else "%.1f" if v >= 100 else "%.2f" if v >= 1 else "%.4f"
     return f % v
+def time_text(ms):  # a time (in ms) with three significant digits in the unit that fits it
+    if ms == 0:
+        return "0"
+    for unit, scale in (("ns", 1e-6), ("us", 1e-3), ("ms", 1.0), ("s", 1e3)):
+        x = ms / scale
+        if x < 999.5 or unit == "s":
+            return ("%.0f" if x >= 99.95 else "%.1f" if x >= 9.995 else "%.2f") % x + " " + unit
 assert table["columns"] == ["ext4 on /dev/sdb (3 runs)", "res (\x1b[2J\ufffdt\u00e9,\"x\")"], table["columns"]
 assert table["left_out"] == [{"file": "killed (ext4 on /dev/sdb)", "reason": "ended with status 130"}], table["left_out"]
 texts = {e.get("class"): e.text for e in svg.iter(NS + "text") if e.get("class") in ("drives", "dates", "left-out")}
@@ -133,10 +140,11 @@ assert texts["dates"] == "Runs from 2026-12-21 to 2026-12-23; results data files
 panels = svg.findall(NS + "g")
 headings = [p.find(NS + "text").text.replace(" (logarithmic axis)", "") for p in panels]
 assert headings == ["Accesses and operations per second: higher is better",
-                    "Transfer rates in MiB/s: higher is better", "Times in ms: lower is better"], headings
+                    "Transfer rates in MiB/s: higher is better", "Times: lower is better"], headings
 units = {"Accesses and operations per second: higher is better": ("accesses/s", "I/O per s"),
-         "Transfer rates in MiB/s: higher is better": ("MiB/s",), "Times in ms: lower is better": ("ms",)}
-rows = {r["figure"] + " (" + r["unit"] + ")": r for r in table["rows"] if r["unit"]}
+         "Transfer rates in MiB/s: higher is better": ("MiB/s",), "Times: lower is better": ("ms",)}
+# A time's row names no unit: its figure has one.
+rows = {r["figure"] + ("" if r["unit"] == "ms" else " (" + r["unit"] + ")"): r for r in table["rows"] if r["unit"]}
 seen = 0
 for panel, heading in zip(panels, headings):
     labels = [e.text for e in panel.iter(NS + "text") if e.get("class") == "figure"]
@@ -160,8 +168,10 @@ for panel, heading in zip(panels, headings):
                 assert at in missing, at
                 continue
             assert bars[at].get("data-value") == number(cell["median"]), (at, bars[at].get("data-value"), cell)
-            shown = values[at].split(" ")
-            assert shown[0] == number(cell["median"]) and (shown[1:] == ["!"]) == (cell["repeatable"] is False), (at, values[at])
+            figure = time_text(cell["median"]) if rows[label]["unit"] == "ms" else number(cell["median"])
+            assert values[at].startswith(figure), (at, values[at], figure)
+            marks = values[at][len(figure):].split()
+            assert (marks == ["!"]) == (cell["repeatable"] is False), (at, values[at])
             if cell["median"] == 0:
                 assert float(bars[at].get("width")) == 0, at
 assert seen == len(rows), (seen, len(rows))
@@ -197,11 +207,11 @@ assert max(len(l) for l in lines) <= 80, [l for l in lines if len(l) > 80]
 assert len(lines) > 40" wide.txt
 check "columns named by number with a key" grep -qE '^  1   ext4 on /dev/sdb, report schema 2 \(3 runs\)$' wide.txt
 check "p50 and p99 with their spread over the runs" bash -c "
-grep -qE '^  Raw read 512 B p50 +3\.30 \[3\.00-4\.50\] x1\.50 ! ~' wide.txt &&
-grep -qE '^  Raw write 8192 B p99 +22\.00 \[20\.00-30\.00\] x1\.50 !' wide.txt"
+grep -qE '^  Raw read 512 B p50 +3\.30 ms \[3\.00-4\.50\] x1\.50 ! ~' wide.txt &&
+grep -qE '^  Raw write 8192 B p99 +22\.0 ms \[20\.0-30\.0\] x1\.50 !' wide.txt"
 check "a figure of one run in three said so" grep -qE '^  Raw write +50\.00 in 1 of 3 runs( |$)' wide.txt
 check "the disagreeing verdicts below the table" grep -qE '^    1   disagree: between 320\.0 KB and 384\.0 KB \(2 runs\); about 2\.1 MB' wide.txt
-check "the reference as the summary shows the drive" grep -qE '^  Workstation Environment \(CAD / CAM\) +13\.14 \(1: 7\.61x\)' wide.txt
+check "the reference as the summary shows the drive" grep -qE '^  Workstation Environment \(CAD / CAM\) .* 13\.14 \(1: 7\.61x\)$' wide.txt
 "$BIN" --compare t1.json t2.json t3.json --format=csv > t.csv
 check "CSV: n of m runs, not repeatable, the disturbed mark" $PY -c "
 import csv, sys
@@ -227,7 +237,7 @@ NS = '{http://www.w3.org/2000/svg}'
 svg = E.parse(sys.argv[1]).getroot()
 value = {e.get('data-figure'): e.text for e in svg.iter(NS + 'text') if e.get('class') == 'value'}
 bar = {e.get('data-figure'): e for e in svg.iter(NS + 'rect') if e.get('class') == 'bar'}
-assert value['p50_read_512'] == '3.30 ! ~', value['p50_read_512']
+assert value['p50_read_512'] == '3.30 ms ! ~', value['p50_read_512']
 assert value['raw_write_accesses'] == '50.00 in 1 of 3 runs', value['raw_write_accesses']
 assert bar['p50_read_512'].get('data-disturbed') == 'yes' and bar['p50_read_64'].get('data-disturbed') is None
 legend = [e.text for e in svg.iter(NS + 'text') if e.get('class') == 'legend']
