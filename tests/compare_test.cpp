@@ -279,6 +279,38 @@ TEST_F(CompareTest, SpreadCountsFiguresUnderTheFloorAsTheFloor)
     }
 }
 
+// A figure's verdict from its runs: repeatable only when every run of the
+// column has it within 1.2, unrepeatable when any two are further apart,
+// and "in n of m runs" where some lack it, which is then never repeatable.
+TEST(CompareStats, RepeatableOnlyWithEveryRun)
+{
+    struct Case {
+        int count, of_runs;
+        double spread;
+        bool repeatable, unrepeatable;
+        const char* marks;
+    };
+    const Case cases[] = {
+        {3, 3, 1.2, true, false, ""},
+        {3, 3, 1.21, false, true, " !"},
+        {2, 2, 1.0, true, false, ""},
+        {2, 3, 1.0, false, false, " in 2 of 3 runs"},
+        {2, 3, 1.5, false, true, " ! in 2 of 3 runs"},
+        {1, 3, 1.0, false, false, " in 1 of 3 runs"},
+        {1, 1, 1.0, false, false, ""},
+    };
+    for (const Case& k : cases) {
+        Stats s;
+        s.count = k.count;
+        s.of_runs = k.of_runs;
+        s.spread = k.spread;
+        SCOPED_TRACE(std::to_string(k.count) + " of " + std::to_string(k.of_runs) + " at " + std::to_string(k.spread));
+        EXPECT_EQ(s.repeatable(), k.repeatable);
+        EXPECT_EQ(s.unrepeatable(), k.unrepeatable);
+        EXPECT_EQ(figure_marks(s), k.marks);
+    }
+}
+
 TEST_F(CompareTest, ResultsFileZeroAccessRateIsNotAvailableAsInItsReport)
 {
     // The run's raw overhead was N/A: its report has no access rates, its
@@ -916,7 +948,10 @@ TEST_F(CompareTest, TextTableKeepsToItsWidth)
     auto chars = [](const std::string& s) {
         return std::count_if(s.begin(), s.end(), [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) != 0x80; });
     };
-    for (std::size_t width : {NARROWEST_TEXT_WIDTH, NARROWEST_TEXT_WIDTH + 1, TEXT_WIDTH, std::size_t{120}}) {
+    // Every width: where a column just fits and where it is one too many
+    // lie at widths of their own.
+    for (std::size_t width = NARROWEST_TEXT_WIDTH; width <= 120; ++width) {
+        SCOPED_TRACE(width);
         std::string text = comparison_text(c, width);
         std::size_t headers = 0;
         for (const std::string& line : lines_of(text)) {

@@ -105,6 +105,7 @@ TEST_F(CreationTest, DeferredWriteVerdictsWithWaitsLeftOut)
         std::vector<double> step_seconds;  // when given: the steps' times, fed to the rule
         int64_t found;
         const char* verdict;
+        double write_mb_per_second = 0.0;  // when given: the write rate the creation reports
     };
     const Case cases[] = {
         {"512 KB cache", 1, 512 * KB, {256 * KB, 768 * KB}, 0.5, false, {}, 1 * MB, "between 512.0 KB and 1024.0 KB"},
@@ -118,6 +119,14 @@ TEST_F(CreationTest, DeferredWriteVerdictsWithWaitsLeftOut)
          "between 256.0 KB and 1024.0 KB"},
         // The step past the cache collapses without the stolen time too.
         {"a stolen collapsing step", 1, 512 * KB, {768 * KB}, 0.5, true, {}, 1 * MB, "between 512.0 KB and 1024.0 KB"},
+        // Only one step is set aside: a second stolen step in a row is the
+        // collapse, its bounds from the last step counted.
+        {"two stolen steps in a row", 1, 64 * MB, {256 * KB, 512 * KB}, 0.5, true, {}, 1 * MB,
+         "between 256.0 KB and 1024.0 KB"},
+        // The set-aside step is out of the average, its bytes as its time:
+        // the rate is the cache's (500e6 B/s), not a third above it.
+        {"a stolen step's bytes out of the average", 1, 64 * MB, {1 * MB}, 0.5, true, {}, 4 * MB,
+         "probably larger than 4.0 MB.", 500.0e6 / MB},
         // 64 KB at memory speed, a 64 KB step at 1 MB/s, then one step as fast
         // as the cache (it had room again) before the disk's own rate.
         {"64 KB cache, then one fast step", 0, 0, {}, 0.0, false,
@@ -144,6 +153,9 @@ TEST_F(CreationTest, DeferredWriteVerdictsWithWaitsLeftOut)
         }
         EXPECT_EQ(found, c.found);
         expect_logged("Deferred-write cache size: ", c.verdict);
+        if (c.write_mb_per_second > 0.0) {
+            EXPECT_NEAR(rate, c.write_mb_per_second, 0.02 * c.write_mb_per_second);
+        }
         end_case();
     }
 }
