@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "n_timer/n_timer.h"
+#include "platform/host_load.h"
 #include "platform/time_line.h"
+#include "tests/sim/sim.h"
 
 namespace {
 
@@ -189,3 +192,29 @@ TEST(CounterClock, PairsAndScale)
 }
 
 }  // namespace
+
+// The scheduler's readings that open and close a timed interval cost time of
+// their own, which is neither timed work nor on the tick clock's time line:
+// half a second of work is half a second however long the readings take.
+TEST(SchedulerReadings, TheirOwnTimeIsNoTimedWork)
+{
+    double measured[2];
+    int64_t timed_wall[2];
+    const double reading_costs[] = {0.0, 0.01};
+    for (int k = 0; k < 2; ++k) {
+        sim_start();
+        sim_set_reading_seconds(reading_costs[k]);
+        double seconds_per_loop = 0.0;
+        n_calibrate_timer(&seconds_per_loop);
+        int32_t mark;
+        n_start_timer(&mark);
+        int64_t before = timed_work_totals().wall_nanos;
+        sim_advance(0.5);
+        measured[k] = n_latch_timer(&mark, &seconds_per_loop);
+        timed_wall[k] = timed_work_totals().wall_nanos - before;
+        sim_stop();
+    }
+    for (int k = 0; k < 2; ++k) EXPECT_NEAR(timed_wall[k], 500000000, 1000) << reading_costs[k];
+    EXPECT_NEAR(measured[1], measured[0], 1e-5);
+    EXPECT_NEAR(measured[0], 0.5, 0.001);
+}

@@ -30,6 +30,7 @@ class SimMachine final : public platform_detail::Machine {
 public:
     double time = 0.0;
     double pass_seconds = 1e-6;
+    double reading_seconds = 0.0;  // what one scheduler reading costs
     double idle_seconds = 0.0;
     std::deque<ScriptedKey> script;
     std::vector<SimDelay> delays;
@@ -120,6 +121,11 @@ public:
     {
         SchedulerReading r;
         r.wall_nanos = std::llround(time * 1e9);
+        // As on the real machine, the reading's own time is off the tick
+        // clock's time line.
+        time += reading_seconds;
+        left_out += reading_seconds;
+        r.reading_nanos = std::llround(reading_seconds * 1e9);
         r.run_queue_nanos = r.run_queue_at_start_nanos = load.run_queue_nanos;
         r.voluntary_switches = load.voluntary_switches;
         r.steal_nanos = load.steal_nanos;
@@ -180,6 +186,7 @@ void sim_stop()
 double sim_time() { return current().time; }
 void sim_advance(double seconds) { current().time += seconds; }
 void sim_set_pass_seconds(double seconds) { current().pass_seconds = seconds; }
+void sim_set_reading_seconds(double seconds) { current().reading_seconds = seconds; }
 
 void sim_type_key(int code) { current().script.push_back({-1.0, code, -1}); }
 void sim_type_extended(int scan_code) { current().script.push_back({-1.0, 0, scan_code}); }

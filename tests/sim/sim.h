@@ -24,6 +24,9 @@ double sim_time();
 void sim_advance(double seconds);
 // Virtual seconds that one clock reading (one polling pass) costs.
 void sim_set_pass_seconds(double seconds);
+// Virtual seconds that one reading of the scheduler's counters costs (0
+// unless set), kept off the tick clock's time line as the real machine does.
+void sim_set_reading_seconds(double seconds);
 
 // Keys typed while the program waits for one: each scripted key enters the
 // buffer when the program blocks on an empty buffer.
