@@ -9,24 +9,16 @@
 #include <cstdio>
 
 AccessHistogram Run_Access_Times;
+int64_t Access_Stops = 0;
 
 namespace {
-constexpr double PERCENT = 100.0;
 HostLoad run_start_load;
 Disturbance run_disturbance;
 
-// The share of a disturbed run (whose time is positive) that other work took
-// and that stayed in its figure.
-double remaining_share(const Disturbance& d) { return d.remaining_seconds / d.run_seconds; }
-
-void warn_disturbed(const char* label, const Disturbance& d)
+// A marked measurement's warning in a batch run.
+void warn_marked(const char* label, const Disturbance& d)
 {
-    std::fprintf(stderr,
-                 "quorvane: warning: %s was disturbed: other work took %s of its %s run that could not be left out "
-                 "(%.1f %%, bound %.0f %%; %s waiting for a processor left out)\n",
-                 label, scaled_time(d.remaining_seconds).c_str(), scaled_time(d.run_seconds).c_str(),
-                 remaining_share(d) * PERCENT, DISTURBANCE_BOUND_FRACTION * PERCENT,
-                 scaled_time(d.left_out_seconds).c_str());
+    if (Batch_Mode && d.disturbed) std::fprintf(stderr, "quorvane: warning: %s is marked: %s\n", label, marks_text(d).c_str());
 }
 }  // namespace
 
@@ -39,7 +31,7 @@ void access_run_begin()
 void keep_probe_time_line(std::optional<Disturbance>* slot, const HostLoad& before, const char* label)
 {
     *slot = disturbance_since(before);
-    if (Batch_Mode && (*slot)->disturbed) warn_disturbed(label, **slot);
+    warn_marked(label, **slot);
 }
 
 void access_run_end(double run_seconds)
@@ -73,7 +65,7 @@ void keep_access_times(const std::string& key, const std::string& label)
     t.key = key;
     t.label = label;
     t.disturbance = run_disturbance;
-    if (Batch_Mode && t.disturbance.disturbed) warn_disturbed(t.label.c_str(), t.disturbance);
+    warn_marked(t.label.c_str(), t.disturbance);
     Run_Report.access_times.push_back(std::move(t));
 }
 
@@ -88,20 +80,38 @@ void print_access_time_section()
                      scaled_time(t.min_seconds).c_str(), scaled_time(t.p50_seconds).c_str(),
                      scaled_time(t.p90_seconds).c_str(), scaled_time(t.p99_seconds).c_str(),
                      scaled_time(t.p99_9_seconds).c_str(), scaled_time(t.max_seconds).c_str(),
-                     t.disturbance.disturbed ? "  disturbed" : "");
+                     t.disturbance.disturbed ? "  marked" : "");
+        if (t.disturbance.disturbed) print_to_log("    %s\n", marks_text(t.disturbance).c_str());
     }
-    const Disturbance* worst = nullptr;
-    int disturbed = 0;
-    for (const AccessTimesReport& t : Run_Report.access_times) {
-        if (!t.disturbance.disturbed) continue;
-        ++disturbed;
-        if (!worst || remaining_share(t.disturbance) > remaining_share(*worst)) worst = &t.disturbance;
-    }
-    if (worst)
-        print_to_log("Disturbed: %d of %d (other work took over %.0f %% of the run; at worst %.1f %%)\n", disturbed,
-                     static_cast<int>(Run_Report.access_times.size()), DISTURBANCE_BOUND_FRACTION * PERCENT,
-                     remaining_share(*worst) * PERCENT);
+    int count = 0;
+    for (const AccessTimesReport& t : Run_Report.access_times) count += t.disturbance.disturbed ? 1 : 0;
+    if (count > 0)
+        print_to_log("Marked: %d of %d (the processor was shared or the program stopped)\n", count,
+                     static_cast<int>(Run_Report.access_times.size()));
     for (int kind = RAW_READ; kind <= RAW_WRITE; ++kind)
         for (const std::string& note : {fat_latency_note(kind), overhead_note(kind)})
             if (!note.empty()) print_to_log("Note: %s.\n", note.c_str());
+}
+
+void warn_marked_count()
+{
+    std::vector<const Disturbance*> all;
+    for (const std::optional<Disturbance>* probe :
+         {&Run_Report.creation_time_line, &Run_Report.read_cache_time_line, &Run_Report.read_rate_time_line})
+        if (*probe) all.push_back(&**probe);
+    for (const AccessTimesReport& t : Run_Report.access_times) all.push_back(&t.disturbance);
+    int marked = 0, by_cause[MARK_CAUSES] = {};
+    for (const Disturbance* d : all) {
+        marked += d->disturbed ? 1 : 0;
+        for (int k = 0; k < MARK_CAUSES; ++k) by_cause[k] += (d->marks & (1u << k)) ? 1 : 0;
+    }
+    if (marked == 0) return;
+    std::string causes;
+    for (int k = 0; k < MARK_CAUSES; ++k) {
+        if (by_cause[k] == 0) continue;
+        if (!causes.empty()) causes += ", ";
+        causes += mark_cause_name(k) + (" " + std::to_string(by_cause[k]));
+    }
+    std::fprintf(stderr, "quorvane: %d of %d measurements marked (%s)\n", marked, static_cast<int>(all.size()),
+                 causes.c_str());
 }

@@ -20,9 +20,22 @@ extern AccessHistogram Run_Access_Times;
 
 // Before a run's timer starts: an empty histogram, the host load noted.
 void access_run_begin();
-// Around one access: the reading before it, then its time into the histogram.
-inline int64_t access_start() { return read_access_clock(); }
-inline void access_done(int64_t start) { histogram_add(&Run_Access_Times, read_access_clock() - start); }
+// Around one access: the reading before it, then its time into the
+// histogram. An access that held a stop of the program counts from the
+// continue on.
+extern int64_t Access_Stops;  // the program's stops at the access's start
+inline int64_t access_start()
+{
+    Access_Stops = stop_record().stops;
+    return read_access_clock();
+}
+inline void access_done(int64_t start)
+{
+    int64_t now = read_access_clock();
+    StopRecord stops = stop_record();
+    if (stops.stops != Access_Stops && stops.last_continue_nanos > start) start = stops.last_continue_nanos;
+    histogram_add(&Run_Access_Times, now - start);
+}
 // After the run's timer is latched, with the run's time.
 void access_run_end(double run_seconds);
 
@@ -48,5 +61,8 @@ void keep_access_times(const std::string& key, const std::string& label);
 AccessTimesReport access_times_of(const AccessHistogram& h);
 
 // The log section "Access time distribution": a line per kept measurement,
-// in milliseconds, a disturbed one marked. Written only with --latency.
+// in milliseconds, a marked one with its causes. Written only with --latency.
 void print_access_time_section();
+// A batch run's closing line on standard error: how many measurements (and
+// probes) were marked, and for which causes; nothing when none was.
+void warn_marked_count();

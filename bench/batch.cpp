@@ -1,6 +1,7 @@
 // Progress of a run: lines on standard error in a batch run, the terminal's
 // title in a terminal run.
 #include "bench/batch.h"
+#include "bench/access_times.h"
 #include "bench/progress_plan.h"
 #include "bench/random_access.h"
 #include "report/report.h"
@@ -282,6 +283,7 @@ void batch_measuring_done()
 void batch_finish()
 {
     batch_measuring_done();
+    if (Batch_Mode) warn_marked_count();
     if (!Batch_Mode || Quiet_Mode) return;
     char took[32];
     print_minutes(took, sizeof took, run_seconds());

@@ -23,9 +23,18 @@ Disturbance disturbance_between(const HostLoad& before, const HostLoad& after, d
     d.taken_seconds = (waiting > 0.0 ? waiting : 0.0) + d.steal_seconds + d.stall_seconds;
     d.wall_seconds = seconds_between(before.timed_wall_nanos, after.timed_wall_nanos);
     d.left_out_seconds = seconds_between(before.left_out_nanos, after.left_out_nanos);
-    d.remaining_seconds = seconds_between(before.unattributed_nanos, after.unattributed_nanos) +
-                          seconds_between(before.timed_steal_nanos, after.timed_steal_nanos);
-    d.disturbed = run_seconds > 0.0 && d.remaining_seconds > DISTURBANCE_BOUND_FRACTION * run_seconds;
+    d.unattributed_seconds = seconds_between(before.unattributed_nanos, after.unattributed_nanos);
+    d.remaining_seconds = d.unattributed_seconds + seconds_between(before.timed_steal_nanos, after.timed_steal_nanos);
+    d.elapsed_seconds = seconds_between(before.wall_nanos, after.wall_nanos);
+    d.processor = after.processor;
+    d.processors = after.processors;
+    int64_t samples = after.runnable_samples - before.runnable_samples;
+    if (samples > 0)
+        d.runnable_tasks = static_cast<double>(after.runnable_sum - before.runnable_sum) / static_cast<double>(samples);
+    d.stops = after.stops - before.stops;
+    d.stopped_seconds = seconds_between(before.stopped_nanos, after.stopped_nanos);
+    d.marks = disturbance_marks(d);
+    d.disturbed = d.marks != 0;
     return d;
 }
 

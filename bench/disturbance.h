@@ -8,3 +8,4 @@ Disturbance disturbance_between(const HostLoad& before, const HostLoad& after, d
 // The disturbance of the timed work since the reading (a probe's many
 // intervals together): its run time is the timed work less what was left out.
 Disturbance disturbance_since(const HostLoad& before);
+

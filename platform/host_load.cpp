@@ -6,21 +6,53 @@
 
 #include <fcntl.h>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 
 #if defined(__x86_64__)
 #include <x86intrin.h>
 #endif
 
-int64_t read_access_clock() { return platform_detail::machine().access_clock_nanos(); }
+namespace {
+// Written by the continue signal's handler, read by the program.
+std::atomic<int64_t> last_alive_nanos{0}, stops{0}, stopped_nanos{0}, last_continue_nanos{0};
+}  // namespace
+
+int64_t read_access_clock()
+{
+    int64_t now = platform_detail::machine().access_clock_nanos();
+    last_alive_nanos.store(now, std::memory_order_relaxed);
+    return now;
+}
+
+void program_continued(int64_t now_nanos)
+{
+    int64_t alive = last_alive_nanos.load(std::memory_order_relaxed);
+    if (alive > 0 && now_nanos > alive) stopped_nanos.fetch_add(now_nanos - alive, std::memory_order_relaxed);
+    last_continue_nanos.store(now_nanos, std::memory_order_relaxed);
+    last_alive_nanos.store(now_nanos, std::memory_order_relaxed);
+    stops.fetch_add(1, std::memory_order_relaxed);
+}
+
+StopRecord stop_record()
+{
+    StopRecord r;
+    r.stops = stops.load(std::memory_order_relaxed);
+    r.stopped_nanos = stopped_nanos.load(std::memory_order_relaxed);
+    r.last_continue_nanos = last_continue_nanos.load(std::memory_order_relaxed);
+    return r;
+}
 
 namespace {
 TimedWork totals;
+int64_t work_start_stopped = 0;
 bool work_open = false;
 SchedulerReading work_start;
 }  // namespace
@@ -28,6 +60,8 @@ SchedulerReading work_start;
 void time_line_work_begins()
 {
     work_start = platform_detail::machine().scheduler_reading();
+    read_access_clock();  // a sign of life: a stop in the work is measured from here on
+    work_start_stopped = stop_record().stopped_nanos;
     work_open = true;
 }
 
@@ -37,7 +71,8 @@ void time_line_work_ends()
     work_open = false;
     platform_detail::Machine& m = platform_detail::machine();
     SchedulerReading now = m.scheduler_reading();
-    int64_t waited = waiting_beyond_allowance(work_start, now);
+    // The waits for a processor and the time the program was stopped.
+    int64_t waited = waiting_beyond_allowance(work_start, now) + (stop_record().stopped_nanos - work_start_stopped);
     int64_t left = m.leave_out(waited);
     totals.wall_nanos += now.wall_nanos - (work_start.wall_nanos + work_start.reading_nanos);
     totals.left_out_nanos += left;
@@ -60,6 +95,9 @@ HostLoad read_host_load()
     load.left_out_nanos = work.left_out_nanos;
     load.unattributed_nanos = work.unattributed_nanos;
     load.timed_steal_nanos = work.steal_nanos;
+    StopRecord stopped = stop_record();
+    load.stops = stopped.stops;
+    load.stopped_nanos = stopped.stopped_nanos;
     return load;
 }
 
@@ -128,17 +166,41 @@ int64_t run_queue_nanos()
     return nanos;
 }
 
-// What one processor lost to the hypervisor on average; 0 where unknown.
-int64_t steal_nanos()
+constexpr int MOST_PROCESSORS = 1024;
+constexpr std::size_t PROC_STAT_BYTES = 64 * 1024;  // the processors' lines come first
+
+int64_t processor_steal[MOST_PROCESSORS];
+int own_processor = -1;
+int64_t own_steal = 0;
+
+// The steal on the processors the thread ran on: from one reading to the
+// next, the more of the steal of the processor it was on at the first and of
+// the one it is on now. The machine's average would mark a thread on a quiet
+// processor for the steal of others.
+int64_t own_steal_nanos(int* processor)
 {
     static int fd = -1;
-    char text[PROC_TEXT_BYTES];
-    int64_t nanos = 0;
-    if (!read_proc_text(&fd, "/proc/stat", text) ||
-        !parse_steal_nanos(text, sysconf(_SC_CLK_TCK), sysconf(_SC_NPROCESSORS_ONLN), &nanos))
-        return 0;
-    return nanos;
+    static char text[PROC_STAT_BYTES];
+    static int64_t now[MOST_PROCESSORS];
+    int cpu = sched_getcpu();
+    *processor = cpu;
+    if (fd < 0) fd = open("/proc/stat", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return own_steal;
+    ssize_t got = pread(fd, text, sizeof text - 1, 0);
+    if (got <= 0) return own_steal;
+    text[got] = '\0';
+    std::memcpy(now, processor_steal, sizeof now);
+    if (parse_processor_steal(text, sysconf(_SC_CLK_TCK), now, MOST_PROCESSORS) == 0) return own_steal;
+    int64_t added = 0;
+    for (int p : {own_processor, cpu})
+        if (p >= 0 && p < MOST_PROCESSORS && now[p] - processor_steal[p] > added) added = now[p] - processor_steal[p];
+    if (own_processor >= 0) own_steal += added;
+    own_processor = cpu;
+    std::memcpy(processor_steal, now, sizeof now);
+    return own_steal;
 }
+
+int64_t runnable_samples = 0, runnable_sum = 0, last_runnable_sample = 0;
 }  // namespace
 
 namespace platform_detail {
@@ -172,7 +234,8 @@ SchedulerReading os_scheduler_reading()
     r.run_queue_at_start_nanos = run_queue_nanos();
     rusage usage{};
     if (getrusage(RUSAGE_THREAD, &usage) == 0) r.voluntary_switches = usage.ru_nvcsw;
-    r.steal_nanos = steal_nanos();
+    int processor;
+    r.steal_nanos = own_steal_nanos(&processor);
     r.run_queue_nanos = r.run_queue_at_start_nanos;
     return r;
 }
@@ -186,7 +249,25 @@ HostLoad os_host_load()
         load.voluntary_switches = usage.ru_nvcsw;
     }
     load.run_queue_nanos = run_queue_nanos();
-    load.steal_nanos = steal_nanos();
+    load.steal_nanos = own_steal_nanos(&load.processor);
+    load.wall_nanos = monotonic_nanos();
+    load.processors = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+    last_runnable_sample = 0;  // a sample at every reading
+    os_sample_runnable(load.wall_nanos);
+    load.runnable_samples = runnable_samples;
+    load.runnable_sum = runnable_sum;
     return load;
+}
+
+void os_sample_runnable(int64_t now_nanos)
+{
+    if (last_runnable_sample != 0 && now_nanos - last_runnable_sample < RUNNABLE_SAMPLE_NANOS) return;
+    last_runnable_sample = now_nanos;
+    static int fd = -1;
+    char text[PROC_TEXT_BYTES];
+    int64_t runnable = 0;
+    if (!read_proc_text(&fd, "/proc/loadavg", text) || !parse_runnable_tasks(text, &runnable)) return;
+    ++runnable_samples;
+    runnable_sum += runnable;
 }
 }  // namespace platform_detail

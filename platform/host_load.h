@@ -11,13 +11,33 @@ struct HostLoad {
     int64_t involuntary_switches = 0;  // the thread was put off the processor while it could run
     int64_t voluntary_switches = 0;    // the thread gave the processor up (to wait for its I/O)
     int64_t run_queue_nanos = 0;       // the thread was ready but waited for a processor
-    int64_t steal_nanos = 0;           // time the hypervisor gave to others, average per processor
+    int64_t steal_nanos = 0;           // the hypervisor's steal on the processors the thread ran on
     int64_t stall_nanos = 0;           // stalls the tick clock left out of its spins
     // The timed work so far (see time_line_work_begins): its time on the
     // wall clock, the waits for a processor left out of it, the waits that
     // could not be left out, and the steal during it.
     int64_t timed_wall_nanos = 0, left_out_nanos = 0, unattributed_nanos = 0, timed_steal_nanos = 0;
+    int64_t wall_nanos = 0;    // the monotonic clock at the reading
+    int processor = -1;        // the processor the thread was on at the reading (-1: unknown)
+    int processors = 0;        // processors online (0: unknown)
+    // Samples of the machine's runnable tasks (running or waiting for a
+    // processor, this thread included) and their sum.
+    int64_t runnable_samples = 0, runnable_sum = 0;
+    // The program was stopped (SIGSTOP, SIGTSTP) and continued: how often,
+    // and the time from its last sign of life to the continue.
+    int64_t stops = 0, stopped_nanos = 0;
 };
+
+// The stops of the program so far. A stop during a timed access or timed
+// work is left out of its time, and the measurement is marked.
+struct StopRecord {
+    int64_t stops = 0, stopped_nanos = 0;
+    int64_t last_continue_nanos = 0;  // the access clock at the last continue
+};
+StopRecord stop_record();
+// The program was continued at now_nanos (the access clock): the time since
+// its last access clock reading was a stop. Async-signal-safe.
+void program_continued(int64_t now_nanos);
 
 // The timer's marks on the time line. The work being timed begins right after
 // a start edge or a latch's edge and ends where a latch begins to spin; what
@@ -41,6 +61,7 @@ int64_t remaining_since(const TimedWork& before);
 
 // Nanoseconds on the monotonic clock, for timing one access on its own; it
 // knows nothing of ticks and stalls.
+// Every reading is also the program's last sign of life before a stop.
 int64_t read_access_clock();
 
 // The counters now, with the time line's totals of timed work.
@@ -56,8 +77,13 @@ int64_t os_access_clock_nanos();
 void os_access_clock_setup();
 
 // The operating system's figures for the calling thread (getrusage,
-// /proc/thread-self/schedstat, /proc/stat); stall_nanos is left 0.
+// /proc/thread-self/schedstat, /proc/stat, /proc/loadavg); stall_nanos and
+// the stops are left 0.
 HostLoad os_host_load();
+// One sample of the machine's runnable tasks into the totals os_host_load
+// gives; at most one a RUNNABLE_SAMPLE_NANOS, the rest return at once.
+constexpr int64_t RUNNABLE_SAMPLE_NANOS = 10000000;
+void os_sample_runnable(int64_t now_nanos);
 // The scheduler's counters for the time line: the run-queue wait, the
 // voluntary switches and the steal (the run-queue wait read first, and given
 // as the wait at the reading's end too).

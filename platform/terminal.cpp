@@ -53,6 +53,8 @@ long monotonic_nanos()
 }
 
 void on_signal(int sig) { caught_signal = sig; }
+// Continued after SIGSTOP or SIGTSTP: the stop is left out of the timed work.
+void on_continue(int) { program_continued(platform_detail::os_access_clock_nanos()); }
 
 // What a fatal signal's handler gives back, made ready while the program
 // runs, since the handler may only write bytes and set modes: the terminal's
@@ -186,6 +188,10 @@ public:
         long now = monotonic_nanos();
         if (now - last_poll_ < KEY_POLL_NANOS) return;
         last_poll_ = now;
+        // How busy the machine is, sampled while the program works; the
+        // sample's own time is not the work's.
+        platform_detail::os_sample_runnable(now);
+        stall_free_leave_out(clock_, monotonic_nanos() - now, monotonic_nanos());
         if (progress_reporter_ && now - last_progress_ >= (batch_ ? BATCH_PROGRESS_NANOS : TITLE_PROGRESS_NANOS)) {
             last_progress_ = now;
             progress_reporter_();
@@ -415,6 +421,11 @@ private:
         sa.sa_handler = on_signal;
         sigemptyset(&sa.sa_mask);
         for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+        struct sigaction cont{};
+        cont.sa_handler = on_continue;
+        cont.sa_flags = SA_RESTART;
+        sigemptyset(&cont.sa_mask);
+        sigaction(SIGCONT, &cont, nullptr);
     }
 
     // A terminal too small for the PC's screen is waited for before anything

@@ -28,15 +28,37 @@ bool parse_schedstat(const char* text, int64_t* run_queue_nanos)
     return true;
 }
 
-bool parse_steal_nanos(const char* text, long ticks_per_second, long processors, int64_t* steal_nanos)
+int parse_processor_steal(const char* text, long ticks_per_second, int64_t* steal, int most)
 {
-    if (std::strncmp(text, "cpu ", 4) != 0 || ticks_per_second <= 0 || processors <= 0) return false;
-    unsigned long long v[8] = {};
-    if (std::sscanf(text + 4, "%llu %llu %llu %llu %llu %llu %llu %llu", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
-                    &v[6], &v[7]) < 8)
+    if (ticks_per_second <= 0) return 0;
+    int lines = 0;
+    for (const char* line = text; *line; ) {
+        int processor = -1, used = 0;
+        unsigned long long v[8] = {};
+        // The total's line ("cpu  ...") has no number right after its name.
+        if (std::strncmp(line, "cpu", 3) == 0 && line[3] >= '0' && line[3] <= '9' &&
+            std::sscanf(line, "cpu%d %llu %llu %llu %llu %llu %llu %llu %llu%n", &processor, &v[0], &v[1], &v[2],
+                        &v[3], &v[4], &v[5], &v[6], &v[7], &used) == 9 &&
+            used > 0 && processor >= 0) {
+            ++lines;
+            if (processor < most)
+                steal[processor] = static_cast<int64_t>(static_cast<double>(v[7]) /
+                                                        static_cast<double>(ticks_per_second) * NANOS_PER_SECOND);
+        }
+        const char* end = std::strchr(line, '\n');
+        if (!end) break;
+        line = end + 1;
+    }
+    return lines;
+}
+
+bool parse_runnable_tasks(const char* text, int64_t* runnable)
+{
+    double one, five, fifteen;
+    long long running = 0, total = 0;
+    if (std::sscanf(text, "%lf %lf %lf %lld/%lld", &one, &five, &fifteen, &running, &total) != 5 || running < 0)
         return false;
-    double seconds = static_cast<double>(v[7]) / static_cast<double>(ticks_per_second) / static_cast<double>(processors);
-    *steal_nanos = static_cast<int64_t>(seconds * NANOS_PER_SECOND);
+    *runnable = running;
     return true;
 }
 

@@ -78,7 +78,7 @@ struct SchedulerReading {
     int64_t reading_nanos = 0;    // what the reading itself took
     int64_t run_queue_nanos = 0;  // ready to run but waiting for a processor, at the reading's end
     int64_t voluntary_switches = 0;
-    int64_t steal_nanos = 0;  // the hypervisor's steal, average per processor
+    int64_t steal_nanos = 0;  // the hypervisor's steal on the processors the thread ran on
     // The run-queue wait at the reading's start: a wait during the reading
     // itself is the reading's, whose time is not on the time line either.
     int64_t run_queue_at_start_nanos = 0;
@@ -92,10 +92,14 @@ int64_t waiting_beyond_allowance(const SchedulerReading& before, const Scheduler
 // Field 2 of /proc/<pid>/task/<tid>/schedstat ("on-cpu waiting timeslices",
 // nanoseconds); false when the text does not hold it.
 bool parse_schedstat(const char* text, int64_t* run_queue_nanos);
-// The steal column (the eighth number) of /proc/stat's "cpu" line, in clock
-// ticks of all processors, as nanoseconds of one processor on average; false
-// when the text has no such line or the figures are not positive.
-bool parse_steal_nanos(const char* text, long ticks_per_second, long processors, int64_t* steal_nanos);
+// The steal column (the eighth number) of every processor's line of
+// /proc/stat ("cpu0 ...", not the total "cpu  ..."), in nanoseconds, into
+// steal[processor] for processors below most; the number of processor lines
+// read, 0 when the text holds none or the tick rate is not positive.
+int parse_processor_steal(const char* text, long ticks_per_second, int64_t* steal, int most);
+// The runnable tasks of the whole machine from /proc/loadavg (the number
+// before the "/" of its fourth field); false when the text does not hold it.
+bool parse_runnable_tasks(const char* text, int64_t* runnable);
 
 // The processor's time-stamp counter as the monotonic clock: a base pair and
 // the rate between two pairs.

@@ -48,10 +48,18 @@ json cache_json(const CacheVerdict& c)
 // in (its figure is disturbed beyond the bound).
 json time_line_json(const Disturbance& d)
 {
+    json marks = json::array();
+    for (int k = 0; k < MARK_CAUSES; ++k) {
+        if (!(d.marks & (1u << k))) continue;
+        char text[96];
+        mark_text(d, k, text, sizeof text);
+        marks.push_back({{key::CAUSE, mark_cause_name(k)}, {key::TEXT, text}});
+    }
     return {{key::WALL_SECONDS, d.wall_seconds},
             {key::LEFT_OUT_SECONDS, d.left_out_seconds},
             {key::REMAINING_SECONDS, d.remaining_seconds},
-            {key::DISTURBED, d.disturbed}};
+            {key::DISTURBED, d.disturbed},
+            {key::MARKS, marks}};
 }
 json time_line_json(const std::optional<Disturbance>& d) { return d ? time_line_json(*d) : json(nullptr); }
 
@@ -87,7 +95,18 @@ json access_times_json(const RunReport& r, const std::string& times_key)
               {key::STALL_SECONDS, d.stall_seconds},
               {key::TAKEN_SECONDS, d.taken_seconds},
               {key::WAKEUP_ALLOWANCE_SECONDS, WAKEUP_ALLOWANCE_SECONDS},
-              {key::BOUND_FRACTION, DISTURBANCE_BOUND_FRACTION}}},
+              {key::BOUND_FRACTION, DISTURBANCE_BOUND_FRACTION},
+              {key::ELAPSED_SECONDS, d.elapsed_seconds},
+              {key::PREEMPTIONS_PER_SECOND,
+               d.elapsed_seconds > 0.0 ? static_cast<double>(d.involuntary_switches) / d.elapsed_seconds : 0.0},
+              {key::PREEMPTION_BOUND_PER_SECOND, PREEMPTION_BOUND_PER_SECOND},
+              {key::STEAL_BOUND_FRACTION, STEAL_BOUND_FRACTION},
+              {key::LEFT_OUT_BOUND_FRACTION, LEFT_OUT_BOUND_FRACTION},
+              {key::PROCESSOR, d.processor >= 0 ? json(d.processor) : json(nullptr)},
+              {key::PROCESSORS, d.processors > 0 ? json(d.processors) : json(nullptr)},
+              {key::RUNNABLE_TASKS, d.runnable_tasks > 0.0 ? json(d.runnable_tasks) : json(nullptr)},
+              {key::STOPS, d.stops},
+              {key::STOPPED_SECONDS, d.stopped_seconds}}},
             {key::TIME_LINE, time_line_json(d)}};
 }
 // Indented like dump(2), except that an array of plain values stays on one

@@ -9,15 +9,39 @@
 
 #include "platform/time_line.h"
 
-// A run is disturbed when the time other work took from it and that stayed
-// in its figure (steal, and waits for a processor that could not be left out
-// of the time line) exceeds this fraction of the run's time.
+// A measurement is marked when its figure may not be the drive's alone:
+// its processor was shared or the program was stopped. The bounds of the
+// causes, each marked only beyond it:
+// the time other work took that stayed in its figure (waits for a processor
+// that could not be left out of the time line), as a share of the run;
 constexpr double DISTURBANCE_BOUND_FRACTION = 0.01;
 constexpr double WAKEUP_ALLOWANCE_SECONDS = static_cast<double>(WAKEUP_ALLOWANCE_NANOS) * 1e-9;
+// the measuring thread put off its processor while it could run, a second
+// of the measurement (a quiet processor: 0 to 3; one shared with a busy
+// process: 230 and more), and at least this many times;
+constexpr double PREEMPTION_BOUND_PER_SECOND = 25.0;
+constexpr int64_t PREEMPTION_LEAST_COUNT = 3;
+// the hypervisor's steal on the processors the thread ran on, as a share of
+// the measurement;
+constexpr double STEAL_BOUND_FRACTION = 0.01;
+// the waits for a processor that the time line left out, as a share of the
+// timed work (a figure mostly made of what was left out rests on it);
+constexpr double LEFT_OUT_BOUND_FRACTION = 0.05;
+// and beyond any bound: more runnable tasks on the machine, on average, than
+// processors (a drive's own helpers wait too), or a stop of the program.
 
+// The causes of a mark, as bits of Disturbance::marks, in the order they are named.
+enum MarkCause : unsigned {
+    MARK_PREEMPTED = 1u << 0,
+    MARK_STEAL = 1u << 1,
+    MARK_MACHINE_BUSY = 1u << 2,
+    MARK_STOPPED = 1u << 3,
+    MARK_LEFT_OUT = 1u << 4,
+    MARK_NOT_LEFT_OUT = 1u << 5,
+};
+constexpr int MARK_CAUSES = 6;
 // What the processor's other users took from the measuring thread while a
-// run was timed, and whether that passes the bound beyond which the run's
-// figure is not the drive's alone.
+// run was timed, and the causes of its mark.
 struct Disturbance {
     double run_seconds = 0.0;  // the run's time by the interval timer
     int64_t involuntary_switches = 0, voluntary_switches = 0;
@@ -25,10 +49,28 @@ struct Disturbance {
     // The run-queue wait beyond the wake-ups' allowance, the steal and the stalls.
     double taken_seconds = 0.0;
     // The timed work on the wall clock, what the time line left out of it
-    // (its waits for a processor) and what other work took that stayed in.
-    double wall_seconds = 0.0, left_out_seconds = 0.0, remaining_seconds = 0.0;
-    bool disturbed = false;
+    // (its waits for a processor and stops) and what other work took that
+    // stayed in (the waits that could not be left out, and the steal).
+    double wall_seconds = 0.0, left_out_seconds = 0.0, remaining_seconds = 0.0, unattributed_seconds = 0.0;
+    // The measurement on the wall clock, from its first reading to its last.
+    double elapsed_seconds = 0.0;
+    int processor = -1, processors = 0;  // the thread's last processor; the machine's
+    double runnable_tasks = 0.0;         // the machine's runnable tasks on average (0: not sampled)
+    int64_t stops = 0;
+    double stopped_seconds = 0.0;
+    unsigned marks = 0;  // MarkCause bits
+    bool disturbed = false;  // marked for any cause
 };
+
+// The causes of a mark for the figures (the rules above).
+unsigned disturbance_marks(const Disturbance& d);
+// A cause's short name, as the JSON's "cause" and the batch run's count give it.
+const char* mark_cause_name(int cause_index);
+// One cause of a mark with its figures ("shared processor: 251 preemptions a
+// second") into text.
+void mark_text(const Disturbance& d, int cause_index, char* text, std::size_t size);
+// Every cause of the mark, "; " between them.
+std::string marks_text(const Disturbance& d);
 
 struct AccessBucketCount {
     int64_t lower_nanos, upper_nanos;  // the bucket holds times from lower to before upper
@@ -126,8 +168,9 @@ extern RunReport Run_Report;
 // A fresh report for a new run: the start time and the options as given.
 void start_run_report(int argc, char** argv);
 
-// The schema version of the JSON report: 2 added the access time distributions.
-constexpr int REPORT_SCHEMA_VERSION = 2;
+// The schema version of the JSON report: 2 added the access time
+// distributions, 3 the causes of their marks.
+constexpr int REPORT_SCHEMA_VERSION = 3;
 
 // How a figure is shown: its unit against the record's (MILLISECONDS_PER_SECOND
 // for seconds shown in milliseconds), the width and the decimals of its text.

@@ -110,6 +110,16 @@ inline constexpr char STALL_SECONDS[] = "stall_seconds";
 inline constexpr char TAKEN_SECONDS[] = "taken_seconds";
 inline constexpr char WAKEUP_ALLOWANCE_SECONDS[] = "wakeup_allowance_seconds";
 inline constexpr char BOUND_FRACTION[] = "bound_fraction";
+inline constexpr char ELAPSED_SECONDS[] = "elapsed_seconds";
+inline constexpr char PREEMPTIONS_PER_SECOND[] = "preemptions_per_second";
+inline constexpr char PREEMPTION_BOUND_PER_SECOND[] = "preemption_bound_per_second";
+inline constexpr char STEAL_BOUND_FRACTION[] = "steal_bound_fraction";
+inline constexpr char LEFT_OUT_BOUND_FRACTION[] = "left_out_bound_fraction";
+inline constexpr char PROCESSOR[] = "processor";
+inline constexpr char PROCESSORS[] = "processors";
+inline constexpr char RUNNABLE_TASKS[] = "runnable_tasks";
+inline constexpr char STOPS[] = "stops";
+inline constexpr char STOPPED_SECONDS[] = "stopped_seconds";
 
 // A measured time's TIME_LINE (besides DISTURBED), in a distribution and in
 // PROBE_TIME_LINES.
@@ -117,6 +127,9 @@ inline constexpr char TIME_LINE[] = "time_line";
 inline constexpr char WALL_SECONDS[] = "wall_seconds";
 inline constexpr char LEFT_OUT_SECONDS[] = "left_out_seconds";
 inline constexpr char REMAINING_SECONDS[] = "remaining_seconds";
+inline constexpr char MARKS[] = "marks";
+// One of a TIME_LINE's MARKS (besides TEXT).
+inline constexpr char CAUSE[] = "cause";
 }  // namespace report_key
 
 // One kind of object in the report and all its members: where the schema
@@ -151,11 +164,14 @@ inline constexpr const char* TIMES[] = {COUNT,          MIN_SECONDS, MEAN_SECOND
                                         P90_SECONDS,    P99_SECONDS, P99_9_SECONDS, P99_99_SECONDS, MAX_SECONDS,
                                         BUCKETS,        DISTURBED,   DISTURBANCE,  TIME_LINE};
 inline constexpr const char* PROBES[] = {CREATION, READ_CACHE, READ_RATE};
-inline constexpr const char* TIME_LINE_MEMBERS[] = {WALL_SECONDS, LEFT_OUT_SECONDS, REMAINING_SECONDS, DISTURBED};
+inline constexpr const char* TIME_LINE_MEMBERS[] = {WALL_SECONDS, LEFT_OUT_SECONDS, REMAINING_SECONDS, DISTURBED,
+                                                    MARKS};
+inline constexpr const char* MARK[] = {CAUSE, TEXT};
 inline constexpr const char* DISTURBANCE_MEMBERS[] = {
     RUN_SECONDS,   INVOLUNTARY_CONTEXT_SWITCHES, VOLUNTARY_CONTEXT_SWITCHES, RUN_QUEUE_SECONDS,
     STEAL_SECONDS, STALL_SECONDS,                TAKEN_SECONDS,              WAKEUP_ALLOWANCE_SECONDS,
-    BOUND_FRACTION};
+    BOUND_FRACTION, ELAPSED_SECONDS, PREEMPTIONS_PER_SECOND, PREEMPTION_BOUND_PER_SECOND, STEAL_BOUND_FRACTION,
+    LEFT_OUT_BOUND_FRACTION, PROCESSOR, PROCESSORS, RUNNABLE_TASKS, STOPS, STOPPED_SECONDS};
 }  // namespace report_key::lists
 
 template <std::size_t N>
@@ -181,4 +197,5 @@ inline constexpr ReportObject REPORT_OBJECTS[] = {
     report_object("/definitions/access_times/properties/disturbance/properties", report_key::lists::DISTURBANCE_MEMBERS),
     report_object("/properties/probe_time_lines/properties", report_key::lists::PROBES),
     report_object("/definitions/time_line/properties", report_key::lists::TIME_LINE_MEMBERS),
+    report_object("/definitions/time_line/properties/marks/items/properties", report_key::lists::MARK),
 };

@@ -78,30 +78,31 @@ TEST(Histogram, FiguresOfKnownTimes)
     EXPECT_NEAR(histogram_stddev(*h), 1000e-9 * std::sqrt(1000.0 / 999.0), 1e-12);
 }
 
-TEST(Disturbance, TimeTakenByOthersAgainstTheBound)
+TEST(Disturbance, TimeTakenByOthersAndWhatStayedIn)
 {
     // What other work took in all (the run-queue wait beyond the wake-ups'
-    // allowance, steal, stalls), and what of it stayed in the figure after
-    // the time line left the waits out: only that marks the run disturbed.
+    // allowance, steal, stalls), what of it stayed in the figure after the
+    // time line left the waits out, and the marks that follow.
     constexpr int64_t ms = 1000000;
     struct Case {
         int64_t run_queue, voluntary, steal, stall;
         int64_t left_out, unattributed, timed_steal;
         double run_seconds, taken, remaining;
-        bool disturbed;
+        unsigned marks;
     };
     const Case cases[] = {
-        {20 * ms, 1000, 0, 0, 0, 0, 0, 1.0, 0.0, 0.0, false},                 // the wake-ups' allowance (20 ms) exactly
-        {21 * ms, 1000, 0, 0, 1 * ms, 0, 0, 1.0, 0.001, 0.0, false},          // 1 ms beyond it, left out
-        {500 * ms, 0, 0, 0, 500 * ms, 0, 0, 1.0, 0.5, 0.0, false},            // half the run waited, all left out
-        {0, 0, 9500000, 0, 0, 0, 9500000, 1.0, 0.0095, 0.0095, false},       // steal just under the 1 % bound
-        {0, 0, 10500000, 0, 0, 0, 10500000, 1.0, 0.0105, 0.0105, true},     // just over it
-        {0, 0, 9 * ms, 2 * ms, 0, 0, 9 * ms, 1.0, 0.011, 0.009, false},       // stalls are out of the spins already
-        {12 * ms, 0, 0, 0, 1 * ms, 11 * ms, 0, 1.0, 0.012, 0.011, true},      // waits that could not be left out
-        {0, 0, 0, 0, 0, 0, 0, 0.0, 0.0, 0.0, false},                          // no run
+        {20 * ms, 1000, 0, 0, 0, 0, 0, 1.0, 0.0, 0.0, 0},                      // the wake-ups' allowance (20 ms) exactly
+        {21 * ms, 1000, 0, 0, 1 * ms, 0, 0, 1.0, 0.001, 0.0, 0},               // 1 ms beyond it, left out
+        {500 * ms, 0, 0, 0, 500 * ms, 0, 0, 1.0, 0.5, 0.0, MARK_LEFT_OUT},     // a third of the work left out
+        {0, 0, 9500000, 0, 0, 0, 9500000, 1.0, 0.0095, 0.0095, 0},             // steal just under the 1 % bound
+        {0, 0, 10500000, 0, 0, 0, 10500000, 1.0, 0.0105, 0.0105, MARK_STEAL},  // just over it
+        {0, 0, 9 * ms, 2 * ms, 0, 0, 9 * ms, 1.0, 0.011, 0.009, 0},            // stalls are out of the spins already
+        {12 * ms, 0, 0, 0, 1 * ms, 11 * ms, 0, 1.0, 0.012, 0.011, MARK_NOT_LEFT_OUT},  // waits not left out
+        {0, 0, 0, 0, 0, 0, 0, 0.0, 0.0, 0.0, 0},                               // no run
     };
     for (const Case& c : cases) {
         HostLoad before{7, 500, 100 * ms, 3 * ms, 2 * ms, 900 * ms, 40 * ms, 5 * ms, 6 * ms};
+        before.wall_nanos = 5000 * ms;
         HostLoad after = before;
         after.involuntary_switches += 4;
         after.voluntary_switches += c.voluntary;
@@ -109,6 +110,7 @@ TEST(Disturbance, TimeTakenByOthersAgainstTheBound)
         after.steal_nanos += c.steal;
         after.stall_nanos += c.stall;
         after.timed_wall_nanos += static_cast<int64_t>(c.run_seconds * 1e9) + c.left_out;
+        after.wall_nanos += static_cast<int64_t>(c.run_seconds * 1e9) + c.left_out;
         after.left_out_nanos += c.left_out;
         after.unattributed_nanos += c.unattributed;
         after.timed_steal_nanos += c.timed_steal;
@@ -118,9 +120,71 @@ TEST(Disturbance, TimeTakenByOthersAgainstTheBound)
         EXPECT_NEAR(d.remaining_seconds, c.remaining, 1e-12);
         EXPECT_NEAR(d.left_out_seconds, c.left_out * 1e-9, 1e-12);
         EXPECT_NEAR(d.wall_seconds, c.run_seconds + c.left_out * 1e-9, 1e-9);
-        EXPECT_EQ(d.disturbed, c.disturbed);
+        EXPECT_EQ(d.marks, c.marks);
+        EXPECT_EQ(d.disturbed, c.marks != 0);
         EXPECT_EQ(d.involuntary_switches, 4);
         EXPECT_EQ(d.voluntary_switches, c.voluntary);
+    }
+}
+
+TEST(Disturbance, EachCauseOfAMarkAtItsBound)
+{
+    // A measurement of 2 s on the wall clock, 1.9 s of it timed work and
+    // 1.8 s its figure; each case moves one figure to its bound or either
+    // side of it.
+    auto quiet = [] {
+        Disturbance d;
+        d.elapsed_seconds = 2.0;
+        d.wall_seconds = 1.9;
+        d.run_seconds = 1.8;
+        d.processor = 13;
+        d.processors = 15;
+        d.runnable_tasks = 3.0;
+        return d;
+    };
+    struct Case {
+        const char* what;
+        void (*change)(Disturbance&);
+        unsigned marks;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"quiet", [](Disturbance&) {}, 0, ""},
+        {"6 preemptions a second", [](Disturbance& d) { d.involuntary_switches = 6; }, 0, ""},
+        {"25 a second, the bound", [](Disturbance& d) { d.involuntary_switches = 50; }, 0, ""},
+        {"25.5 a second", [](Disturbance& d) { d.involuntary_switches = 51; }, MARK_PREEMPTED,
+         "shared processor: 26 preemptions a second"},
+        {"502 a second", [](Disturbance& d) { d.involuntary_switches = 1004; }, MARK_PREEMPTED,
+         "shared processor: 502 preemptions a second"},
+        {"2 switches in 50 ms: too few", [](Disturbance& d) { d.involuntary_switches = 2; d.elapsed_seconds = 0.05; }, 0, ""},
+        {"3 switches in 50 ms", [](Disturbance& d) { d.involuntary_switches = 3; d.elapsed_seconds = 0.05; },
+         MARK_PREEMPTED, "shared processor: 60 preemptions a second"},
+        {"steal 19 ms of 2 s", [](Disturbance& d) { d.steal_seconds = 0.019; }, 0, ""},
+        {"steal 20 ms, the bound", [](Disturbance& d) { d.steal_seconds = 0.020; }, 0, ""},
+        {"steal 80 ms", [](Disturbance& d) { d.steal_seconds = 0.080; }, MARK_STEAL, "steal 4 % of its time on processor 13"},
+        {"14.9 runnable on 15", [](Disturbance& d) { d.runnable_tasks = 14.9; }, 0, ""},
+        {"15 runnable on 15", [](Disturbance& d) { d.runnable_tasks = 15.0; }, 0, ""},
+        {"15.1 runnable on 15", [](Disturbance& d) { d.runnable_tasks = 15.1; }, MARK_MACHINE_BUSY,
+         "machine busy: 15.1 runnable tasks on 15 processors"},
+        {"runnable unknown", [](Disturbance& d) { d.runnable_tasks = 40.0; d.processors = 0; }, 0, ""},
+        {"stopped once", [](Disturbance& d) { d.stops = 1; d.stopped_seconds = 3.0; d.left_out_seconds = 3.0; }, MARK_STOPPED,
+         "stopped 1 time: 3.00 s left out"},
+        {"left out 95 ms of 1.9 s, the bound", [](Disturbance& d) { d.left_out_seconds = 0.095; }, 0, ""},
+        {"left out 96 ms", [](Disturbance& d) { d.left_out_seconds = 0.096; }, MARK_LEFT_OUT,
+         "left out 5 % of its time (waits for a processor)"},
+        {"not left out 18 ms of 1.8 s, the bound", [](Disturbance& d) { d.unattributed_seconds = 0.018; }, 0, ""},
+        {"not left out 19 ms", [](Disturbance& d) { d.unattributed_seconds = 0.019; }, MARK_NOT_LEFT_OUT,
+         "other work took 1.1 % of its time that could not be left out"},
+        {"shared and busy", [](Disturbance& d) { d.involuntary_switches = 500; d.runnable_tasks = 20.0; },
+         MARK_PREEMPTED | MARK_MACHINE_BUSY,
+         "shared processor: 250 preemptions a second; machine busy: 20.0 runnable tasks on 15 processors"},
+    };
+    for (const Case& c : cases) {
+        Disturbance d = quiet();
+        c.change(d);
+        d.marks = disturbance_marks(d);
+        EXPECT_EQ(d.marks, c.marks) << c.what;
+        EXPECT_EQ(marks_text(d), c.text) << c.what;
     }
 }
 
@@ -244,7 +308,7 @@ TEST_F(LatencyRunTest, ReportHasEveryDistributionAndTheSectionIsTheOnlyChangeOfT
     std::string plain = read_text_file(path("plain.log"));
     EXPECT_EQ(plain.find("Access time distribution"), std::string::npos);
     json r = report();
-    EXPECT_EQ(r["schema_version"], 2);
+    EXPECT_EQ(r["schema_version"], 3);
     std::vector<json> all = measurements(r);
     ASSERT_EQ(all.size(), 4u + 8u + 6u);
     for (const json& t : all) {
@@ -321,14 +385,37 @@ std::vector<std::pair<std::string, double>> figures_of(const json& r)
     return f;
 }
 
-TEST_F(LatencyRunTest, WaitsForAProcessorAreLeftOutOfEveryFigure)
+// The marked measurements of a report, and those marked for the cause.
+int marked(const std::vector<json>& all, const char* cause = nullptr)
+{
+    int n = 0;
+    for (const json& t : all) {
+        bool hit = t["disturbed"].get<bool>();
+        if (cause) {
+            hit = false;
+            for (const json& m : t["time_line"]["marks"]) hit = hit || m["cause"] == cause;
+        }
+        n += hit ? 1 : 0;
+    }
+    return n;
+}
+
+int occurrences(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(LatencyRunTest, WaitsForAProcessorAreLeftOutAndTheSharedProcessorMarked)
 {
     ASSERT_EQ(run("quiet.log", false), 0);
     std::vector<std::pair<std::string, double>> quiet = figures_of(report());
     // Every key test (after each access or operation) finds that the thread
-    // waited 1 ms for a processor: as long as a whole access here. The
-    // probes test the key between their timed reads and writes; there the
-    // transfers of the file's first and last bytes wait 50 ms.
+    // was put off its processor and waited 1 ms for it: as long as a whole
+    // access here. The probes test the key between their timed reads and
+    // writes; there the transfers of the file's first and last bytes wait
+    // 50 ms.
     model.stall_at = {0, static_cast<int64_t>(2 * MB) - 1};
     model.stall_seconds = 0.05;
     restart();
@@ -345,10 +432,16 @@ TEST_F(LatencyRunTest, WaitsForAProcessorAreLeftOutOfEveryFigure)
     ASSERT_EQ(busy.size(), quiet.size());
     for (std::size_t k = 0; k < quiet.size(); ++k)
         EXPECT_NEAR(busy[k].second, quiet[k].second, 1e-9 * std::fabs(quiet[k].second)) << quiet[k].first;
-    EXPECT_EQ(errors.find(" was disturbed: "), std::string::npos) << errors;
-    for (const json& t : measurements(r)) {
+    // The waits are out of every figure, but a processor shared that often
+    // still marks every measurement, with its cause and figures.
+    std::vector<json> all = measurements(r);
+    EXPECT_EQ(marked(all, "shared processor"), static_cast<int>(all.size()));
+    EXPECT_EQ(marked(all, "not left out"), 0);
+    for (const json& t : all) {
         const json& line = t["time_line"];
-        EXPECT_FALSE(t["disturbed"].get<bool>());
+        EXPECT_TRUE(t["disturbed"].get<bool>());
+        EXPECT_GT(t["disturbance"]["preemptions_per_second"].get<double>(), 25.0);
+        EXPECT_EQ(line["marks"][0]["text"].get<std::string>().rfind("shared processor: ", 0), 0u) << line["marks"];
         EXPECT_GT(line["left_out_seconds"].get<double>(), 0.0);
         EXPECT_EQ(line["remaining_seconds"].get<double>(), 0.0);
         // The figure's time is the wall time less what was left out.
@@ -356,10 +449,79 @@ TEST_F(LatencyRunTest, WaitsForAProcessorAreLeftOutOfEveryFigure)
         EXPECT_NEAR(line["wall_seconds"].get<double>() - line["left_out_seconds"].get<double>(),
                     t["disturbance"]["run_seconds"].get<double>(), 1e-5);  // a few polling passes
     }
-    for (const char* probe : {"creation", "read_cache", "read_rate"}) {
+    for (const char* probe : {"creation", "read_cache", "read_rate"})
         EXPECT_GT(r["probe_time_lines"][probe]["left_out_seconds"].get<double>(), 0.0) << probe;
-        EXPECT_FALSE(r["probe_time_lines"][probe]["disturbed"].get<bool>()) << probe;
+    EXPECT_EQ(occurrences(errors, "quorvane: warning: Raw read 512 B is marked: shared processor: "), 1) << errors;
+    EXPECT_NE(errors.find(" measurements marked (shared processor "), std::string::npos) << errors;
+}
+
+TEST_F(LatencyRunTest, StopsOfTheProgramAreLeftOutAndMarked)
+{
+    int services = 0;
+    sim_on_service([&] { ++services; });
+    ASSERT_EQ(run("quiet.log", false), 0);
+    std::vector<std::pair<std::string, double>> quiet = figures_of(report());
+    // Four stops of 3 s between accesses, late in the run (in the
+    // application suite), and a stop of 3 s inside the transfers of the
+    // file's first and last bytes (the probes make them).
+    const int all_services = services;
+    model.stall_at = {0, static_cast<int64_t>(2 * MB) - 1};
+    model.stall_seconds = 3.0;
+    model.stall_is_stop = true;
+    restart();
+    services = 0;
+    sim_on_service([&] {
+        ++services;
+        for (int k = 0; k < 4; ++k)
+            if (services == all_services * (80 + 4 * k) / 100) sim_stop_program(3.0);
+    });
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(run("stopped.log", true), 0);
+    std::string errors = testing::internal::GetCapturedStderr();
+    json r = report();
+    std::vector<std::pair<std::string, double>> stopped = figures_of(r);
+    ASSERT_EQ(stopped.size(), quiet.size());
+    for (std::size_t k = 0; k < quiet.size(); ++k)
+        EXPECT_NEAR(stopped[k].second, quiet[k].second, 1e-9 * std::fabs(quiet[k].second)) << quiet[k].first;
+    std::vector<json> all = measurements(r);
+    int stops = 0;
+    for (const json& t : all) {
+        stops += t["disturbance"]["stops"].get<int>();
+        EXPECT_LT(t["max_seconds"].get<double>(), 1.0);  // no access holds a stop
+        bool held = t["disturbance"]["stops"].get<int>() > 0;
+        EXPECT_EQ(t["disturbed"].get<bool>(), held);
+        if (held) {
+            EXPECT_NEAR(t["disturbance"]["stopped_seconds"].get<double>(), 3.0 * t["disturbance"]["stops"].get<int>(), 1e-6);
+        }
     }
+    int in_probes = 0;
+    for (const char* probe : {"creation", "read_cache", "read_rate"})
+        in_probes += marked({json{{"disturbed", r["probe_time_lines"][probe]["disturbed"]},
+                                  {"time_line", r["probe_time_lines"][probe]}}}, "stopped");
+    EXPECT_GE(stops, 4);
+    EXPECT_GT(marked(all, "stopped"), 0);
+    EXPECT_GT(in_probes, 0);
+    EXPECT_NE(errors.find(" is marked: stopped "), std::string::npos) << errors;
+    std::string log = read_text_file(path("stopped.log"));
+    EXPECT_NE(log.find("  marked\n    stopped "), std::string::npos);
+}
+
+TEST_F(LatencyRunTest, AMachineBusyAsAWholeMarksWhatRanThen)
+{
+    // Twenty runnable tasks on four processors at every key test.
+    restart();
+    sim_host_load().processors = 4;
+    sim_on_service([] {
+        sim_host_load().runnable_samples += 1;
+        sim_host_load().runnable_sum += 20;
+    });
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(run("busy.log", false), 0);
+    std::string errors = testing::internal::GetCapturedStderr();
+    std::vector<json> all = measurements(report());
+    EXPECT_EQ(marked(all, "machine busy"), static_cast<int>(all.size()));
+    EXPECT_EQ(marked(all), static_cast<int>(all.size()));
+    EXPECT_NE(errors.find("is marked: machine busy: 20.0 runnable tasks on 4 processors"), std::string::npos) << errors;
 }
 
 TEST_F(LatencyRunTest, StealStaysInAndMarksEveryMeasurementItDisturbed)
@@ -380,18 +542,15 @@ TEST_F(LatencyRunTest, StealStaysInAndMarksEveryMeasurementItDisturbed)
     std::string errors = testing::internal::GetCapturedStderr();
     json r = report();
     std::vector<json> all = measurements(r);
-    int warnings = 0;
-    for (std::size_t at = errors.find(" was disturbed: "); at != std::string::npos;
-         at = errors.find(" was disturbed: ", at + 1))
-        ++warnings;
-    EXPECT_EQ(warnings, static_cast<int>(all.size()) + 3);  // the measurements and the three probes
-    EXPECT_NE(errors.find("quorvane: warning: Raw write 8192 B was disturbed: other work took "), std::string::npos)
+    EXPECT_EQ(occurrences(errors, " is marked: steal "), static_cast<int>(all.size()) + 3)  // and the three probes
         << errors;
-    EXPECT_NE(errors.find("quorvane: warning: the read transfer rate was disturbed: "), std::string::npos) << errors;
+    EXPECT_NE(errors.find("quorvane: warning: Raw write 8192 B is marked: steal "), std::string::npos) << errors;
+    EXPECT_NE(errors.find("quorvane: warning: the read transfer rate is marked: steal "), std::string::npos) << errors;
+    EXPECT_NE(errors.find("quorvane: 21 of 21 measurements marked (steal 21"), std::string::npos) << errors;
     for (const json& t : all) {
         EXPECT_TRUE(t["disturbed"].get<bool>());
         const json& d = t["disturbance"];
-        EXPECT_GT(d["steal_seconds"].get<double>(), 0.01 * d["run_seconds"].get<double>());
+        EXPECT_GT(d["steal_seconds"].get<double>(), 0.01 * d["elapsed_seconds"].get<double>());
         EXPECT_EQ(t["time_line"]["remaining_seconds"], d["steal_seconds"]);
         EXPECT_EQ(t["time_line"]["left_out_seconds"].get<double>(), 0.0);
         EXPECT_EQ(d["bound_fraction"], 0.01);
@@ -399,7 +558,7 @@ TEST_F(LatencyRunTest, StealStaysInAndMarksEveryMeasurementItDisturbed)
     for (const char* probe : {"creation", "read_cache", "read_rate"})
         EXPECT_TRUE(r["probe_time_lines"][probe]["disturbed"].get<bool>()) << probe;
     std::string log = read_text_file(path("busy.log"));
-    EXPECT_NE(log.find("  disturbed\n"), std::string::npos);
-    EXPECT_NE(log.find("Disturbed: 18 of 18 (other work took over 1 % of the run; at worst "), std::string::npos);
+    EXPECT_NE(log.find("  marked\n    steal "), std::string::npos);
+    EXPECT_NE(log.find("Marked: 18 of 18 (the processor was shared or the program stopped)"), std::string::npos);
 }
 }  // namespace

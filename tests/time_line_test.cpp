@@ -1,6 +1,8 @@
 // The time line's rules on known readings: the stall-free tick clock's gap
 // rules, what the time line may leave out, the run-queue wait beyond the
 // wake-ups' allowance, the /proc texts and the time-stamp counter's scale.
+#include <algorithm>
+#include <iterator>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -139,29 +141,43 @@ TEST(SchedulerReadings, SchedstatTexts)
     }
 }
 
-TEST(SchedulerReadings, StealFromProcStat)
+TEST(SchedulerReadings, StealOfEachProcessorFromProcStat)
 {
+    // The total's line is not a processor's; the steal is the eighth number.
+    const char* stat = "cpu  4705 356 584 3699 23 23 10 250 0 0\n"
+                       "cpu0 1393 280 284 1812 17 23 10 125 0 0\n"
+                       "cpu13 1 2 3 4 5 6 7 400 0 0\nintr 1234 5 6\n";
+    int64_t steal[16];
+    std::fill(std::begin(steal), std::end(steal), -1);
+    EXPECT_EQ(parse_processor_steal(stat, 100, steal, 16), 2);
+    EXPECT_EQ(steal[0], 1250000000);   // 125 ticks of 10 ms
+    EXPECT_EQ(steal[13], 4000000000);
+    EXPECT_EQ(steal[1], -1);           // no line: untouched
+    EXPECT_EQ(parse_processor_steal(stat, 100, steal, 13), 2);  // processor 13 counted, not stored
     struct Case {
         const char* text;
-        long ticks_per_second, processors;
-        bool ok;
-        int64_t steal;
+        long ticks_per_second;
+        int lines;
     };
-    const char* stat = "cpu  4705 356 584 3699 23 23 10 250 0 0\ncpu0 1393 280 284 1812 17 23 10 125 0 0\n";
     const Case cases[] = {
-        {stat, 100, 2, true, 1250000000},  // 250 ticks of 10 ms over two processors
-        {stat, 100, 1, true, 2500000000},
-        {"cpu  4705 356 584 3699 23 23 10\n", 100, 2, false, 0},  // a kernel without the steal column
-        {"intr 1234 5 6\n", 100, 2, false, 0},
-        {"cpu0 1 2 3 4 5 6 7 8\n", 100, 2, false, 0},  // one processor's line is not the total
-        {stat, 0, 2, false, 0},
-        {stat, 100, 0, false, 0},
+        {"cpu  4705 356 584 3699 23 23 10 250 0 0\n", 100, 0},  // the total alone
+        {"cpu0 4705 356 584 3699 23 23 10\n", 100, 0},          // a kernel without the steal column
+        {"cpu0 4705 356 584 3699 23 23 10\ncpu1 1 2 3 4 5 6 7 8\n", 100, 1},
+        {"intr 1234 5 6\n", 100, 0},
+        {stat, 0, 0},
     };
-    for (const Case& c : cases) {
-        int64_t got = -1;
-        EXPECT_EQ(parse_steal_nanos(c.text, c.ticks_per_second, c.processors, &got), c.ok) << c.text;
-        EXPECT_EQ(got, c.ok ? c.steal : -1) << c.text;
-    }
+    for (const Case& c : cases) EXPECT_EQ(parse_processor_steal(c.text, c.ticks_per_second, steal, 16), c.lines) << c.text;
+}
+
+TEST(SchedulerReadings, RunnableTasksFromLoadavg)
+{
+    int64_t got = -1;
+    EXPECT_TRUE(parse_runnable_tasks("3.57 1.85 0.72 17/262 11669\n", &got));
+    EXPECT_EQ(got, 17);
+    got = -1;
+    EXPECT_FALSE(parse_runnable_tasks("3.57 1.85 0.72\n", &got));
+    EXPECT_FALSE(parse_runnable_tasks("", &got));
+    EXPECT_EQ(got, -1);
 }
 
 TEST(CounterClock, PairsAndScale)

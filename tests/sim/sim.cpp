@@ -116,7 +116,12 @@ public:
 
     // The clock of one access reads virtual time as it is, costing nothing.
     int64_t access_clock_nanos() override { return std::llround(time * 1e9); }
-    HostLoad host_load() override { return load; }
+    HostLoad host_load() override
+    {
+        HostLoad now = load;
+        now.wall_nanos = std::llround(time * 1e9);
+        return now;
+    }
     SchedulerReading scheduler_reading() override
     {
         SchedulerReading r;
@@ -222,3 +227,9 @@ const std::string& sim_console_output() { return current().output; }
 const std::string& sim_standard_output() { return current().standard_output; }
 int sim_clear_screen_count() { return current().clears; }
 HostLoad& sim_host_load() { return current().load; }
+void sim_stop_program(double seconds)
+{
+    read_access_clock();  // its last sign of life before the stop
+    current().time += seconds;
+    program_continued(std::llround(current().time * 1e9));
+}

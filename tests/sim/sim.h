@@ -73,4 +73,7 @@ const std::string& sim_console_output();
 const std::string& sim_standard_output();
 int sim_clear_screen_count();
 // The host load the program reads; a test raises it to disturb a measurement.
+// Its wall clock is virtual time.
 HostLoad& sim_host_load();
+// The program is stopped for the seconds, then continued (SIGSTOP, SIGCONT).
+void sim_stop_program(double seconds);

@@ -106,6 +106,10 @@ void stall(int64_t offset, std::size_t length)
 {
     if (!covers(drive.model.stall_at, offset, length)) return;
     double seconds = drive.model.stall_seconds;
+    if (drive.model.stall_is_stop) {
+        sim_stop_program(seconds);
+        return;
+    }
     sim_advance(seconds);
     HostLoad& load = sim_host_load();
     if (drive.model.stall_is_steal) {
