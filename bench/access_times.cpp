@@ -14,6 +14,11 @@ int64_t Access_Stops = 0;
 namespace {
 HostLoad run_start_load;
 Disturbance run_disturbance;
+// The means of the measurement's runs so far; a measurement makes at most
+// six, the last ones are kept beyond that.
+constexpr int MOST_RUNS = 8;
+RunMean run_means[MOST_RUNS];
+int runs_made = 0;
 
 // A marked measurement's warning in a batch run.
 void warn_marked(const char* label, const Disturbance& d)
@@ -37,7 +42,16 @@ void keep_probe_time_line(std::optional<Disturbance>* slot, const HostLoad& befo
 void access_run_end(double run_seconds)
 {
     run_disturbance = disturbance_between(run_start_load, read_host_load(), run_seconds);
+    if (runs_made == MOST_RUNS) {
+        for (int k = 1; k < MOST_RUNS; ++k) run_means[k - 1] = run_means[k];
+        --runs_made;
+    }
+    run_means[runs_made++] = {histogram_mean(Run_Access_Times),
+                              standard_error(histogram_stddev(Run_Access_Times), Run_Access_Times.count),
+                              Run_Access_Times.count};
 }
+
+void access_measurement_begins() { runs_made = 0; }
 
 AccessTimesReport access_times_of(const AccessHistogram& h)
 {
@@ -65,6 +79,9 @@ void keep_access_times(const std::string& key, const std::string& label)
     t.key = key;
     t.label = label;
     t.disturbance = run_disturbance;
+    t.interval_half_seconds = interval_half_width(run_means, runs_made);
+    t.runs = runs_made;
+    runs_made = 0;
     warn_marked(t.label.c_str(), t.disturbance);
     Run_Report.access_times.push_back(std::move(t));
 }
@@ -73,13 +90,15 @@ void print_access_time_section()
 {
     if (!Latency_Section || Run_Report.access_times.empty()) return;
     print_to_log("\nAccess time distribution (each time in ns, us, ms or s)\n");
-    print_to_log("%-32s %9s %9s %9s %9s %9s %9s %9s\n", "Measurement", "count", "min", "p50", "p90", "p99", "p99.9",
-                 "max");
+    print_to_log("%-32s %9s %9s %9s %9s %9s %9s %9s %9s %9s\n", "Measurement", "count", "min", "p50", "p90", "p99",
+                 "p99.9", "max", "mean", "+-95%");
     for (const AccessTimesReport& t : Run_Report.access_times) {
-        print_to_log("%-32s %9lld %9s %9s %9s %9s %9s %9s%s\n", t.label.c_str(), static_cast<long long>(t.count),
-                     scaled_time(t.min_seconds).c_str(), scaled_time(t.p50_seconds).c_str(),
-                     scaled_time(t.p90_seconds).c_str(), scaled_time(t.p99_seconds).c_str(),
-                     scaled_time(t.p99_9_seconds).c_str(), scaled_time(t.max_seconds).c_str(),
+        print_to_log("%-32s %9lld %9s %9s %9s %9s %9s %9s %9s %9s%s\n", t.label.c_str(),
+                     static_cast<long long>(t.count), scaled_time(t.min_seconds).c_str(),
+                     scaled_time(t.p50_seconds).c_str(), scaled_time(t.p90_seconds).c_str(),
+                     scaled_time(t.p99_seconds).c_str(), scaled_time(t.p99_9_seconds).c_str(),
+                     scaled_time(t.max_seconds).c_str(), scaled_time(t.mean_seconds).c_str(),
+                     t.count >= 2 ? scaled_time(t.interval_half_seconds).c_str() : "-",
                      t.disturbance.disturbed ? "  marked" : "");
         if (t.disturbance.disturbed) print_to_log("    %s\n", marks_text(t.disturbance).c_str());
     }

@@ -12,6 +12,7 @@
 
 #include "bench/disturbance.h"
 #include "bench/histogram.h"
+#include "bench/interval.h"
 #include "report/report.h"
 #include "platform/host_load.h"
 
@@ -38,6 +39,8 @@ inline void access_done(int64_t start)
 }
 // After the run's timer is latched, with the run's time.
 void access_run_end(double run_seconds);
+// Before a measurement's first run: no runs' means yet.
+void access_measurement_begins();
 
 // A probe's time line (the creation, the read-cache or read-rate probe) from
 // the host load read before it, into its slot of Run_Report; a disturbed one

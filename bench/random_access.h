@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "bench/access_times.h"
 #include "bench/batch.h"
 #include "data/raw_results.h"
 #include "input/keyboard.h"
@@ -53,6 +54,7 @@ template <typename Run>
 double repeat_to_budget(float budget, int32_t* measured_count, Run run)
 {
     int32_t count = FIRST_REPETITION_COUNT;
+    access_measurement_begins();
     for (int runs = 1;; ++runs) {
         batch_run_begins(count, runs, budget);
         double seconds = run(count);

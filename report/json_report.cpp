@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -63,6 +64,44 @@ json time_line_json(const Disturbance& d)
 }
 json time_line_json(const std::optional<Disturbance>& d) { return d ? time_line_json(*d) : json(nullptr); }
 
+// A figure's 95 % interval as [low, high]; a bound that does not exist (a
+// rate whose time's interval reaches 0) is null. Null without the figure or
+// without its measurement's spread.
+json interval_json(double low, std::optional<double> high) { return json::array({low, or_null(high)}); }
+
+// The half-width of a measurement's interval, when it has one.
+std::optional<double> half_width(const RunReport& r, const std::string& times_key)
+{
+    const AccessTimesReport* t = find_access_times(r.access_times, times_key);
+    if (!t || t->count < 2) return std::nullopt;
+    return t->interval_half_seconds;
+}
+
+json time_interval(const std::optional<double>& seconds, const std::optional<double>& half)
+{
+    if (!seconds || !half) return nullptr;
+    return interval_json(std::max(*seconds - *half, 0.0), *seconds + *half);
+}
+
+// A rate of one over a time of that half-width, scaled (a relative figure):
+// the interval of the time carried through.
+json rate_interval(const std::optional<double>& rate, const std::optional<double>& half, double scale = 1.0)
+{
+    if (!rate || *rate <= 0.0 || !half) return nullptr;
+    double seconds = 1.0 / *rate;
+    std::optional<double> high;
+    if (seconds > *half) high = scale / (seconds - *half);
+    return interval_json(scale / (seconds + *half), high);
+}
+
+// A FAT latency, two thirds of the difference of its halves' times.
+json latency_interval(const RunReport& r, const std::optional<double>& latency, int write)
+{
+    std::optional<double> first = half_width(r, fat_times_key(write, false)), last = half_width(r, fat_times_key(write, true));
+    if (!latency || !first || !last) return nullptr;
+    return time_interval(latency, 2.0 / 3.0 * std::sqrt(*first * *first + *last * *last));
+}
+
 // A measurement's distribution of access times and its disturbance; null
 // when the measurement was not made or failed.
 json access_times_json(const RunReport& r, const std::string& times_key)
@@ -107,7 +146,10 @@ json access_times_json(const RunReport& r, const std::string& times_key)
               {key::RUNNABLE_TASKS, d.runnable_tasks > 0.0 ? json(d.runnable_tasks) : json(nullptr)},
               {key::STOPS, d.stops},
               {key::STOPPED_SECONDS, d.stopped_seconds}}},
-            {key::TIME_LINE, time_line_json(d)}};
+            {key::TIME_LINE, time_line_json(d)},
+            {key::INTERVAL_MEAN_SECONDS,
+             t->count >= 2 ? time_interval(t->mean_seconds, t->interval_half_seconds) : json(nullptr)},
+            {key::RUNS, t->runs}};
 }
 // Indented like dump(2), except that an array of plain values stays on one
 // line: a distribution's buckets are thousands of three-number arrays.
@@ -141,6 +183,10 @@ std::string json_report_text(const RunReport& r)
         raw.push_back({{key::RECORD_BYTES, row.record_bytes},
                        {key::READ_SECONDS, or_null(row.read_seconds)},
                        {key::WRITE_SECONDS, or_null(row.write_seconds)},
+                       {key::INTERVAL_READ_SECONDS,
+                        time_interval(row.read_seconds, half_width(r, raw_times_key(0, row.record_bytes)))},
+                       {key::INTERVAL_WRITE_SECONDS,
+                        time_interval(row.write_seconds, half_width(r, raw_times_key(1, row.record_bytes)))},
                        {key::READ_ACCESS_TIMES, access_times_json(r, raw_times_key(0, row.record_bytes))},
                        {key::WRITE_ACCESS_TIMES, access_times_json(r, raw_times_key(1, row.record_bytes))}});
     }
@@ -156,9 +202,14 @@ std::string json_report_text(const RunReport& r)
     json applications = json::array();
     for (std::size_t k = 0; k < r.applications.size(); ++k) {
         const ApplicationReport& a = r.applications[k];
+        std::optional<double> half = half_width(r, application_times_key(static_cast<int>(k)));
+        double per_reference = a.relative && a.io_per_second && *a.io_per_second > 0.0 ? *a.relative / *a.io_per_second : 0.0;
         applications.push_back({{key::NAME, a.name},
                                 {key::IO_PER_SECOND, or_null(a.io_per_second)},
                                 {key::RELATIVE, or_null(a.relative)},
+                                {key::INTERVAL_IO_PER_SECOND, rate_interval(a.io_per_second, half)},
+                                {key::INTERVAL_RELATIVE,
+                                 per_reference > 0.0 ? rate_interval(a.io_per_second, half, per_reference) : json(nullptr)},
                                 {key::ACCESS_TIMES, access_times_json(r, application_times_key(static_cast<int>(k)))}});
     }
     json user = json::array();
@@ -166,6 +217,7 @@ std::string json_report_text(const RunReport& r)
         const UserCaseReport& u = r.user_cases[k];
         user.push_back({{key::NAME, u.name},
                         {key::IO_PER_SECOND, or_null(u.io_per_second)},
+                        {key::INTERVAL_IO_PER_SECOND, rate_interval(u.io_per_second, half_width(r, user_times_key(k)))},
                         {key::CANCELLED, u.cancelled},
                         {key::REASON, u.reason},
                         {key::ACCESS_TIMES, access_times_json(r, user_times_key(k))}});
@@ -200,6 +252,8 @@ std::string json_report_text(const RunReport& r)
           {key::READ_RATE, time_line_json(r.read_rate_time_line)}}},
         {key::FAT_READ_LATENCY_SECONDS, or_null(r.fat_read_latency_seconds)},
         {key::FAT_WRITE_LATENCY_SECONDS, or_null(r.fat_write_latency_seconds)},
+        {key::INTERVAL_FAT_READ_LATENCY_SECONDS, latency_interval(r, r.fat_read_latency_seconds, 0)},
+        {key::INTERVAL_FAT_WRITE_LATENCY_SECONDS, latency_interval(r, r.fat_write_latency_seconds, 1)},
         {key::FAT_ACCESS_TIMES, fat_times},
         {key::RAW, raw},
         {key::RAW_OVERHEAD, overhead},

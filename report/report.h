@@ -86,6 +86,11 @@ struct AccessTimesReport {
     double p50_seconds = 0.0, p90_seconds = 0.0, p99_seconds = 0.0, p99_9_seconds = 0.0, p99_99_seconds = 0.0;
     std::vector<AccessBucketCount> buckets;  // the non-empty ones, shortest times first
     Disturbance disturbance;
+    // The half-width of the 95 % interval of the mean (and of the
+    // measurement's figure, the timer's time an access), from this run's
+    // accesses and the means of the measurement's runs; 0 when unknown.
+    double interval_half_seconds = 0.0;
+    int runs = 0;  // the measurement's runs
 };
 
 // The distribution of a measurement among those kept, or null.

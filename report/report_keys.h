@@ -128,6 +128,15 @@ inline constexpr char WALL_SECONDS[] = "wall_seconds";
 inline constexpr char LEFT_OUT_SECONDS[] = "left_out_seconds";
 inline constexpr char REMAINING_SECONDS[] = "remaining_seconds";
 inline constexpr char MARKS[] = "marks";
+// Intervals: [low, high] of a figure's 95 % interval, beside the figure.
+inline constexpr char INTERVAL_MEAN_SECONDS[] = "interval_mean_seconds";
+inline constexpr char INTERVAL_READ_SECONDS[] = "interval_read_seconds";
+inline constexpr char INTERVAL_WRITE_SECONDS[] = "interval_write_seconds";
+inline constexpr char INTERVAL_IO_PER_SECOND[] = "interval_io_per_second";
+inline constexpr char INTERVAL_RELATIVE[] = "interval_relative";
+inline constexpr char INTERVAL_FAT_READ_LATENCY_SECONDS[] = "interval_fat_read_latency_seconds";
+inline constexpr char INTERVAL_FAT_WRITE_LATENCY_SECONDS[] = "interval_fat_write_latency_seconds";
+inline constexpr char RUNS[] = "runs";
 // One of a TIME_LINE's MARKS (besides TEXT).
 inline constexpr char CAUSE[] = "cause";
 }  // namespace report_key
@@ -145,7 +154,8 @@ namespace report_key::lists {
 inline constexpr const char* REPORT[] = {
     SCHEMA_VERSION, VERSION, STARTED, OPTIONS, DRIVE, TEST_FILE_BYTES, DURATION_MINUTES, DEFERRED_WRITE_CACHE,
     READ_CACHE, WRITE_RATE_BYTES_PER_SECOND, READ_RATE_BYTES_PER_SECOND, PROBE_TIME_LINES, FAT_READ_LATENCY_SECONDS,
-    FAT_WRITE_LATENCY_SECONDS, FAT_ACCESS_TIMES, RAW, RAW_OVERHEAD, APPLICATIONS, USER_CASES, WARNINGS, SUITES,
+    FAT_WRITE_LATENCY_SECONDS, INTERVAL_FAT_READ_LATENCY_SECONDS, INTERVAL_FAT_WRITE_LATENCY_SECONDS,
+    FAT_ACCESS_TIMES, RAW, RAW_OVERHEAD, APPLICATIONS, USER_CASES, WARNINGS, SUITES,
     EXIT_STATUS, CACHE_NOT_FLUSHED, INTERRUPTED};
 inline constexpr const char* UNFLUSHED[] = {MEASUREMENT, FIGURE};
 inline constexpr const char* INTERRUPTION[] = {SIGNAL, NAME};
@@ -153,16 +163,17 @@ inline constexpr const char* DRIVE_MEMBERS[] = {LETTER, HOST_DIRECTORY, FILESYST
 inline constexpr const char* CACHE[] = {VERDICT, LOWER_BYTES, UPPER_BYTES, TEXT};
 inline constexpr const char* FAT_TIMES[] = {READ_FIRST_QUARTER, READ_LAST_QUARTER, WRITE_FIRST_QUARTER,
                                             WRITE_LAST_QUARTER};
-inline constexpr const char* RAW_ROW[] = {RECORD_BYTES, READ_SECONDS, WRITE_SECONDS, READ_ACCESS_TIMES,
-                                          WRITE_ACCESS_TIMES};
+inline constexpr const char* RAW_ROW[] = {RECORD_BYTES, READ_SECONDS, WRITE_SECONDS, INTERVAL_READ_SECONDS,
+                                          INTERVAL_WRITE_SECONDS, READ_ACCESS_TIMES, WRITE_ACCESS_TIMES};
 inline constexpr const char* OVERHEAD[] = {READ_SECONDS, WRITE_SECONDS, READ_ACCESSES_PER_SECOND,
                                            WRITE_ACCESSES_PER_SECOND, PLAUSIBLE};
-inline constexpr const char* APPLICATION[] = {NAME, IO_PER_SECOND, RELATIVE, ACCESS_TIMES};
-inline constexpr const char* USER_CASE[] = {NAME, IO_PER_SECOND, CANCELLED, REASON, ACCESS_TIMES};
+inline constexpr const char* APPLICATION[] = {NAME, IO_PER_SECOND, RELATIVE, INTERVAL_IO_PER_SECOND, INTERVAL_RELATIVE,
+                                             ACCESS_TIMES};
+inline constexpr const char* USER_CASE[] = {NAME, IO_PER_SECOND, INTERVAL_IO_PER_SECOND, CANCELLED, REASON, ACCESS_TIMES};
 inline constexpr const char* SUITE_STATES[] = {RAW, APPLICATIONS, USER};
 inline constexpr const char* TIMES[] = {COUNT,          MIN_SECONDS, MEAN_SECONDS, STDDEV_SECONDS, P50_SECONDS,
                                         P90_SECONDS,    P99_SECONDS, P99_9_SECONDS, P99_99_SECONDS, MAX_SECONDS,
-                                        BUCKETS,        DISTURBED,   DISTURBANCE,  TIME_LINE};
+                                        BUCKETS,        DISTURBED,   DISTURBANCE,  TIME_LINE, INTERVAL_MEAN_SECONDS, RUNS};
 inline constexpr const char* PROBES[] = {CREATION, READ_CACHE, READ_RATE};
 inline constexpr const char* TIME_LINE_MEMBERS[] = {WALL_SECONDS, LEFT_OUT_SECONDS, REMAINING_SECONDS, DISTURBED,
                                                     MARKS};

@@ -6,6 +6,7 @@
 #include "tests/sim_fixture.h"
 
 #include "bench/access_times.h"
+#include "random/random.h"
 #include "bench/histogram.h"
 #include "common/time_text.h"
 #include "report/report.h"
@@ -19,10 +20,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 using nlohmann::json;
@@ -235,6 +238,73 @@ TEST_F(AccessTimesTest, DriveOfKnownDistributionGivesItsPercentilesAndMean)
     EXPECT_FALSE(t->disturbance.disturbed);
 }
 
+TEST_F(AccessTimesTest, TheIntervalOfARawFigureHoldsItsTrueValueNineteenTimesInTwenty)
+{
+    // Every positioning costs 1 ms and an exponentially distributed time of
+    // mean 1 ms more, drawn anew in every seeded run: the true mean access
+    // time is the figure without the spread plus 1 ms.
+    prepare_pattern_drive();
+    sim_drive_model().access_pattern_seconds.clear();
+    sim_drive_model().access_seconds = 1 * MS;
+    Raw_Decent_Time = 0.5f;
+    auto measure = [](double* figure) {
+        seed = 4711;  // the same records in every run
+        Run_Report.access_times.clear();
+        prolonged_random_access_test(fp0, 0, 4 * 1048576, temp_read0, nullptr, 8192, 100, 0, -1, figure);
+        keep_access_times(raw_times_key(0, 8192), "Raw read 8192 B");
+        return *find_access_times(Run_Report.access_times, raw_times_key(0, 8192));
+    };
+    double steady = 0.0;
+    AccessTimesReport without = measure(&steady);
+    EXPECT_NEAR(without.interval_half_seconds, 0.0, 1e-9);  // no spread, no interval
+    const double truth = steady + 1 * MS;
+    sim_drive_model().access_jitter_seconds = 1 * MS;
+    int held = 0;
+    std::vector<double> widths;
+    for (uint64_t run = 1; run <= 100; ++run) {
+        sim_drive_model().jitter_seed = run;
+        double figure = 0.0;
+        AccessTimesReport t = measure(&figure);
+        ASSERT_GT(t.interval_half_seconds, 0.0);
+        ASSERT_GE(t.runs, 3);
+        held += std::fabs(figure - truth) <= t.interval_half_seconds ? 1 : 0;
+        widths.push_back(t.interval_half_seconds / truth);
+    }
+    EXPECT_GE(held, 90);
+    EXPECT_LE(held, 99);
+    // And the interval says something: half of them within 5 % of the figure.
+    std::sort(widths.begin(), widths.end());
+    EXPECT_LT(widths[50], 0.05);
+}
+
+TEST(Interval, RunsMeansWidenItOnlyBeyondTheirOwnSpread)
+{
+    constexpr double us = 1e-6;
+    struct Case {
+        const char* what;
+        std::vector<RunMean> runs;
+        double half;
+    };
+    const Case cases[] = {
+        {"no runs", {}, 0.0},
+        {"one run", {{100 * us, 2 * us, 1000}}, 1.96 * 2 * us},
+        {"runs that agree", {{101 * us, 10 * us, 100}, {99 * us, 3 * us, 1000}, {100 * us, 2 * us, 2000}}, 1.96 * 2 * us},
+        {"a run without spread takes no part", {{500 * us, 0.0, 1000}, {100 * us, 2 * us, 1000}}, 1.96 * 2 * us},
+        {"nor one of 99 accesses", {{500 * us, 2 * us, 99}, {100 * us, 2 * us, 1000}}, 1.96 * 2 * us},
+        // Two runs 20 us apart with errors of 2 us: Q = 50, one degree of
+        // freedom, weights of 1/4 us^-2 each: the runs' variance is 49 / (1/4) us^2.
+        {"runs apart", {{120 * us, 2 * us, 100}, {100 * us, 2 * us, 1000}}, 1.96 * std::sqrt(4.0 + 196.0) * us},
+        // 5.5 us apart: Q = 3.78, under 3.841, chance; 5.6 us: Q = 3.92, beyond it.
+        {"runs just close enough", {{105.5 * us, 2 * us, 100}, {100 * us, 2 * us, 1000}}, 1.96 * 2 * us},
+        {"runs just too far apart", {{105.6 * us, 2 * us, 100}, {100 * us, 2 * us, 1000}},
+         1.96 * std::sqrt(4.0 + (3.92 - 1.0) / 0.25) * us},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(interval_half_width(c.runs.data(), static_cast<int>(c.runs.size())), c.half, 1e-12) << c.what;
+    EXPECT_EQ(standard_error(3.0, 1), 0.0);
+    EXPECT_DOUBLE_EQ(standard_error(3.0, 9), 1.0);
+}
+
 // Whole batch runs on a quick simulated drive.
 class LatencyRunTest : public RunTest {
 protected:
@@ -343,10 +413,12 @@ TEST_F(LatencyRunTest, ReportHasEveryDistributionAndTheSectionIsTheOnlyChangeOfT
     const json& first = again["raw"][1]["read_access_times"];
     char line[200];
     auto shown = [&](const char* key) { return scaled_time(first[key].get<double>()); };
-    std::snprintf(line, sizeof line, "%-32s %9lld %9s %9s %9s %9s %9s %9s\n", "Raw read 512 B",
+    double half = first["interval_mean_seconds"][1].get<double>() - first["mean_seconds"].get<double>();
+    std::snprintf(line, sizeof line, "%-32s %9lld %9s %9s %9s %9s %9s %9s %9s %9s\n", "Raw read 512 B",
                   static_cast<long long>(first["count"].get<int64_t>()), shown("min_seconds").c_str(),
                   shown("p50_seconds").c_str(), shown("p90_seconds").c_str(), shown("p99_seconds").c_str(),
-                  shown("p99_9_seconds").c_str(), shown("max_seconds").c_str());
+                  shown("p99_9_seconds").c_str(), shown("max_seconds").c_str(), shown("mean_seconds").c_str(),
+                  scaled_time(half).c_str());
     EXPECT_NE(with.find(line, section), std::string::npos) << line;
     std::string body = with.substr(section, trailer - section);
     int lines = 0;
@@ -383,6 +455,47 @@ std::vector<std::pair<std::string, double>> figures_of(const json& r)
     for (const char* cache : {"deferred_write_cache", "read_cache"})
         f.push_back({cache, static_cast<double>(r[cache]["upper_bytes"].is_null() ? -1 : r[cache]["upper_bytes"].get<int64_t>())});
     return f;
+}
+
+TEST_F(LatencyRunTest, EveryFigureHasItsIntervalCarriedThroughRatesAndRelativeFigures)
+{
+    model.access_jitter_seconds = 0.001;
+    model.far_extra_seconds = 0.003;  // a FAT latency of 2 ms
+    restart();
+    ASSERT_EQ(run("r.log", false), 0);
+    json r = report();
+    auto brackets = [](const json& interval, double figure, const std::string& what) {
+        ASSERT_TRUE(interval.is_array()) << what;
+        EXPECT_LT(interval[0].get<double>(), figure) << what;
+        EXPECT_GT(interval[1].get<double>(), figure) << what;
+    };
+    for (const json& row : r["raw"])
+        for (const char* kind : {"read", "write"}) {
+            std::string what = std::string(kind) + " " + std::to_string(row["record_bytes"].get<int>());
+            double figure = row[std::string(kind) + "_seconds"].get<double>();
+            const json& interval = row[std::string("interval_") + kind + "_seconds"];
+            brackets(interval, figure, what);
+            EXPECT_LT(interval[1].get<double>() - interval[0].get<double>(), 0.5 * figure) << what;
+            // The figure's interval is its accesses' mean's, moved to the figure.
+            const json& times = row[std::string(kind) + "_access_times"];
+            EXPECT_NEAR(row[std::string("interval_") + kind + "_seconds"][1].get<double>() - figure,
+                        times["interval_mean_seconds"][1].get<double>() - times["mean_seconds"].get<double>(), 1e-12)
+                << what;
+        }
+    for (const json& a : r["applications"]) {
+        std::string name = a["name"].get<std::string>();
+        double io = a["io_per_second"].get<double>(), relative = a["relative"].get<double>();
+        brackets(a["interval_io_per_second"], io, name);
+        brackets(a["interval_relative"], relative, name);
+        // A rate's interval is its time's carried through: 1/(t + h) .. 1/(t - h).
+        double h = a["access_times"]["interval_mean_seconds"][1].get<double>() - a["access_times"]["mean_seconds"].get<double>();
+        EXPECT_NEAR(a["interval_io_per_second"][0].get<double>(), 1.0 / (1.0 / io + h), 1e-9 * io) << name;
+        EXPECT_NEAR(a["interval_relative"][1].get<double>() / a["interval_io_per_second"][1].get<double>(), relative / io,
+                    1e-9)
+            << name;
+    }
+    for (const char* fat : {"fat_read_latency_seconds", "fat_write_latency_seconds"})
+        brackets(r[std::string("interval_") + fat], r[fat].get<double>(), fat);
 }
 
 // The marked measurements of a report, and those marked for the cause.

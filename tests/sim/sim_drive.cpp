@@ -11,6 +11,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <random>
 #include <unordered_map>
 
 namespace {
@@ -35,6 +36,8 @@ struct SimDrive {
     std::vector<SimTransfer> recent;  // ring of the last transfers
     std::size_t recent_next = 0;
     std::size_t pattern_next = 0;  // the next cost of the access pattern
+    std::mt19937_64 jitter;
+    uint64_t jitter_seeded_with = 0;
 };
 
 SimDrive drive;
@@ -82,6 +85,13 @@ double access_cost(const File* f, int64_t offset)
     double cost = drive.model.access_seconds;
     int64_t size = static_cast<int64_t>(f->data.size());
     if (size > 0 && offset >= size / 4) cost += drive.model.far_extra_seconds;
+    if (drive.model.jitter_seed != drive.jitter_seeded_with) {
+        drive.jitter.seed(drive.model.jitter_seed);
+    drive.jitter_seeded_with = drive.model.jitter_seed;
+        drive.jitter_seeded_with = drive.model.jitter_seed;
+    }
+    if (drive.model.access_jitter_seconds > 0.0)
+        cost += std::exponential_distribution<double>(1.0 / drive.model.access_jitter_seconds)(drive.jitter);
     return cost;
 }
 
@@ -148,6 +158,8 @@ int sim_drive_install(const SimDriveModel& model)
     drive.cached.clear();
     drive.reads = drive.writes = 0;
     drive.pattern_next = 0;
+    drive.jitter.seed(drive.model.jitter_seed);
+    drive.jitter_seeded_with = drive.model.jitter_seed;
     sim_drive_forget_transfers();
     return drives_add_engine(&sim_drive_detail::engine(), "simulated", "sim:");
 }

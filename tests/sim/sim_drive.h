@@ -15,6 +15,11 @@ struct SimDriveModel {
     int64_t write_cache_bytes = 0;            // written data taken at the write-cache rate ...
     double write_cache_bytes_per_second = 500.0e6;  // ... before writes slow to the medium
     double far_extra_seconds = 0.0;           // added to an access beyond the first quarter of a file
+    // Added to every positioning: a time drawn from an exponential
+    // distribution of this mean, from a generator of its own that starts
+    // at jitter_seed, so that the true mean access time is known.
+    double access_jitter_seconds = 0.0;
+    uint64_t jitter_seed = 1;
     uint64_t free_bytes = 1ull << 30;
     std::vector<int64_t> fail_reads_at;       // a read covering one of these offsets fails
     std::vector<int64_t> fail_writes_at;      // a write covering one of these offsets fails
