@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 class DriveStream;
 
@@ -19,6 +20,28 @@ struct DirectIoFacts {
 };
 // The offset and length unit a file with these facts takes for direct I/O.
 int64_t direct_io_unit_for(const DirectIoFacts& facts);
+
+// Where the filesystem states no alignment, the unit is the smallest of these
+// that reaches the device as it is.
+constexpr int64_t PROBE_UNITS[] = {512, 1024, 2048, 4096};
+// What the unit probe does to one page of a scratch file: write it whole,
+// drop it from the page cache, ask whether any of it is cached (never, for a
+// file that cannot be mapped), and read or
+// write n bytes of it directly.
+struct UnitProbe {
+    std::function<bool()> write_page;
+    std::function<void()> drop;
+    std::function<bool()> cached;
+    std::function<bool(int64_t)> read;
+    std::function<bool(int64_t)> write;
+};
+// The smallest of PROBE_UNITS that reaches the device as it is: after the
+// page was written and dropped, a direct read of the candidate's size leaves
+// it out of the page cache (a filesystem that serves it through memory takes
+// it in), and so does a direct write (one written through memory goes to the
+// device as a whole page). 0 when the probe cannot tell: the page stays
+// cached whatever is done (a filesystem in memory), or it cannot be written.
+int64_t smallest_direct_unit(const UnitProbe& probe);
 
 enum class StreamOpen {
     create,   // "w+b": created or truncated, reading and writing

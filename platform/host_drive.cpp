@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -115,47 +117,28 @@ DirectIoFacts host_facts(int fd)
     return f;
 }
 
-// Where the filesystem states no alignment, the unit is the smallest of these
-// that reaches the device as it is.
-constexpr int64_t PROBE_UNITS[] = {512, 1024, 2048, 4096};
-
 // The probe's block: one page, at least as large as the largest candidate.
-int64_t probe_page_bytes() { return std::max(page_bytes(), PROBE_UNITS[3]); }
+int64_t probe_page_bytes() { return std::max(page_bytes(), PROBE_UNITS[std::size(PROBE_UNITS) - 1]); }
 
-// The smallest candidate unit that reaches the device as it is, probed on
-// one page of the file at offset (its end, so no data of the file is
-// touched; the file is cut back to length afterwards): after the page was
-// written and dropped, a direct read of the candidate's size must leave it
-// out of the page cache (a filesystem that serves it through memory takes
-// it in), and so must a direct write (one written through memory goes to
-// the device as a whole page). A file that cannot be mapped (a FUSE drive
-// mounted direct_io) has no pages in the page cache: every direct transfer
-// it accepts reaches it as it is. 0 when the probe cannot tell: the page
-// stays cached whatever is done (a filesystem in memory), or the page
-// cannot be written.
+// The unit probe on one page of the open file at offset (its end, so no data
+// of the file is touched; the file is cut back to length afterwards).
 int64_t probe_unit(int fd, int64_t offset, int64_t length)
 {
     const auto page = static_cast<std::size_t>(probe_page_bytes());
     std::unique_ptr<uint8_t, void (*)(void*)> block(static_cast<uint8_t*>(std::aligned_alloc(page, page)), std::free);
     if (!block) return 0;
     std::memset(block.get(), 0, page);
-    int64_t found = 0;
-    if (pwrite(fd, block.get(), page, offset) == static_cast<ssize_t>(page)) {
-        for (int64_t candidate : PROBE_UNITS) {
-            const auto n = static_cast<std::size_t>(candidate);
-            drop_cached_pages(fd);
-            int64_t resident = cached_pages(fd, offset, static_cast<int64_t>(page));
-            if (resident > 0) break;  // cached whatever is done
-            bool unmapped = resident < 0;
-            auto uncached = [&] { return unmapped || cached_pages(fd, offset, static_cast<int64_t>(page)) == 0; };
-            bool direct = pread(fd, block.get(), n, offset) == static_cast<ssize_t>(n) && uncached() &&
-                          pwrite(fd, block.get(), n, offset) == static_cast<ssize_t>(n) && uncached();
-            if (direct) {
-                found = candidate;
-                break;
-            }
-        }
-    }
+    auto n_bytes = [](int64_t n) { return static_cast<std::size_t>(n); };
+    UnitProbe probe;
+    probe.write_page = [&] { return pwrite(fd, block.get(), page, offset) == static_cast<ssize_t>(page); };
+    probe.drop = [&] { drop_cached_pages(fd); };
+    // A file that cannot be mapped (a FUSE drive mounted direct_io) has no
+    // pages in the page cache: every direct transfer it accepts reaches it
+    // as it is.
+    probe.cached = [&] { return cached_pages(fd, offset, static_cast<int64_t>(page)) > 0; };
+    probe.read = [&](int64_t n) { return pread(fd, block.get(), n_bytes(n), offset) == static_cast<ssize_t>(n); };
+    probe.write = [&](int64_t n) { return pwrite(fd, block.get(), n_bytes(n), offset) == static_cast<ssize_t>(n); };
+    int64_t found = smallest_direct_unit(probe);
     [[maybe_unused]] int ignored = ftruncate(fd, length);
     drop_cached_pages(fd);
     return found;
@@ -364,6 +347,17 @@ bool host_enter(const char* directory) { return chdir(directory) == 0; }
 }  // namespace
 
 DriveStream* host_stream_over(int fd, bool direct) { return host_stream(fd, direct); }
+
+int64_t smallest_direct_unit(const UnitProbe& probe)
+{
+    if (!probe.write_page()) return 0;
+    for (int64_t candidate : PROBE_UNITS) {
+        probe.drop();
+        if (probe.cached()) return 0;  // cached whatever is done, or not to be told
+        if (probe.read(candidate) && !probe.cached() && probe.write(candidate) && !probe.cached()) return candidate;
+    }
+    return 0;
+}
 
 const DriveEngine host_drive_engine = {host_open, host_remove_own, host_free_bytes, host_io_mode,
                                        host_lock, host_replaced,   host_enter,      host_device_name};

@@ -8,6 +8,7 @@
 #include "platform/machine.h"
 #include "platform/scratch_files.h"
 #include "platform/time_line.h"
+#include "platform/title.h"
 #include "platform/video.h"
 
 #include <langinfo.h>
@@ -37,7 +38,6 @@ constexpr long KEY_POLL_NANOS = 5000000L;      // look at the terminal every 5 m
 constexpr long REFRESH_NANOS = 33000000L;      // about 30 refreshes a second
 constexpr long BATCH_PROGRESS_NANOS = 5 * 1000000000L;  // a progress line at most every 5 s
 constexpr long TITLE_PROGRESS_NANOS = 1000000000L;      // the title about every second
-constexpr std::size_t TITLE_CHARS = 120;
 constexpr std::size_t DEFERRED_TEXT_BYTES = 4096;
 constexpr const char* SMALL_TERMINAL_NOTICE = "Quorvane needs a terminal of at least 80 x 25.\nThis one is %d x %d.";
 constexpr int SMALL_TERMINAL_POLL_MS = 100;
@@ -278,33 +278,18 @@ public:
         last_progress_ = monotonic_nanos();
     }
 
-    // An xterm-like terminal (terminfo's XT) takes OSC 2; one with a status
-    // line (hs) takes tsl ... fsl, as tmux's entry has it. The title the
-    // terminal had is pushed on its title stack (CSI 22;0t) before the first
-    // change and popped (CSI 23;0t) at the end; a terminal without a stack
-    // ignores both, and dsl, where there is one, clears the status line first.
+    // The title the terminal had is pushed on its title stack before the
+    // first change and popped at the end; a terminal without a stack ignores
+    // both (platform/title.h).
     void set_title(const char* text) override
     {
-        if (!active_ || title_kind_ == TitleKind::NONE) return;
+        if (!active_) return;
         if (!text) {
             give_title_back();
             return;
         }
-        char shown[TITLE_CHARS];
-        std::size_t n = 0;
-        for (const char* c = text; *c && n + 1 < sizeof shown; ++c)
-            shown[n++] = *c >= 0x20 && *c < 0x7F ? *c : '?';
-        shown[n] = '\0';
-        // A timed loop polls this about once a second: the terminal hears
-        // only of a change.
-        if (title_pushed_ && shown_title_ == shown) return;
-        shown_title_ = shown;
-        std::string out;
-        if (!title_pushed_) out += "\033[22;0t";
-        title_pushed_ = true;
-        fatal_restore.title_changed = 1;
-        if (title_kind_ == TitleKind::XTERM) out = out + "\033]2;" + shown + "\a";
-        else out = out + status_line_to_ + shown + status_line_from_;
+        std::string out = title_.set(text);
+        if (title_.pushed) fatal_restore.title_changed = 1;
         write_all(out);
     }
 
@@ -460,8 +445,6 @@ private:
         return cup != nullptr && cup != reinterpret_cast<const char*>(-1);
     }
 
-    enum class TitleKind { NONE, XTERM, STATUS_LINE };
-
     static std::string terminfo_string(const char* name)
     {
         char capability[8];
@@ -479,13 +462,8 @@ private:
 
     void find_title_kind()
     {
-        title_kind_ = TitleKind::NONE;
-        status_line_to_ = terminfo_string("tsl");
-        status_line_from_ = terminfo_string("fsl");
-        status_line_off_ = terminfo_string("dsl");
-        if (terminfo_flag("XT")) title_kind_ = TitleKind::XTERM;
-        else if (terminfo_flag("hs") && !status_line_to_.empty() && !status_line_from_.empty())
-            title_kind_ = TitleKind::STATUS_LINE;
+        title_.choose(terminfo_flag("XT"), terminfo_flag("hs"), terminfo_string("tsl"), terminfo_string("fsl"),
+                      terminfo_string("dsl"));
     }
 
     // The display's end as endwin makes it, and the title's return, for a
@@ -496,18 +474,15 @@ private:
                           terminfo_string("rmcup");
         std::snprintf(fatal_restore.display_end, sizeof fatal_restore.display_end, "%s",
                       end.size() < sizeof fatal_restore.display_end ? end.c_str() : "");
-        std::string back = status_line_off_ + "\033[23;0t";
+        std::string back = title_.pop_bytes();
         std::snprintf(fatal_restore.title_back, sizeof fatal_restore.title_back, "%s",
                       back.size() < sizeof fatal_restore.title_back ? back.c_str() : "\033[23;0t");
     }
 
     void give_title_back()
     {
-        if (!title_pushed_) return;
         fatal_restore.title_changed = 0;
-        title_pushed_ = false;
-        shown_title_.clear();
-        write_all(status_line_off_ + "\033[23;0t");
+        write_all(title_.give_back());
     }
 
     static void write_all(const std::string& text)
@@ -684,10 +659,7 @@ private:
     bool utf8_ = false;
     bool full_palette_ = false;
     bool too_small_ = false;
-    TitleKind title_kind_ = TitleKind::NONE;
-    bool title_pushed_ = false;
-    std::string status_line_to_, status_line_from_, status_line_off_;
-    std::string shown_title_;
+    TerminalTitle title_;
     uint16_t shown_[SCREEN_CELLS];
     std::string deferred_;
 };

@@ -277,6 +277,58 @@ TEST_F(RunTest, HostFilesGetTheUnitTheirFilesystemTakes)
     EXPECT_EQ(stat(path("unit.bin").c_str(), &st), 0);
 }
 
+// The unit probe on a page of known behaviour: which direct reads and writes
+// it accepts, which of them go through the page cache, and whether the page
+// stays cached whatever is done.
+TEST(DirectIoUnit, ProbeTakesTheSmallestThatReachesTheDevice)
+{
+    struct Case {
+        const char* what;
+        int64_t smallest_accepted;  // smaller transfers are refused
+        int64_t reads_cached_below;  // direct reads smaller than this go through the page cache
+        int64_t writes_cached_below;
+        bool always_cached;  // a filesystem in memory
+        bool page_written;
+        int64_t unit;
+    };
+    const Case cases[] = {
+        {"a disk taking 512", 512, 0, 0, false, true, 512},
+        {"a 4K-sector disk", 4096, 0, 0, false, true, 4096},
+        {"1024 and up accepted", 1024, 0, 0, false, true, 1024},
+        {"btrfs: small reads through memory", 512, 4096, 0, false, true, 4096},
+        {"reads below 2048 through memory", 512, 2048, 0, false, true, 2048},
+        {"writes below 2048 through memory", 512, 0, 2048, false, true, 2048},
+        {"tmpfs: cached whatever is done", 512, 0, 0, true, true, 0},
+        {"the page cannot be written", 512, 0, 0, false, false, 0},
+        {"nothing accepted", 8192, 0, 0, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool in_cache = false;
+        UnitProbe probe;
+        probe.write_page = [&] {
+            in_cache = true;
+            return c.page_written;
+        };
+        probe.drop = [&] { in_cache = c.always_cached; };
+        probe.cached = [&] { return in_cache; };
+        probe.read = [&](int64_t n) {
+            if (n < c.smallest_accepted) return false;
+            if (n < c.reads_cached_below) in_cache = true;
+            return true;
+        };
+        // A direct write that reaches the device drops the page's cached
+        // copy, as the kernel does: only the check right after the read
+        // sees a read taken through memory.
+        probe.write = [&](int64_t n) {
+            if (n < c.smallest_accepted) return false;
+            in_cache = n < c.writes_cached_below || c.always_cached;
+            return true;
+        };
+        EXPECT_EQ(smallest_direct_unit(probe), c.unit);
+    }
+}
+
 // Where the filesystem states no alignment and no probe can tell, the unit is
 // never below its block size or the device's sector, so that no record is
 // served from memory.
