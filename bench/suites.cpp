@@ -61,6 +61,15 @@ void report_cancelled(const TestCase& test_case)
     set_window_location(1, 5);
     print_in_window("Cancelled : %s\n", test_case.name);
 }
+// The case's prologue, the same for a mix and a user's case: its name in
+// the Progress window and the log, and its entries in the log.
+void announce_case(const TestCase* test_case)
+{
+    set_window_location(1, 5);
+    print_in_window("Executing : %s\n", test_case->name);
+    print_to_log("\n%s\n", test_case->name);
+    print_test_case(test_case);
+}
 }  // namespace
 
 void print_test_case(const TestCase* test_case)
@@ -94,10 +103,7 @@ int do_application_tests()
         set_active_window(&progress);
         clear_window();
         open_suite_bar();
-        set_window_location(1, 5);
-        print_in_window("Executing : %s\n", working.name);
-        print_to_log("\n%s\n", working.name);
-        print_test_case(&working);
+        announce_case(&working);
         set_active_window(&result);
         print_in_window("%-25s ", working.name);
         batch_measurement(working.name);
@@ -158,10 +164,7 @@ int do_test_cases()
                              static_cast<long>(test_case.entries[bad_entry].recsize), bad_entry + 1,
                              Volume_Info.file_size);
         } else {
-            set_window_location(1, 5);
-            print_in_window("Executing : %s\n", test_case.name);
-            print_to_log("\n%s\n", test_case.name);
-            print_test_case(&test_case);
+            announce_case(&test_case);
             set_active_window(&result);
             print_in_window("%s : ", test_case.name);
             batch_measurement(test_case.name);

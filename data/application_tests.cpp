@@ -37,7 +37,6 @@ ApplicationTest application_tests[APPLICATION_TEST_COUNT] = {initial_tests[0], i
                                                              initial_tests[3], initial_tests[4], initial_tests[5]};
 ApplicationTest PS2_application_results[APPLICATION_TEST_COUNT] = {};
 
-const char* application_short_name(int k) { return initial_tests[k].short_name; }
 
 void reset_application_tables()
 {

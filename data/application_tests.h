@@ -14,9 +14,5 @@ struct ApplicationTest {
 extern ApplicationTest application_tests[APPLICATION_TEST_COUNT];
 extern ApplicationTest PS2_application_results[APPLICATION_TEST_COUNT];
 
-// A mix's short name as the summary's bar chart labels it (some start with
-// a blank there), from the fixed table: the same whatever the run changed.
-const char* application_short_name(int k);
-
 // Puts both tables back to their initial values (used at start and by tests).
 void reset_application_tables();

@@ -693,4 +693,3 @@ void terminal_start_batch(void (*progress_reporter)())
     terminal().start_batch(progress_reporter);
 }
 
-void terminal_stop() { terminal().stop(); }

@@ -15,5 +15,3 @@ void terminal_start();
 // while the run works.
 void terminal_start_batch(void (*progress_reporter)());
 
-// Restores the terminal; harmless when it was never taken over.
-void terminal_stop();

@@ -19,8 +19,9 @@ constexpr int64_t CLOCK_READING_NANOS = 1000;
 // gap there is a stall too, however long.
 constexpr int64_t STALLED_READING_NANOS = 300;
 // A thread woken when its I/O completes waits a few microseconds for its
-// processor even on a quiet machine (2 to 7 on this project's virtual
-// machine); what it waits beyond this, per wake-up, was taken by others.
+// processor even on a quiet machine; the allowance lies well above that
+// wait, so what it waits beyond the allowance, per wake-up, was taken by
+// others.
 constexpr int64_t WAKEUP_ALLOWANCE_NANOS = 20000;
 
 // The tick clock's time line: the monotonic clock less what was left out of
