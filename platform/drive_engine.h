@@ -8,8 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/drive_stream.h"
-#include "platform/drives.h"
+#include "platform/drive_types.h"
 
 // An open file of a drive. The stream keeps the position and the file's
 // length itself; the engine moves the bytes. A transfer that is not made of
@@ -83,8 +82,11 @@ struct DriveEngine {
 };
 
 
-// The engine of drive n (the host's, platform/host_drive.h, for a drive
-// without a medium).
+// The engine of the host's mounted filesystems (platform/host_drive.cpp):
+// the drive table gives it to every drive of the mount table.
+extern const DriveEngine host_drive_engine;
+
+// The engine of drive n (the host's for a drive without a medium).
 const DriveEngine& drive_engine(int n);
 
 // Puts a drive of the engine under the next free letter: its root, and its

@@ -3,6 +3,7 @@
 // through the drive that the name lies on.
 #include "platform/drive_stream.h"
 #include "platform/drive_engine.h"
+#include "platform/drives.h"
 
 #include <algorithm>
 #include <cerrno>

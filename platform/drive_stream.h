@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/drive_types.h"
+
 class DriveStream;
 
 // What a file's filesystem and device tell about direct I/O; 0 where they
@@ -43,10 +45,6 @@ struct UnitProbe {
 // cached whatever is done (a filesystem in memory), or it cannot be written.
 int64_t smallest_direct_unit(const UnitProbe& probe);
 
-enum class StreamOpen {
-    create,   // "w+b": created or truncated, reading and writing
-    existing  // "r+b": an existing file, reading and writing
-};
 
 // Opens the file named by the DOS name; never through a symbolic link. To
 // create, an old file of the name is removed and a new one made, so another
@@ -70,12 +68,6 @@ const char* drive_stream_mode(const DriveStream* stream);
 int64_t drive_stream_unit(const DriveStream* stream);
 // Why the last open or transfer that failed did so, in the system's words.
 const char* drive_stream_failure();
-// Which file a stream has open on its filesystem (zeros where the drive
-// has no such numbers).
-struct FileIdentity {
-    uint64_t device = 0;
-    uint64_t inode = 0;
-};
 FileIdentity drive_stream_identity(const DriveStream* stream);
 // Removes the file named by the DOS name while it is still the file of that
 // identity: a file another process put under the name since is left alone,

@@ -1,6 +1,6 @@
 // Drive table and DOS names on Linux.
 #include "platform/drives.h"
-#include "platform/host_drive.h"
+#include "platform/drive_engine.h"
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>

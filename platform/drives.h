@@ -5,15 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/drive_types.h"
+
 constexpr int DRIVE_COUNT = 26;  // A to Z
 constexpr int FIRST_DRIVE_LETTER_INDEX = 2;  // C: A and B stay without a medium
-constexpr std::size_t HOST_PATH_CHARS = 4096;
-
-struct MountEntry {
-    char mount_point[HOST_PATH_CHARS];
-    char fs_type[64];
-    char device[256];
-};
 
 // The filesystems of a mount-table text that get letters, in order: kernel
 // pseudo filesystems left out, a mount point mounted twice kept once (its
@@ -61,13 +56,6 @@ bool drive_is_memory(int n);
 // Host path of drive n's current directory.
 const char* drive_host_directory(int n);
 
-// The lock that keeps two runs out of one directory, held until the process
-// ends.
-enum class DirectoryLock {
-    locked,
-    held_by_another_run,
-    could_not_lock  // a filesystem without locks, or a directory that cannot be opened
-};
 // Takes the lock of drive n's current directory, where the scratch files go;
 // could_not_lock with the system's reason in *error.
 DirectoryLock drive_lock_directory(int n, int* error);
@@ -84,6 +72,12 @@ struct BlockDevice {
 // False for a device number that is no block device (memory filesystems,
 // btrfs's and overlay's own device numbers).
 bool block_device_of(unsigned major, unsigned minor, BlockDevice* out);
+
+// The device that holds a directory of the mount, as the report names it:
+// "memory" for a filesystem in memory, else the block device of its device
+// number (an overlay's upper directory's), else the mount's source. The host
+// engine's, it lives with the drive table, which reads the mount table.
+void host_device_name(const MountEntry& mount, const char* directory, char* out, std::size_t size);
 
 // Translates a DOS name into a host path: "X:\rest" starts at X's root,
 // "X:rest" at X's current directory, "\rest" at the current drive's root,

@@ -2,6 +2,8 @@
 // or ordinary I/O where the filesystem refuses it, free space from statvfs,
 // the directory held open with its lock, and the unit a file takes.
 #include "platform/host_drive.h"
+#include "platform/drive_stream.h"
+#include "platform/drives.h"
 #include "platform/page_cache.h"
 #include "platform/scratch_files.h"
 

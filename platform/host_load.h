@@ -6,28 +6,6 @@
 
 #include "platform/time_line.h"
 
-// Counters that only grow; a measurement takes the difference of two readings.
-struct HostLoad {
-    int64_t involuntary_switches = 0;  // the thread was put off the processor while it could run
-    int64_t voluntary_switches = 0;    // the thread gave the processor up (to wait for its I/O)
-    int64_t run_queue_nanos = 0;       // the thread was ready but waited for a processor
-    int64_t steal_nanos = 0;           // the hypervisor's steal on the processors the thread ran on
-    int64_t stall_nanos = 0;           // stalls the tick clock left out of its spins
-    // The timed work so far (see time_line_work_begins): its time on the
-    // wall clock, the waits for a processor left out of it, the waits that
-    // could not be left out, and the steal during it.
-    int64_t timed_wall_nanos = 0, left_out_nanos = 0, unattributed_nanos = 0, timed_steal_nanos = 0;
-    int64_t wall_nanos = 0;    // the monotonic clock at the reading
-    int processor = -1;        // the processor the thread was on at the reading (-1: unknown)
-    int processors = 0;        // processors online (0: unknown)
-    // Samples of the machine's runnable tasks (running or waiting for a
-    // processor, this thread included) and their sum.
-    int64_t runnable_samples = 0, runnable_sum = 0;
-    // The program was stopped (SIGSTOP, SIGTSTP) and continued: how often,
-    // and the time from its last sign of life to the continue.
-    int64_t stops = 0, stopped_nanos = 0;
-};
-
 // The stops of the program so far. A stop during a timed access or timed
 // work is left out of its time, and the measurement is marked.
 struct StopRecord {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "platform/host_load.h"
+#include "platform/time_line.h"
 
 namespace platform_detail {
 

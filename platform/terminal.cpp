@@ -4,6 +4,7 @@
 #include "platform/terminal.h"
 #include "platform/charset.h"
 #include "platform/clock.h"
+#include "platform/host_load.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/scratch_files.h"

@@ -2,6 +2,8 @@
 // served through the drive engine of its own.
 #include "tests/sim/sim_drive.h"
 #include "platform/drive_engine.h"
+#include "platform/drive_stream.h"
+#include "platform/drives.h"
 #include "tests/sim/sim.h"
 
 #include <algorithm>
