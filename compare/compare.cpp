@@ -7,13 +7,13 @@
 #include "common/units.h"
 #include "common/time_text.h"
 #include "data/raw_results.h"
+#include "data/reference_figures.h"
 #include "data/application_tests.h"
 #include "common/byte_text.h"
 #include "compare/compare_svg.h"
 #include "common/file_place.h"
 #include "input/option_table.h"
 #include "report/results_file.h"
-#include "screen/screens.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,5 +1,5 @@
-// The start screen, the greeting, the quick-help screen and the reference
-// figures of the IBM PS/2 model 95.
+// The start screen (which loads the reference figures), the greeting and
+// the quick-help screen.
 #pragma once
 #include <cstdint>
 
@@ -14,5 +14,3 @@ void greetings();
 // Shows the help screen and waits for a key.
 void display_help_screen();
 
-// The IBM PS/2 model 95's figures into PS2_raw_results and PS2_application_results.
-void load_reference_figures();

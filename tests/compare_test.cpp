@@ -9,7 +9,7 @@
 #include "compare/compare_svg.h"
 #include "data/raw_results.h"
 #include "report/results_file.h"
-#include "screen/screens.h"
+#include "data/reference_figures.h"
 
 #include <nlohmann/json.hpp>
 

@@ -6,7 +6,7 @@
 #include "common/byte_text.h"
 #include "compare/compare.h"
 #include "compare/compare_svg.h"
-#include "screen/screens.h"
+#include "data/reference_figures.h"
 
 #include <nlohmann/json.hpp>
 
