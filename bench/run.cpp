@@ -158,11 +158,11 @@ int close_down(int status)
 
 // The end of a signal or of a failure below the run sequence: the close-down
 // without a termination message.
-[[noreturn]] void end_on_signal(int status) { finish(close_down(status)); }
+[[noreturn]] void end_in_order(int status) { finish(close_down(status)); }
 
 // A signal ends the run in order; a script learns from standard error and
 // the JSON report that the run was interrupted, and by which signal.
-[[noreturn]] void end_on_break(int status)
+[[noreturn]] void end_on_signal(int status)
 {
     int sig = status - SIGNAL_STATUS_BASE;
     Run_Report.interrupted_by_signal = sig;
@@ -173,7 +173,7 @@ int close_down(int status)
                       name.empty() ? "SIG?" : name.c_str(), sig);
         console_write(line);
     }
-    end_on_signal(status);
+    end_in_order(status);
 }
 
 // The files of the run, each with the place its name leads to: the
@@ -578,10 +578,7 @@ void record_write_step(int16_t step, int64_t written_bytes, double seconds)
 
 int quorvane_main(int argc, char** argv)
 {
-    set_break_handler(end_on_break);
-    set_run_end(end_on_signal);
-    set_run_refusal(refuse_run);
-    set_run_file_role(role_of_run_file);
+    install_run_hooks({end_in_order, end_on_signal, refuse_run, role_of_run_file});
     run_refused = false;
     testcase_place = FilePlace{};
     unlocked_reason[0] = '\0';

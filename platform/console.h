@@ -31,7 +31,9 @@ void console_report_progress(void (*reporter)());
 [[noreturn]] void process_exit(int status);
 
 // Routine that ends the run in order when Ctrl-C, Ctrl-\\, SIGTERM or SIGHUP arrives;
-// it receives 128 + the signal number and must not return.
+// it receives 128 + the signal number and must not return. Set only by the
+// run's record of hooks (state/run_state.h, install_run_hooks); without one
+// the signal ends the process.
 using BreakHandler = void (*)(int status);
 void set_break_handler(BreakHandler handler);
 

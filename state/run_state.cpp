@@ -22,9 +22,7 @@ char Json_Report_Name[HOST_PATH_CHARS] = "";
 int16_t Run_Failed = 0;
 
 namespace {
-RunEnd run_end = nullptr;
-RunRefusal run_refusal = nullptr;
-RunFileRole file_role = nullptr;
+RunHooks hooks{};
 }  // namespace
 
 void note_run_failure() { Run_Failed = 1; }
@@ -37,23 +35,24 @@ void note_file_failure(const char* what, const char* name, const char* failure, 
     note_run_failure();
 }
 
-void set_run_end(RunEnd end) { run_end = end; }
+void install_run_hooks(const RunHooks& installed)
+{
+    hooks = installed;
+    // The platform catches the signals; the run ends on them.
+    set_break_handler(hooks.end_on_signal);
+}
 
 void end_run(int status)
 {
-    if (run_end) run_end(status);
+    if (hooks.end) hooks.end(status);
     process_exit(status);
 }
 
-void set_run_refusal(RunRefusal refuse) { run_refusal = refuse; }
-
 void end_run_refused(const char* line, int status)
 {
-    if (run_refusal) run_refusal(line, status);
+    if (hooks.refuse) hooks.refuse(line, status);
     console_write(line);
     process_exit(status);
 }
 
-void set_run_file_role(RunFileRole role) { file_role = role; }
-
-const char* run_file_role(const char* host_name) { return file_role ? file_role(host_name) : nullptr; }
+const char* run_file_role(const char* host_name) { return hooks.file_role ? hooks.file_role(host_name) : nullptr; }

@@ -53,25 +53,30 @@ constexpr std::size_t MESSAGE_LINE_CHARS = 2 * HOST_PATH_CHARS + 256;
 // the run then ends with status 1.
 void note_file_failure(const char* what, const char* name, const char* failure, const char* reason);
 
-// The run's close-down for a failure below the run sequence: the run installs
-// it at its start; ending through it writes the log trailer and the JSON
-// report as every other end does.
-using RunEnd = void (*)(int status);
-void set_run_end(RunEnd end);
-// Ends the run with the status, through the installed close-down (without
-// one, the process simply ends).
+// Every way a part below the run sequence ends the run or asks it about its
+// files, in one record: the run fills it in once, at its start
+// (quorvane_main), and nothing else sets any of it. The parts call the
+// routines below, never a pointer of their own. Without the record (a test
+// of one part), the ends end the process and no file has a role.
+struct RunHooks {
+    // The close-down for a failure below the run sequence: it writes the log
+    // trailer and the JSON report as every other end does; never returns.
+    void (*end)(int status);
+    // The same for a signal that ends the run in order (Ctrl-C, Ctrl-\,
+    // SIGTERM, SIGHUP), with 128 + its number; the platform's polling places
+    // call it once the signal was caught.
+    void (*end_on_signal)(int status);
+    // The refusal before anything was written: the line is said, nothing is
+    // reported; never returns.
+    void (*refuse)(const char* line, int status);
+    // What a host name is to the run besides its results file ("the log
+    // file", "the test file" ...), null when it leads to none of its files.
+    const char* (*file_role)(const char* host_name);
+};
+void install_run_hooks(const RunHooks& hooks);
+// Ends the run with the status through the record's close-down.
 [[noreturn]] void end_run(int status);
-// The run's refusal before anything was written (the line is said, nothing
-// is reported), installed by the run like its close-down.
-using RunRefusal = void (*)(const char* line, int status);
-void set_run_refusal(RunRefusal refuse);
-// Refuses the run through the installed refusal (without one, the line is
-// said and the process ends).
+// Refuses the run through the record's refusal.
 [[noreturn]] void end_run_refused(const char* line, int status);
-
-// What a host name is to the run besides its results file ("the log file",
-// "the test file" ...), null when it leads to none of the run's other files;
-// installed by the run like its close-down (without one, always null).
-using RunFileRole = const char* (*)(const char* host_name);
-void set_run_file_role(RunFileRole role);
+// The record's file role of a host name.
 const char* run_file_role(const char* host_name);
