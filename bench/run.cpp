@@ -35,6 +35,7 @@
 #include "savescr/savescr.h"
 #include "common/byte_text.h"
 #include "common/file_place.h"
+#include "common/files.h"
 #include "compare/compare.h"
 #include "input/option_table.h"
 #include "report/results_file.h"
@@ -247,8 +248,29 @@ void refuse_clashing_names()
     if (!find_shared_file(files, &output, &other)) return;
     const CommandFile& o = files[output];
     const CommandFile& f = files[other];
-    std::string line = std::string("Quorvane: ") + o.role + " " + visible_text(o.shown_name) + " is " + f.role +
+    std::string line = std::string("quorvane: ") + o.role + " " + visible_text(o.shown_name) + " is " + f.role +
                        " of this run, " + visible_text(f.shown_name) + ": choose another name\n";
+    refuse_run(line.c_str(), USAGE_STATUS);
+}
+
+// A results file named on the command line is written at the end: a place
+// that cannot take it is found now, by what the write would do, and the run
+// refused before anything is measured, as for the JSON report.
+void refuse_unwritable_results()
+{
+    const char* name = Volume_Info.results_file_name;
+    if (empty_string(name)) return;
+    char composed[TEXT_BUFFER_CHARS];
+    char host[HOST_PATH_CHARS] = "";
+    const char* reason = nullptr;
+    const char* shown = name;
+    if (!compose_results_name(name, composed)) reason = "the name with its directory is longer than 79 characters";
+    else if (dos_to_host(composed, host, sizeof host) < 0 || host[0] == '\0') reason = "no such drive";
+    else reason = whole_file_refusal(host);
+    if (!reason) return;
+    if (host[0] != '\0') shown = host;
+    std::string line = std::string("quorvane: cannot write the results data file to ") + visible_text(shown) + ": " +
+                       reason + "\n";
     refuse_run(line.c_str(), USAGE_STATUS);
 }
 
@@ -286,7 +308,7 @@ void lock_or_refuse()
     char line[MESSAGE_LINE_CHARS];
     if (lock == DirectoryLock::held_by_another_run) {
         std::snprintf(line, sizeof line,
-                      "Quorvane: another run is testing %s: wait for it to end or choose another directory\n",
+                      "quorvane: another run is testing %s: wait for it to end or choose another directory\n",
                       visible_text(drive_host_directory(n)).c_str());
         refuse_run(line, RUN_FAILED_STATUS);
     }
@@ -378,7 +400,7 @@ void say_largest_file_size(int asked_mb)
         return;
     }
     char said[160];
-    std::snprintf(said, sizeof said, "Quorvane: %s\n", line);
+    std::snprintf(said, sizeof said, "quorvane: %s\n", line);
     console_write(said);
 }
 
@@ -423,7 +445,18 @@ void size_cache_fill_file(int64_t deferred_write_cache, int64_t read_cache, int1
         format_byte_count(forced, size_text);
         print_to_both("Forcing cache size to be %s\n", size_text);
     }
-    if (v.file_size + Cache_File_Size / BYTES_PER_MEGABYTE > v.free_megabytes) exit_program(308);
+    if (v.file_size + Cache_File_Size / BYTES_PER_MEGABYTE > v.free_megabytes) {
+        // The figures, and what would fit: the fill file's size is the caches'.
+        long long cache_mb = static_cast<long long>(Cache_File_Size / BYTES_PER_MEGABYTE);
+        long long room = static_cast<long long>(v.free_megabytes) - cache_mb;
+        char fits[64] = "the cache fill file alone does not fit";
+        if (room >= 1) std::snprintf(fits, sizeof fits, "-S%lld or less fits", room);
+        print_port_line("the test file (%d MiB) and the cache fill file (%s) need %lld MiB; the drive had %lld MiB free "
+                        "before the test file: %s",
+                        v.file_size, binary_size_text(static_cast<uint64_t>(Cache_File_Size)).c_str(),
+                        static_cast<long long>(v.file_size) + cache_mb, static_cast<long long>(v.free_megabytes), fits);
+        exit_program(308);
+    }
     int64_t cache_mb = Cache_File_Size / BYTES_PER_MEGABYTE;
     if (read_cache / BYTES_PER_MEGABYTE > cache_mb) cache_mb = read_cache / BYTES_PER_MEGABYTE;
     if (CACHE_WARNING_FACTOR * cache_mb > v.file_size) {
@@ -549,7 +582,7 @@ void refuse_run(const char* line, int status)
 void end_on_exception(const char* what)
 {
     char line[MESSAGE_LINE_CHARS];
-    std::snprintf(line, sizeof line, "Quorvane: stopped by an unexpected error: %s\n", visible_text(what).c_str());
+    std::snprintf(line, sizeof line, "quorvane: stopped by an unexpected error: %s\n", visible_text(what).c_str());
     console_write(line);
     int status = RUN_FAILED_STATUS;
     // What failed once may fail again on the way out: the process ends all the same.
@@ -628,6 +661,7 @@ int quorvane_main(int argc, char** argv)
     get_volume_info();
     if (Escape_Test) exit_program(102);
     refuse_clashing_names();
+    refuse_unwritable_results();
     lock_or_refuse();
     make_log_file();
 

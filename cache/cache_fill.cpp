@@ -4,12 +4,18 @@
 #include "data/window_records.h"
 #include "file_io/disk_access.h"
 #include "file_io/test_file.h"
+#include "file_io/volume.h"
 #include "input/keyboard.h"
+#include "message/output.h"
 #include "platform/console.h"
 #include "report/report.h"
 #include "savescr/savescr.h"
 #include "state/run_state.h"
 #include "windows/percent.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
 
 int64_t Cache_File_Size = 0;
 const char Cache_File_Name[] = "Cachfill.qvx";
@@ -18,6 +24,7 @@ namespace {
 bool cache_file_made = false;  // only a fill file this run made is ever removed
 FileIdentity cache_file_identity;
 bool fill_write_failed = false;  // a write of the fill in progress failed (a full drive)
+char fill_failure[256] = "";  // the system's reason for the first failed write of the fill in progress
 UnflushedMeasurement flushed_for;  // the measurement the fill in progress is for
 }
 
@@ -29,6 +36,10 @@ DriveStream* open_cache_file()
     DriveStream* stream = drive_stream_open(Cache_File_Name, StreamOpen::create);
     if (!stream) {
         console_write("Could not open cache file\n");
+        // Said once a run: the first measurement left unflushed.
+        if (Run_Report.cache_not_flushed.empty())
+            print_port_line("the cache fill file %s could not be made: %s", shown_host_name(Cache_File_Name).c_str(),
+                            drive_stream_failure());
         return nullptr;
     }
     cache_file_made = true;
@@ -42,7 +53,10 @@ void write_cache_chunk(DriveStream* stream, int32_t length)
     while (written < length && !Escape_Test) {
         // The fill goes on to its planned size whatever a write gives; a
         // failure is only noted, so that a full drive is given back below.
-        if (!drive_stream_write(stream, temp_read0, RECORD_BUFFER_BYTES)) fill_write_failed = true;
+        if (!drive_stream_write(stream, temp_read0, RECORD_BUFFER_BYTES) && !fill_write_failed) {
+            fill_write_failed = true;
+            std::snprintf(fill_failure, sizeof fill_failure, "%s", drive_stream_failure());
+        }
         written += RECORD_BUFFER_BYTES;
         Escape_Test = static_cast<int16_t>(escape_key_is_pressed());
     }
@@ -85,6 +99,17 @@ void fill_cache()
         show_percentage(CACHE_FILL_BAR, static_cast<int16_t>(percent > 32767.0 ? 32767 : percent));
     }
     close_cache_file(stream);
+    if (fill_write_failed) {
+        // Said once a run, and kept among the report's warnings.
+        std::string line = "the cache fill file " + shown_host_name(Cache_File_Name) + " (" +
+                           binary_size_text(static_cast<uint64_t>(Cache_File_Size)) + ") could not be written whole: " +
+                           fill_failure;
+        const std::vector<std::string>& warnings = Run_Report.warnings;
+        if (std::find(warnings.begin(), warnings.end(), line) == warnings.end()) {
+            report_warning(line.c_str());
+            print_port_line("%s", line.c_str());
+        }
+    }
     // A fill that could not be written whole has filled the drive: its space
     // goes back at once, so that the log never meets a full drive. A whole
     // fill stays until the next one, so that freeing its blocks never falls

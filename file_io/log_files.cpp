@@ -1,5 +1,6 @@
 // Log and test-case file selection.
 #include "file_io/log_files.h"
+#include "common/byte_text.h"
 #include "common/files.h"
 #include "common/text.h"
 #include "state/run_state.h"
@@ -17,10 +18,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 constexpr const char* DEFAULT_LOG_NAME = "Quorvane.log";
 constexpr const char* DEFAULT_TEST_CASE_NAME = "testcase.qvx";
+constexpr int BATCH_USAGE_STATUS = 2;
 char open_failure[TEXT_BUFFER_CHARS] = "";
 char log_host[HOST_PATH_CHARS] = "";
 // The log's text until the file is made.
@@ -127,6 +130,13 @@ std::FILE* open_log_file()
         if (!pending_log) note_open_failure(std::strerror(errno));
     }
     if (!usable || !pending_log) {
+        // Nobody sees a batch run's dialog: a log it cannot have is refused
+        // before anything is measured, as an unwritable JSON report is.
+        if (Batch_Mode) {
+            std::string line = "quorvane: cannot write the log to " + visible_text(Log_File_Name) + ": " +
+                               open_failure_reason() + "\n";
+            end_run_refused(line.c_str(), BATCH_USAGE_STATUS);
+        }
         log_host[0] = '\0';
         print_in_window("Couldn't open file %s\n", Log_File_Name);
         print_in_window("(%s)\n", open_failure_reason());

@@ -12,6 +12,8 @@
 #include "message/output.h"
 #include "n_timer/n_timer.h"
 #include "platform/console.h"
+#include "platform/drives.h"
+#include "common/byte_text.h"
 #include "windows/percent.h"
 
 #include <fcntl.h>
@@ -38,6 +40,13 @@ int decimal_digits(int value)
 }
 }  // namespace
 
+std::string shown_host_name(const char* dos_name)
+{
+    char host[HOST_PATH_CHARS];
+    if (dos_to_host(dos_name, host, sizeof host) < 0 || host[0] == '\0') return visible_text(dos_name);
+    return visible_text(host);
+}
+
 int16_t current_chunk(int k) { return chunk_table[k < CHUNK_STEPS ? k : CHUNK_STEPS - 1]; }
 
 int stuff_segment(DriveStream* stream, int32_t bytes)
@@ -53,6 +62,8 @@ int stuff_segment(DriveStream* stream, int32_t bytes)
             print_to_both("\nReturn code from fwrite = %d\n", 0);
             print_to_both("\t - STUFF_SEGMENT failed\n");
             print_to_log("\t   %s\n", drive_stream_failure());
+            print_port_line("the test file %s could not be written: %s", shown_host_name(Volume_Info.test_file_name).c_str(),
+                            drive_stream_failure());
             return 1;
         }
         done += unit;
@@ -65,6 +76,8 @@ DriveStream* create_file(WriteStepWatcher watch)
     TestConfig& v = Volume_Info;
     if (v.file_size > v.free_megabytes) {
         display_message(306);
+        print_port_line("the test file needs %d MiB; the drive has %lld MiB free (%llu KiB)", v.file_size,
+                        static_cast<long long>(v.free_megabytes), static_cast<unsigned long long>(v.free_kilobytes));
         return nullptr;
     }
     DriveStream* stream = open_file(v.test_file_name);
@@ -130,6 +143,7 @@ DriveStream* open_file(const char* path)
     if (!stream) {
         print_in_window("Can not open file %s\n", path);
         print_to_log("Can not open file %s: %s\n", path, drive_stream_failure());
+        print_port_line("the test file %s could not be made: %s", shown_host_name(path).c_str(), drive_stream_failure());
         return nullptr;
     }
     test_file_made = true;
@@ -145,6 +159,8 @@ DriveStream* reopen_file()
         set_active_window(&result);
         print_in_window("Couldn't re-open file %s\n", Volume_Info.test_file_name);
         print_to_log("Couldn't re-open file %s: %s\n", Volume_Info.test_file_name, drive_stream_failure());
+        print_port_line("the test file %s could not be reopened: %s", shown_host_name(Volume_Info.test_file_name).c_str(),
+                        drive_stream_failure());
     }
     return stream;
 }
@@ -158,7 +174,7 @@ void remove_scratch_file(const char* dos_name, FileIdentity own)
 {
     if (drive_stream_remove_own(dos_name, own)) return;
     char line[2 * TEXT_BUFFER_CHARS + 64];
-    std::snprintf(line, sizeof line, "Quorvane: the scratch file %s could not be removed: %s\n", dos_name,
+    std::snprintf(line, sizeof line, "quorvane: the scratch file %s could not be removed: %s\n", dos_name,
                   drive_stream_failure());
     console_write(line);
     note_run_failure();

@@ -2,6 +2,7 @@
 // deferred-write cache analysis, and the helpers for the measured files.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/drive_stream.h"
 
@@ -22,6 +23,9 @@ int stuff_segment(DriveStream* stream, int32_t bytes);
 // Size of write step k in kilobytes (the last entry from k = 7 on).
 int16_t current_chunk(int k);
 DriveStream* open_file(const char* path);
+// The host path a DOS name leads to, safe for a terminal (the name itself
+// where it leads nowhere), for the port's own lines.
+std::string shown_host_name(const char* dos_name);
 DriveStream* reopen_file();
 void close_file(DriveStream* stream);
 // Removes a scratch file while it is still the file this run made; one that

@@ -25,6 +25,26 @@ void print_to_screen(const char* format, ...)
     console_write(line.text);
 }
 
+void print_port_line(const char* format, ...)
+{
+    va_list args, again;
+    va_start(args, format);
+    va_copy(again, args);
+    int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    // Host paths make long lines: formatted at their own length, never cut.
+    std::string line = "quorvane: ";
+    if (length > 0) {
+        std::string text(static_cast<std::size_t>(length) + 1, '\0');
+        std::vsnprintf(&text[0], text.size(), format, again);
+        text.resize(static_cast<std::size_t>(length));
+        line += text;
+    }
+    va_end(again);
+    line += "\n";
+    console_write(line.c_str());
+}
+
 namespace {
 constexpr std::size_t LOG_TEXT_CHARS = 1024;
 int log_errno = 0;  // the first failed write of the log, 0 while none failed

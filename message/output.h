@@ -10,6 +10,10 @@ extern int16_t do_log;
 
 // Formatted text to standard output (the bell and a few plain messages).
 void print_to_screen(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A line of the port's own, "quorvane: " and the formatted text with a line
+// end: on standard error in a batch run, once the terminal is restored in a
+// terminal run.
+void print_port_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Formatted text to the log; dropped while no log is open. A write that
 // fails is noted, never passed over.
 void print_to_log(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -343,7 +343,7 @@ public:
     void start()
     {
         if (!terminal_present()) {
-            std::fputs("Quorvane needs a terminal: standard input and output must be a terminal.\n", stderr);
+            std::fputs("quorvane: needs a terminal: standard input and output must be a terminal (or --batch)\n", stderr);
             std::exit(1);
         }
         std::setlocale(LC_ALL, "");
@@ -353,7 +353,7 @@ public:
         fatal_restore.modes_saved = tcgetattr(STDIN_FILENO, &fatal_restore.modes) == 0;
         set_escdelay(50);
         if (!initscr()) {
-            std::fputs("Quorvane could not take over the terminal.\n", stderr);
+            std::fputs("quorvane: could not take over the terminal\n", stderr);
             std::exit(1);
         }
         // A terminal that cannot place the cursor would show a blank screen
@@ -361,7 +361,7 @@ public:
         if (!can_address_cursor()) {
             endwin();
             const char* term = std::getenv("TERM");
-            std::fprintf(stderr, "Quorvane needs a terminal that can place the cursor (TERM=%s).\n",
+            std::fprintf(stderr, "quorvane: needs a terminal that can place the cursor (TERM=%s)\n",
                          term ? term : "unset");
             std::exit(1);
         }
@@ -432,7 +432,7 @@ private:
             while ((kind = get_wch(&ch)) != ERR) {
                 if (kind == KEY_CODE_YES || ch != KEY_CODE_ESCAPE) continue;
                 stop();
-                std::fputs("Quorvane needs a terminal of at least 80 x 25: ended by Escape.\n", stderr);
+                std::fputs("quorvane: needs a terminal of at least 80 x 25: ended by Escape\n", stderr);
                 std::exit(1);
             }
         }

@@ -30,7 +30,7 @@ void note_run_failure() { Run_Failed = 1; }
 void note_file_failure(const char* what, const char* name, const char* failure, const char* reason)
 {
     char line[MESSAGE_LINE_CHARS];
-    std::snprintf(line, sizeof line, "Quorvane: the %s %s %s: %s\n", what, visible_text(name).c_str(), failure, reason);
+    std::snprintf(line, sizeof line, "quorvane: the %s %s %s: %s\n", what, visible_text(name).c_str(), failure, reason);
     console_write(line);
     note_run_failure();
 }

@@ -49,7 +49,7 @@ constexpr std::size_t MESSAGE_LINE_CHARS = 2 * HOST_PATH_CHARS + 256;
 
 // Says that a file the user asked for (or a scratch file) failed, with the
 // system's reason: on standard error in a batch run, on the terminal once it
-// is restored otherwise, as "Quorvane: the <what> <name> <failure>: <reason>";
+// is restored otherwise, as "quorvane: the <what> <name> <failure>: <reason>";
 // the run then ends with status 1.
 void note_file_failure(const char* what, const char* name, const char* failure, const char* reason);
 

@@ -229,20 +229,36 @@ TEST_F(BatchReportTest, BytesFromOutsideReachTheReportAsValidUtf8)
         std::fputs("%Caf\xE9\n100 R 0 512\n", f);
         std::fclose(f);
     }
-    std::string long_name(76, 'r');
-    sim_type_key('\r');  // the window line of the refused name waits for a key
+    // A results name longer than a window line (79 characters) that still
+    // fits its buffer with ".DAT".
+    std::string start = path("");
+    ASSERT_LT(start.size(), 60u);
+    std::string long_name = start + std::string(74 - start.size(), 'r');
     EXPECT_EQ(run_program({"--batch", "-DD", "-S2", "-T1", "-U" + path("cases.qvx"), "-L" + path("run.log"),
                            "-R" + long_name, "--json=" + path("r.json")}),
-              1);
+              0);
     json r = report();
-    EXPECT_EQ(r["exit_status"], 1);
+    EXPECT_EQ(r["exit_status"], 0);
     ASSERT_EQ(r["user_cases"].size(), 1u);
     EXPECT_EQ(r["user_cases"][0]["name"], "Caf\xEF\xBF\xBD");
-    EXPECT_NE(sim_console_output().find("Quorvane: the results file " + long_name + " was not written: "),
-              std::string::npos)
-        << sim_console_output();
     // The log names the results file whole, with its line end.
     EXPECT_NE(read_text_file(path("run.log")).find("Report file is " + long_name + "\n"), std::string::npos);
+}
+
+TEST_F(BatchReportTest, AResultsFileThatCannotBeWrittenIsRefusedBeforeAnythingIsMeasured)
+{
+    use_drive(quick_disk());
+    // Too long with the start directory and ".DAT": refused whole, never cut.
+    std::string long_name(76, 'r');
+    EXPECT_EQ(run_program({"--batch", "-DD", "-S2", "-T1", "-L" + path("run.log"), "-R" + long_name,
+                           "--json=" + path("r.json")}),
+              2);
+    EXPECT_NE(sim_console_output().find("quorvane: cannot write the results data file to " + long_name +
+                                        ": the name with its directory is longer than 79 characters\n"),
+              std::string::npos)
+        << sim_console_output();
+    EXPECT_FALSE(exists(path("run.log")));
+    EXPECT_FALSE(exists(path("r.json")));
 }
 
 TEST(ReportSchema, DescribesExactlyTheWritersKeyList)

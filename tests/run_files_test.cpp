@@ -69,7 +69,7 @@ TEST_P(SummaryNameTest, NeverReplacesTheLogOrTheReport)
     std::string log = read_text_file(path("run.log"));
     EXPECT_NE(log.find("\n\n[End of report]\n\nBenchmark stopped on "), std::string::npos);
     EXPECT_NE(read_text_file(path("r.json")).find("\"exit_status\": 1"), std::string::npos);
-    EXPECT_NE(sim_console_output().find(std::string("Quorvane: the results file C:\\") + c.typed +
+    EXPECT_NE(sim_console_output().find(std::string("quorvane: the results file C:\\") + c.typed +
                                         " was not written: it is " + c.role + " of this run"),
               std::string::npos)
         << sim_console_output();

@@ -188,7 +188,7 @@ TEST_F(RunTest, ARunWithoutItsLogEndsWithOne)
     touch(path("testcase.qvx"), "");
     sim_type_key('x');  // the box of message 301
     EXPECT_EQ(run_program({"-DD", "-S1", "-T30", "-C", "-L" + path("no/dir/x.log")}), 1);
-    EXPECT_NE(sim_console_output().find("Quorvane: the log file " + path("no/dir/x.log") +
+    EXPECT_NE(sim_console_output().find("quorvane: the log file " + path("no/dir/x.log") +
                                         " could not be opened: No such file or directory\n"),
               std::string::npos)
         << sim_console_output();
@@ -270,5 +270,5 @@ TEST_F(RunTest, AnExceptionEndsTheRunInOrder)
     }
     EXPECT_EQ(status, 1);
     EXPECT_FALSE(sim_drive_file_exists("D:\\Quorvane.tst"));
-    EXPECT_NE(sim_console_output().find("Quorvane: stopped by an unexpected error: bad things\n"), std::string::npos);
+    EXPECT_NE(sim_console_output().find("quorvane: stopped by an unexpected error: bad things\n"), std::string::npos);
 }

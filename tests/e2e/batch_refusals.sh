@@ -37,6 +37,13 @@ refused 2 "is the log file of this run" -D../data -S1 -T1 -Lkeep.log --json=keep
 refused 2 "is the results file of this run" -D../data -S1 -T1 -R"$WORK/start/res.dat" --json=res.dat
 refused 2 "is the test file of this run" -D../data -S1 -T1 --json=../data/Quorvane.tst
 refused 2 "is the cache fill file of this run" -D../data -S1 -T1 --json="$WORK/data/Cachfill.qvx"
+# Outputs that cannot be written are found before anything is measured.
+refused 2 "quorvane: cannot write the log to /dev/full: not a regular file" -D../data -S1 -T1 -L/dev/full
+refused 2 "quorvane: cannot write the log to no/such/x.log: No such file or directory" -D../data -S1 -T1 -Lno/such/x.log
+mkdir res.d
+refused 2 "quorvane: cannot write the results data file to $WORK/res.d: not a regular file" -D../data -S1 -T1 -R"$WORK/res.d"
+refused 2 "quorvane: cannot write the results data file to $WORK/start/no/such.DAT: No such file or directory" \
+    -D../data -S1 -T1 -Rno/such
 
 # -L naming the test file: refused (307) with nothing made in its place.
 (cd start && "$BIN" --batch -D../data -S1 -T1 -L../data/Quorvane.tst > ../out 2> ../err)
@@ -102,17 +109,21 @@ sys.exit(0 if r['drive']['host_directory'] == want and r['exit_status'] == 143 e
 rmdir "$(printf 'data/sub\xff')"
 rm -rf start/runs
 
-# A log or test-case file that cannot be used is said with the reason (the
-# run goes on; its end is then a failure).
+# A log that is a FIFO is refused as no regular file, never waited on.
 mkfifo start/fifo
-for option in "-L/dev/full|log file /dev/full|not a regular file" "-Lfifo|log file fifo|not a regular file" \
-    "-Lno/such/x.log|log file no/such/x.log|No such file or directory" \
-    "-Ufifo|test-case file fifo|not a regular file" "-Uno/such.qvx|test-case file no/such.qvx|No such file or directory"; do
+(cd start && timeout 60 "$BIN" --batch -D../data -S1 -T1 -Lfifo > ../out 2> ../err)
+check "-Lfifo: status 2" test $? = 2
+check "-Lfifo: said with the reason" test "$(cat err)" = "quorvane: cannot write the log to fifo: not a regular file"
+check "-Lfifo: nothing made" test -z "$(ls -A data)"
+# A test-case file that cannot be used is said with the reason (the run goes
+# on; its end is then a failure).
+for option in "-Ufifo|test-case file fifo|not a regular file" \
+    "-Uno/such.qvx|test-case file no/such.qvx|No such file or directory"; do
     IFS='|' read -r arg what reason <<< "$option"
     background data -D../data -S1 -T1 "$arg"
     ended
     check "$arg: status 143 after SIGTERM" test "$status" = 143
-    check "$arg: said with the reason" grep -qF "Quorvane: the $what could not be opened: $reason" err
+    check "$arg: said with the reason" grep -qF "quorvane: the $what could not be opened: $reason" err
     check "$arg: scratch files removed" test -z "$(ls -A data)"
 done
 rm start/fifo

@@ -13,6 +13,6 @@ wait "$run_pid"
 status=$?
 check "status 143 after SIGTERM" test "$status" = 143
 check "the file left behind is said with the reason" \
-    grep -qE "^Quorvane: the scratch file .*Quorvane\.tst could not be removed: Read-only file system$" err
+    grep -qE "^quorvane: the scratch file .*Quorvane\.tst could not be removed: Read-only file system$" err
 check "it is indeed still there" test -e "$WORK/backing/Quorvane.tst"
 finish

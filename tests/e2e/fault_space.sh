@@ -25,7 +25,7 @@ start_without_user_tests -D"$WORK" -S1 -T1 -L"$WORK/tiny/run.log" -R"$WORK/tiny/
 answer_summaries
 status=$(wait_exit 10)
 check "status 1" test "$status" = 1
-check "the log's failure stays on the terminal" bash -c "tmux capture-pane -p -t '$SESSION' | grep -qF 'Quorvane: the log file'"
+check "the log's failure stays on the terminal" bash -c "tmux capture-pane -p -t '$SESSION' | grep -qF 'quorvane: the log file'"
 check "no results file under its name" test ! -e "$WORK/tiny/results.DAT"
 check "no temporary left" bash -c "! ls '$WORK'/tiny/results.DAT.* >/dev/null 2>&1"
 check "scratch files removed" test ! -e "$WORK/Quorvane.tst"

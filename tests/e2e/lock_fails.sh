@@ -38,7 +38,7 @@ run_pid=$!
 wait_line err "quorvane: creating the test file"
 "$BIN" --batch -D"$WORK/fuse/t" -S1 -T1 -Lsecond.log --json=second.json > out2 2> err2
 check "a second run beside a locked one: status 1" test $? = 1
-check "said why" grep -qxF "Quorvane: another run is testing $WORK/fuse/t: wait for it to end or choose another directory" err2
+check "said why" grep -qxF "quorvane: another run is testing $WORK/fuse/t: wait for it to end or choose another directory" err2
 check "the second run made nothing" test ! -e second.log -a ! -e second.json
 kill -TERM "$run_pid"
 wait "$run_pid"

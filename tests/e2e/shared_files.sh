@@ -82,10 +82,10 @@ run_case() {
         check "$what: said" grep -qF "quorvane: $name is the test file or the cache fill file: choose another" err ;;
     *)
         check "$what: status 2" test "$status" = 2
-        local said="Quorvane: $(role "$out") $shown is $(role "$other") of this run, "
+        local said="quorvane: $(role "$out") $shown is $(role "$other") of this run, "
         # Two outputs: the one written last is said to replace the other.
         [ "$out$other" = LR ] || [ "$out$other" = LJ ] || [ "$out$other" = RJ ] &&
-            said="Quorvane: $(role "$other") $([ "$other" = J ] && echo "$WORK/start/")$target is $(role "$out") of this run, $name: "
+            said="quorvane: $(role "$other") $([ "$other" = J ] && echo "$WORK/start/")$target is $(role "$out") of this run, $name: "
         check "$what: said" grep -qF "$said" err ;;
     esac
     check "$what: no report" test ! -s out

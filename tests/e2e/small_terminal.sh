@@ -20,7 +20,7 @@ check "Enter does not end the wait" test ! -e "$WORK/status"
 check "nothing made while it waits" nothing_made ""
 keys Escape
 check "status 1 after Escape" test "$(wait_exit 10)" = 1
-check "said on the terminal" bash -c "tmux capture-pane -p -J -t '$SESSION' | grep -qx 'Quorvane needs a terminal of at least 80 x 25: ended by Escape.'"
+check "said on the terminal" bash -c "tmux capture-pane -p -J -t '$SESSION' | grep -qx 'quorvane: needs a terminal of at least 80 x 25: ended by Escape'"
 check "nothing made after it" nothing_made "status stty "
 check_terminal_and_sanitizers
 next_run

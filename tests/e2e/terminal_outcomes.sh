@@ -13,7 +13,7 @@ wait_for "Do you want to run user-defined tests?" 15
 keys n
 break_at_drive_prompt
 check "the log's failure stays on the terminal" grep -qF \
-    "Quorvane: the log file $WORK/no/dir/x.log could not be opened: No such file or directory" <<<"$(whole_screen)"
+    "quorvane: the log file $WORK/no/dir/x.log could not be opened: No such file or directory" <<<"$(whole_screen)"
 check "the JSON report is on the terminal after the display" grep -qF '"exit_status": 102' <<<"$(whole_screen)"
 check "no log made" test ! -e "$WORK/no"
 check_terminal_and_sanitizers

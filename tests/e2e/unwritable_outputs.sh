@@ -1,8 +1,8 @@
 # A JSON report or a log whose place cannot take the file is found out at
 # the start by what the write would do, for every user (root passes a check
 # of the permission bits, not a directory the filesystem will not write):
-# the JSON report is refused before anything is written, the log is said
-# unusable before the run goes on.
+# the JSON report, the log and the results data file are refused before
+# anything is written.
 source "$(dirname "$0")/lib.sh"
 
 cd "$WORK" || exit 1
@@ -22,16 +22,18 @@ for name in /proc/qv.json /proc/version /sys/kernel/qv.json; do
     check "--json=$name: no report, nothing made" test ! -s out -a -z "$(ls -A data)"
 done
 
-# A log there is said unusable at once (the program's own message first), before a
-# later refusal of the same command ends it.
-(cd start && "$BIN" --batch -D../data -S1 -T1 -L/proc/qv.log -Rres.dat --json=res.dat > ../out 2> ../err)
-status=$?
-check "-L/proc/qv.log: the run refused later with 2" test "$status" = 2
-check "-L/proc/qv.log: unusable at the open, the program's own message first" test "$(head -1 err)" = "quorvane: Could not open log file"
-check "-L/proc/qv.log: the reason next" \
-    bash -c "sed -n 2p err | grep -qxE 'Quorvane: the log file /proc/qv.log could not be opened: $reason'"
-check "-L/proc/qv.log: nothing made, the results file kept" \
-    test -z "$(ls -A data)" -a "$(ls start)" = res.dat -a "$(cat start/res.dat)" = "my results"
+# A log or a results data file there is refused the same way, before the
+# drive is touched, whatever else the command has.
+for option in "-L/proc/qv.log|the log to /proc/qv.log" "-R/proc/qv|the results data file to /proc/qv.DAT"; do
+    IFS='|' read -r arg said <<< "$option"
+    (cd start && "$BIN" --batch -D../data -S1 -T1 -Rres.dat "$arg" --json=res.dat > ../out 2> ../err)
+    status=$?
+    check "$arg: status 2" test "$status" = 2
+    check "$arg: said with the reason, and nothing else" grep -qxE "quorvane: cannot write $said: $reason" err
+    check "$arg: one line" test "$(wc -l < err)" = 1
+    check "$arg: nothing made, the results file kept" \
+        test -z "$(ls -A data)" -a "$(ls start)" = res.dat -a "$(cat start/res.dat)" = "my results"
+done
 
 # The check makes its probe beside the name and leaves nothing there.
 mkdir start/out
