@@ -192,7 +192,7 @@ bool test_directory_replaced()
                   "the new one, and the run ends\n",
                   visible_text(drive_host_directory(n)).c_str());
     print_to_log("%s", line);
-    std::string said = std::string("Quorvane: ") + line;
+    std::string said = std::string("quorvane: ") + line;
     console_write(said.c_str());
     note_run_failure();
     return true;

@@ -43,7 +43,7 @@ replaced() {
     mv "$WORK/mine.txt" "$WORK/sub/mine.txt"
     wait "$run_pid"
     check "$1: status 1" test "$?" = 1
-    check "$1: said on standard error" grep -qxF "Quorvane: $REPLACED" err
+    check "$1: said on standard error" grep -qxF "quorvane: $REPLACED" err
     check "$1: said in a line of the log" grep -qxF "$REPLACED" run.log
     check "$1: the log has its trailer" grep -q "^Benchmark stopped on " run.log
     check "$1: the new directory untouched" test "$(ls -A "$WORK/sub")" = mine.txt
