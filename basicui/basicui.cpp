@@ -32,6 +32,21 @@ int16_t default_warning_fg = 15, default_warning_bg = 4;
 int16_t default_error_fg = 15, default_error_bg = 0;
 int16_t default_fatal_fg = 15, default_fatal_bg = 0;
 
+void reset_basicui_state()
+{
+    Attribute = 0x70;
+    Row = Col = 0;
+    monochrome_display = 0;
+    default_bar_fg = 3, default_bar_bg = 0;
+    second_bar_fg = 15, second_bar_bg = 1;
+    left_bar_color = 1, right_bar_color = 4;
+    default_input_fg = 15, default_input_bg = 3;
+    default_note_fg = 15, default_note_bg = 2;
+    default_warning_fg = 15, default_warning_bg = 4;
+    default_error_fg = 15, default_error_bg = 0;
+    default_fatal_fg = 15, default_fatal_bg = 0;
+}
+
 uint8_t attribute_of(int fg, int bg) { return static_cast<uint8_t>(fg + bg * 16); }
 int foreground_of(uint8_t attr) { return attr & 0x0F; }
 int background_of(uint8_t attr) { return (attr >> 4) & 0x0F; }

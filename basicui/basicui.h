@@ -33,6 +33,9 @@ extern int16_t default_note_fg, default_note_bg;
 extern int16_t default_warning_fg, default_warning_bg;
 extern int16_t default_error_fg, default_error_bg;
 extern int16_t default_fatal_fg, default_fatal_bg;
+// Puts the drawing state and the colour settings back to their start
+// (the colour scheme).
+void reset_basicui_state();
 
 // Colour helpers.
 uint8_t attribute_of(int fg, int bg);

@@ -19,6 +19,19 @@ Disturbance run_disturbance;
 constexpr int MOST_RUNS = 8;
 RunMean run_means[MOST_RUNS];
 int runs_made = 0;
+}  // namespace
+
+void reset_access_times_state()
+{
+    Run_Access_Times = AccessHistogram{};
+    Access_Stops = 0;
+    run_start_load = HostLoad{};
+    run_disturbance = Disturbance{};
+    for (RunMean& mean : run_means) mean = RunMean{};
+    runs_made = 0;
+}
+
+namespace {
 
 // A marked measurement's warning in a batch run.
 void warn_marked(const char* label, const Disturbance& d)

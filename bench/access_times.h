@@ -25,6 +25,8 @@ void access_run_begin();
 // histogram. An access that held a stop of the program counts from the
 // continue on.
 extern int64_t Access_Stops;  // the program's stops at the access's start
+// No access times, stops or runs kept, as at start.
+void reset_access_times_state();
 inline int64_t access_start()
 {
     Access_Stops = stop_record().stops;

@@ -45,6 +45,34 @@ int run_overheads = 0;
 double stretch_sum = 0.0;
 int stretches = 0;
 char current_what[TEXT_CHARS] = "";
+}  // namespace
+
+void reset_batch_state()
+{
+    plan = RunPlan{};
+    phase = -1;
+    measurement = 0;
+    unit_start = 0.0;
+    actual_probes = planned_probes = 0.0;
+    last_share = 0;
+    planned = measuring = false;
+    last_fill_seconds = -1.0;
+    runs_rest = -1.0;
+    runs_rest_from = 0.0;
+    run_began = -1.0;
+    running_count = 0;
+    running_runs = 0;
+    running_budget = 0.0f;
+    rest_after_running = 0.0;
+    runs_clock_per_timed = 1.0;
+    run_overhead_sum = 0.0;
+    run_overheads = 0;
+    stretch_sum = 0.0;
+    stretches = 0;
+    current_what[0] = '\0';
+}
+
+namespace {
 
 double run_overhead() { return run_overheads > 0 ? run_overhead_sum / run_overheads : RUN_WAIT_SECONDS; }
 
@@ -148,20 +176,8 @@ void show_title(double now)
 
 void batch_plan()
 {
+    reset_batch_state();
     plan = plan_run({Raw_Decent_Time, Application_Decent_Time, Volume_Info.file_size, user_case_count()});
-    phase = -1;
-    measurement = 0;
-    actual_probes = planned_probes = 0.0;
-    last_share = 0;
-    last_fill_seconds = -1.0;
-    runs_rest = -1.0;
-    run_began = -1.0;
-    run_overhead_sum = 0.0;
-    run_overheads = 0;
-    stretch_sum = 0.0;
-    stretches = 0;
-    runs_clock_per_timed = 1.0;
-    current_what[0] = '\0';
     planned = true;
     measuring = true;
     console_report_progress(batch_progress);

@@ -16,6 +16,8 @@
 // Plans the run from the budgets, the test file size and the user test-case
 // file; called once the drive is chosen.
 void batch_plan();
+// The progress lines' state as before any plan (a run's start, tests).
+void reset_batch_state();
 // A phase starts (its name is the one the plan knows it by).
 void batch_phase(const char* name);
 // A measurement within the current phase starts.

@@ -69,6 +69,19 @@ bool run_refused = false;  // a refused run reports nothing
 int start_directory = -1;  // where the run began, to go back to at its end
 FilePlace testcase_place;  // the test-case file read, while it is open and after
 char unlocked_reason[128] = "";  // why the test directory could not be locked, for the report heading
+}  // namespace
+
+void reset_run_state()
+{
+    trailer_written = false;
+    run_refused = false;
+    if (start_directory >= 0) close(start_directory);
+    start_directory = -1;
+    testcase_place = FilePlace{};
+    unlocked_reason[0] = '\0';
+}
+
+namespace {
 
 // After a cancelled suite: the break is reported and the user decides
 // whether the run goes on.
@@ -611,11 +624,8 @@ void record_write_step(int16_t step, int64_t written_bytes, double seconds)
 
 int quorvane_main(int argc, char** argv)
 {
+    reset_run_state();
     install_run_hooks({end_in_order, end_on_signal, refuse_run, role_of_run_file});
-    run_refused = false;
-    testcase_place = FilePlace{};
-    unlocked_reason[0] = '\0';
-    if (start_directory >= 0) close(start_directory);
     start_directory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 
     n_calibrate_timer(&time_per_loop);

@@ -13,6 +13,8 @@ int begin_command(int* argc, char** argv);
 // The creation's step handed to the deferred-write analysis, as the run's
 // creation of the test file does (create_file's watcher).
 void record_write_step(int16_t step, int64_t written_bytes, double seconds);
+// The run sequence's own state as at start (quorvane_main begins with it).
+void reset_run_state();
 // The whole run; the process always ends inside exit_program.
 int quorvane_main(int argc, char** argv);
 

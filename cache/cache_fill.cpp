@@ -26,6 +26,15 @@ FileIdentity cache_file_identity;
 bool fill_write_failed = false;  // a write of the fill in progress failed (a full drive)
 char fill_failure[256] = "";  // the system's reason for the first failed write of the fill in progress
 UnflushedMeasurement flushed_for;  // the measurement the fill in progress is for
+}  // namespace
+
+void reset_cache_fill_state()
+{
+    Cache_File_Size = 0;
+    cache_file_made = false;
+    cache_file_identity = FileIdentity{};
+    fill_write_failed = false;
+    flushed_for = {};
 }
 
 DriveStream* open_cache_file()

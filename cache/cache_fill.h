@@ -29,3 +29,5 @@ void write_cache_chunk(DriveStream* stream, int32_t length);
 void close_cache_file(DriveStream* stream);
 // Removes the fill file, but only one that this run made.
 void remove_cache_file();
+// No fill file made or sized, as at start.
+void reset_cache_fill_state();

@@ -36,6 +36,11 @@ struct DetectionState {
     TimedWork totals_at_last_step;
 };
 DetectionState state;
+}  // namespace
+
+void reset_deferred_write_state() { state = DetectionState{}; }
+
+namespace {
 // A step is never shorter than the timer can resolve, so no rate is infinite.
 double shortest_step_seconds() { return time_per_loop > 0.0 ? time_per_loop : UNCALIBRATED_RESOLUTION_SECONDS; }
 }  // namespace

@@ -13,6 +13,8 @@ constexpr int BYTE_COUNT_TEXT_CHARS = 32;
 // sustained write rate in MB/s through rate and returns the cache size in
 // bytes (0 when none was detected).
 int64_t check_deferred_write_cache(int16_t mode, int64_t total_bytes, double step_seconds, double* rate);
+// Forgets every step seen, as at start.
+void reset_deferred_write_state();
 
 // "%ld bytes" below 2048, "%1.1f KB" below 2 MB, else "%1.1f MB".
 void format_byte_count(int64_t bytes, char* text);

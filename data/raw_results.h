@@ -23,4 +23,6 @@ constexpr int RAW_UPDATE = 2;
 // This machine's figures (zero until the raw suite has run) and the reference's.
 extern RawResults our_computer_raw;
 extern RawResults PS2_raw_results;
+// Both zero, as before the run and the start screen.
+void reset_raw_results();
 extern const char* const access_name[3];

@@ -13,6 +13,13 @@ DriveStream* fp0 = nullptr;
 int32_t Global_File_Pos = -1;
 int32_t Failed_Accesses = 0;
 
+void reset_disk_access_state()
+{
+    fp0 = nullptr;  // an open stream is its owner's to close
+    Global_File_Pos = -1;
+    Failed_Accesses = 0;
+}
+
 namespace {
 
 // Counts a failed access; true while it is still one to describe.

@@ -40,6 +40,7 @@ constexpr double FAILED_FIGURE = std::numeric_limits<double>::quiet_NaN();
 // Failed accesses since the measurement began. The first few are described
 // in the log and the window; the rest are only counted.
 extern int32_t Failed_Accesses;
+void reset_disk_access_state();
 constexpr int32_t DESCRIBED_FAILURES = 3;
 void begin_measurement();
 // True while the failures so far are few enough to be described one by one.

@@ -32,6 +32,16 @@ constexpr int MAX_REPORTED_STEP = 10;
 bool test_file_made = false;  // only a test file this run made is ever removed
 FileIdentity test_file_identity;
 bool replacement_said = false;
+}  // namespace
+
+void reset_test_file_state()
+{
+    test_file_made = false;
+    test_file_identity = FileIdentity{};
+    replacement_said = false;
+}
+
+namespace {
 
 int decimal_digits(int value)
 {

@@ -38,3 +38,5 @@ void remove_scratch_file(const char* dos_name, FileIdentity own);
 bool test_directory_replaced();
 // Removes the test file named in Volume_Info, but only one that this run made.
 void remove_test_file();
+// No test file made, no replaced directory said, as at start.
+void reset_test_file_state();

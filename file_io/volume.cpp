@@ -19,6 +19,12 @@ char original_volume_name[TEXT_BUFFER_CHARS] = "";
 char original_directory[TEXT_BUFFER_CHARS] = "";
 char original_path[TEXT_BUFFER_CHARS] = "";
 
+void reset_volume_state()
+{
+    Volume_Info = TestConfig{};
+    original_volume_name[0] = original_directory[0] = original_path[0] = '\0';
+}
+
 namespace {
 constexpr int DRIVES_PER_LIST_LINE = 18;
 constexpr int16_t MAX_DEFAULT_FILE_MB = 128;

@@ -23,6 +23,7 @@ extern TestConfig Volume_Info;
 extern char original_volume_name[TEXT_BUFFER_CHARS];
 extern char original_directory[TEXT_BUFFER_CHARS];
 extern char original_path[TEXT_BUFFER_CHARS];
+void reset_volume_state();
 
 int16_t current_volume_number();
 // Makes drive n current; an unusable n changes nothing. Returns the current drive.

@@ -19,6 +19,8 @@
 
 int16_t Escape_Test = 0;
 
+void reset_keyboard_state() { Escape_Test = 0; }
+
 namespace {
 constexpr int INPUT_BOX_WIDTH = 60;
 constexpr int INPUT_PROMPT_ROW = 12;

@@ -5,6 +5,7 @@
 
 // The user-break flag shared by every phase.
 extern int16_t Escape_Test;
+void reset_keyboard_state();
 
 // Lets the user type one line in the centred input box; text receives it (at
 // least 80 characters). Sets Escape_Test when the line ends with Escape.

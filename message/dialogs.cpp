@@ -14,6 +14,8 @@
 
 int16_t severity_level = 1;
 
+void reset_dialogs_state() { severity_level = 1; }
+
 namespace {
 constexpr int DIALOG_CENTER_ROW = 13;
 constexpr int DIALOG_CENTER_COLUMN = 39;

@@ -11,6 +11,7 @@ constexpr int MSG_FATAL = 5;
 
 // Messages of a type below this are not shown.
 extern int16_t severity_level;
+void reset_dialogs_state();
 
 // Shows the message as its class prescribes: a comment returns 0, a note the
 // first code of the key pressed, a warning 1 for Y and 0 for N, others 0.

@@ -75,6 +75,14 @@ void stop_report_capture()
 
 const std::string& captured_report() { return report_copy; }
 
+void reset_output_state()
+{
+    logfp = nullptr;
+    do_log = 0;
+    clear_log_failure();
+    stop_report_capture();
+}
+
 void print_to_log(const char* format, ...)
 {
     bool logging = do_log && logfp;

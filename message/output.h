@@ -28,6 +28,9 @@ void note_log_failure(int error);
 void clear_log_failure();
 // The system's reason for the first failure of the log; null while none failed.
 const char* log_failure_text();
+// No log, no failure noted, no report kept, as at start (an open log is
+// its owner's to close).
+void reset_output_state();
 // Formats once (at most 79 characters) and writes the finished text unchanged
 // to the active window and then to the log.
 void print_to_both(const char* format, ...) __attribute__((format(printf, 1, 2)));

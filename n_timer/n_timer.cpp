@@ -7,6 +7,8 @@
 
 double time_per_loop = 0.0;
 
+void reset_timer_state() { time_per_loop = 0.0; }
+
 int32_t n_start_timer(int32_t* mark)
 {
     // Most of the wait is slept; the spin below finds the edge itself.

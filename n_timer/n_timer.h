@@ -4,6 +4,8 @@
 
 // Seconds per polling pass; 0 until n_calibrate_timer has run.
 extern double time_per_loop;
+// Uncalibrated, as at start.
+void reset_timer_state();
 
 // Waits for the next tick edge, stores its tick count in *mark and returns it.
 int32_t n_start_timer(int32_t* mark);

@@ -3,6 +3,8 @@
 
 uint32_t seed = INITIAL_SEED;
 
+void reset_random_state() { seed = INITIAL_SEED; }
+
 uint32_t long_random()
 {
     seed = seed * 13u + 7u;

@@ -7,6 +7,7 @@ constexpr uint32_t INITIAL_SEED = 2000000011u;
 
 // The whole state of the generator.
 extern uint32_t seed;
+void reset_random_state();
 
 // Advances the generator one step and returns the new state.
 uint32_t long_random();

@@ -14,6 +14,8 @@
 
 RunReport Run_Report;
 
+void reset_report_state() { Run_Report = RunReport{}; }
+
 void start_run_report(int argc, char** argv)
 {
     Run_Report = RunReport{};

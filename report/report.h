@@ -169,6 +169,8 @@ struct RunReport {
 };
 
 extern RunReport Run_Report;
+// An empty report, as before any run.
+void reset_report_state();
 
 // A fresh report for a new run: the start time and the options as given.
 void start_run_report(int argc, char** argv);

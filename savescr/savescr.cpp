@@ -8,6 +8,13 @@ uint16_t saved_screen[25 * 80];
 int16_t hidden = 0;
 uint16_t original_cursor_shape = 0;
 
+void reset_savescr_state()
+{
+    std::memset(saved_screen, 0, sizeof saved_screen);
+    hidden = 0;
+    original_cursor_shape = 0;
+}
+
 void save_screen() { std::memcpy(saved_screen, screen_cells(), sizeof saved_screen); }
 
 void restore_screen() { std::memcpy(screen_cells(), saved_screen, sizeof saved_screen); }

@@ -5,6 +5,8 @@
 extern uint16_t saved_screen[25 * 80];
 extern int16_t hidden;
 extern uint16_t original_cursor_shape;
+// Puts the saved screen and the cursor state back to their start.
+void reset_savescr_state();
 
 void save_screen();
 void restore_screen();

@@ -25,6 +25,24 @@ namespace {
 RunHooks hooks{};
 }  // namespace
 
+void reset_run_settings()
+{
+    Raw_Decent_Time = Application_Decent_Time = 0.0f;
+    FAT_read_latency = FAT_write_latency = 0.0;
+    original_volume = 0;
+    Volume_ID_Passed = 0;
+    Log_File_Name[0] = User_Defined_Test_File_Name[0] = '\0';
+    testcase_file = nullptr;  // an open file is its owner's to close
+    Display_Raw_Summary = Display_Application_Summary = 1;
+    Verify_Mode = 0;
+    Batch_Mode = 0;
+    Latency_Section = 0;
+    Quiet_Mode = 0;
+    Json_Report_Name[0] = '\0';
+    Run_Failed = 0;
+    install_run_hooks({});
+}
+
 void note_run_failure() { Run_Failed = 1; }
 
 void note_file_failure(const char* what, const char* name, const char* failure, const char* reason)

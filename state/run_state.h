@@ -40,6 +40,9 @@ extern char Json_Report_Name[HOST_PATH_CHARS];
 // ends with status 1 where it would have ended with 0.
 extern int16_t Run_Failed;
 
+// Every setting and the record of hooks as at start.
+void reset_run_settings();
+
 void note_run_failure();
 // The status of a run that ended but failed.
 constexpr int RUN_FAILED_STATUS = 1;

@@ -2,6 +2,12 @@
 #include "tests/sim_fixture.h"
 
 #include "basicui/basicui.h"
+#include "windows/percent.h"
+#include "state/run_state.h"
+#include "data/raw_results.h"
+#include "cache/deferred_write.h"
+#include "bench/batch.h"
+#include "bench/access_times.h"
 #include "bench/raw_figures.h"
 #include "bench/run.h"
 #include "cache/cache_fill.h"
@@ -28,54 +34,31 @@
 #include <fstream>
 #include <sstream>
 
+// Every module's state as at start, each through its own reset.
 void reset_program_state()
 {
     reset_window_records();
-    active_window = nullptr;
-    seed = INITIAL_SEED;
-    time_per_loop = 0.0;
-    Attribute = 0x70;
-    Row = 0;
-    Col = 0;
-    monochrome_display = 0;
-    hidden = 0;
-    default_bar_fg = 3, default_bar_bg = 0;
-    second_bar_fg = 15, second_bar_bg = 1;
-    left_bar_color = 1, right_bar_color = 4;
-    default_input_fg = 15, default_input_bg = 3;
-    default_note_fg = 15, default_note_bg = 2;
-    default_warning_fg = 15, default_warning_bg = 4;
-    default_error_fg = 15, default_error_bg = 0;
-    default_fatal_fg = 15, default_fatal_bg = 0;
-    logfp = nullptr;
-    do_log = 0;
-    Escape_Test = 0;
-    Verify_Mode = 0;
-    Run_Failed = 0;
-    Failed_Accesses = 0;
-    clear_log_failure();
-    stop_report_capture();
-    Batch_Mode = 0;
-    Latency_Section = 0;
-    Json_Report_Name[0] = '\0';
-    Run_Report = RunReport{};
-    severity_level = 1;
-    Display_Raw_Summary = 1;
-    Display_Application_Summary = 1;
-    our_computer_raw = RawResults{};
-    PS2_raw_results = RawResults{};
+    reset_windows_state();
+    reset_percent_state();
+    reset_random_state();
+    reset_timer_state();
+    reset_basicui_state();
+    reset_savescr_state();
+    reset_output_state();
+    reset_keyboard_state();
+    reset_run_settings();
+    reset_disk_access_state();
+    reset_report_state();
+    reset_dialogs_state();
+    reset_raw_results();
     reset_application_tables();
-    Volume_Info = TestConfig{};
-    original_volume = 0;
-    Volume_ID_Passed = 0;
-    Log_File_Name[0] = User_Defined_Test_File_Name[0] = '\0';
-    original_volume_name[0] = original_directory[0] = original_path[0] = '\0';
-    testcase_file = nullptr;
-    fp0 = nullptr;
-    Global_File_Pos = -1;
-    Cache_File_Size = 0;
-    Raw_Decent_Time = Application_Decent_Time = 0.0f;
-    FAT_read_latency = FAT_write_latency = 0.0;
+    reset_volume_state();
+    reset_test_file_state();
+    reset_cache_fill_state();
+    reset_deferred_write_state();
+    reset_access_times_state();
+    reset_batch_state();
+    reset_run_state();
     drives_clear();
 }
 

@@ -30,6 +30,13 @@ void init_percentage_window(int index, int vertical, int row, int col, int heigh
 int16_t Last_Percentage = 0;
 double Last_Percentage_Seconds = 0.0;
 
+void reset_percent_state()
+{
+    for (PercentBar& bar : percentage_window) bar = PercentBar{};
+    Last_Percentage = 0;
+    Last_Percentage_Seconds = 0.0;
+}
+
 void show_percentage(int index, int16_t percent)
 {
     if (percent != Last_Percentage) {

@@ -30,6 +30,8 @@ extern int16_t Last_Percentage;
 // When (on the run's clock) Last_Percentage took its value: a run's pace
 // from its start to that access, free of the rounding to whole per cent.
 extern double Last_Percentage_Seconds;
+// Empty bar slots and no percentage shown, as at start.
+void reset_percent_state();
 // Writes the value beside a horizontal bar or above a vertical one.
 void show_numeric_percentage(int index, float value);
 // Empties the bar.

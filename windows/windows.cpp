@@ -10,6 +10,8 @@
 
 Window* active_window = nullptr;
 
+void reset_windows_state() { active_window = nullptr; }
+
 void empty_window(int top, int left, int bottom, int right, int fg, int bg, int style, int explode, int shadow)
 {
     if (explode && (bottom - top >= 3 || right - left >= 3)) {

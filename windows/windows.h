@@ -24,6 +24,8 @@ struct Window {
 
 // The window that receives window output.
 extern Window* active_window;
+// No window active, as at start.
+void reset_windows_state();
 
 void empty_window(int top, int left, int bottom, int right, int fg, int bg, int style, int explode, int shadow);
 void centered_window(int center_row, int center_col, int height, int width, int fg, int bg, int style, int explode,
