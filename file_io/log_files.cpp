@@ -172,6 +172,12 @@ void discard_log_file(std::FILE* log)
 
 const char* log_host_name() { return log_host; }
 
+void reset_log_files_state()
+{
+    open_failure[0] = '\0';
+    log_host[0] = '\0';
+}
+
 std::FILE* open_tc_file()
 {
     if (empty_string(User_Defined_Test_File_Name)) {

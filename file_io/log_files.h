@@ -15,6 +15,9 @@ std::FILE* commit_log_file(std::FILE* log);
 void discard_log_file(std::FILE* log);
 // Host path of the log named at the open ("" when there is none).
 const char* log_host_name();
+// No log named and no failure to open one, as at start (a log held in memory
+// is ended by its commit or discard).
+void reset_log_files_state();
 // Asks for a file name (default in brackets) and guards against overwriting;
 // 1 to go ahead, 0 when the user refused to overwrite.
 int get_filename(char* name, const char* default_name);

@@ -15,6 +15,7 @@
 #include "file_io/check_blocks.h"
 #include "data/window_records.h"
 #include "file_io/disk_access.h"
+#include "file_io/log_files.h"
 #include "file_io/test_file.h"
 #include "file_io/volume.h"
 #include "input/keyboard.h"
@@ -45,6 +46,7 @@ void reset_program_state()
     reset_basicui_state();
     reset_savescr_state();
     reset_output_state();
+    reset_log_files_state();
     reset_keyboard_state();
     reset_run_settings();
     reset_disk_access_state();
