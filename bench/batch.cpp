@@ -10,6 +10,7 @@
 #include "file_io/volume.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/keyboard.h"
 #include "windows/percent.h"
 
 #include <algorithm>
@@ -45,6 +46,7 @@ int run_overheads = 0;
 double stretch_sum = 0.0;
 int stretches = 0;
 char current_what[TEXT_CHARS] = "";
+double wait_began = -1.0;  // when the run began to wait for an answer; -1 while it does not
 }  // namespace
 
 void reset_batch_state()
@@ -70,6 +72,7 @@ void reset_batch_state()
     stretch_sum = 0.0;
     stretches = 0;
     current_what[0] = '\0';
+    wait_began = -1.0;
 }
 
 namespace {
@@ -161,16 +164,38 @@ void measurement_text(char* text, std::size_t size)
         std::snprintf(text, size, ", %s, %d of %d", current_what, measurement, p.measurements);
 }
 
-// A terminal run shows the progress in the terminal's title.
+// A terminal run shows the progress in the terminal's title, and while it
+// waits for an answer, that it does.
 void show_title(double now)
 {
     if (Batch_Mode || !measuring || phase < 0) return;
     char left[32], what[TEXT_CHARS + 32], title[2 * TEXT_CHARS + 96];
     int share = share_and_time_left(now, left, sizeof left);
     measurement_text(what, sizeof what);
-    std::snprintf(title, sizeof title, "Quorvane: %s%s: %d%% done, %s left", plan[static_cast<std::size_t>(phase)].name,
-                  what, share, left);
+    if (wait_began >= 0.0)
+        std::snprintf(title, sizeof title, "Quorvane: waiting for your answer (%s%s: %d%% done)",
+                      plan[static_cast<std::size_t>(phase)].name, what, share);
+    else
+        std::snprintf(title, sizeof title, "Quorvane: %s%s: %d%% done, %s left",
+                      plan[static_cast<std::size_t>(phase)].name, what, share, left);
     console_title(title);
+}
+
+// The run waits for a key (waiting) or has its answer. The time it waited
+// is nobody's measurement: the clocks of the running unit move past it.
+void answer_awaited(bool waiting)
+{
+    double now = run_seconds();
+    if (waiting) {
+        wait_began = now;
+    } else if (wait_began >= 0.0) {
+        double waited = now - wait_began;
+        unit_start += waited;
+        runs_rest_from += waited;
+        if (run_began >= 0.0) run_began += waited;
+        wait_began = -1.0;
+    }
+    show_title(now);
 }
 }  // namespace
 
@@ -181,6 +206,7 @@ void batch_plan()
     planned = true;
     measuring = true;
     console_report_progress(batch_progress);
+    console_report_waiting(answer_awaited);
 }
 
 void batch_phase(const char* name)
@@ -293,6 +319,7 @@ void batch_fill_cache(const char* measurement, const std::string& figure)
 void batch_measuring_done()
 {
     measuring = false;
+    console_report_waiting(nullptr);
     console_title(nullptr);
 }
 

@@ -7,6 +7,7 @@ constexpr int KEY_BUFFER_CODES = 256;
 int codes[KEY_BUFFER_CODES];
 int head = 0;  // next code to read
 int tail = 0;  // next free place
+void (*waiting_reporter)(bool waiting) = nullptr;
 }  // namespace
 
 void key_buffer_push(int code)
@@ -34,9 +35,14 @@ bool console_key_pending()
     return head != tail;
 }
 
+void console_report_waiting(void (*reporter)(bool waiting)) { waiting_reporter = reporter; }
+
 int console_read_key()
 {
+    void (*const reporter)(bool) = head == tail ? waiting_reporter : nullptr;
+    if (reporter) reporter(true);
     while (head == tail) platform_detail::machine().wait_for_key();
+    if (reporter) reporter(false);
     int code = codes[head];
     head = (head + 1) % KEY_BUFFER_CODES;
     return code;

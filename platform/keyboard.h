@@ -25,6 +25,9 @@ bool console_key_pending();
 
 // Reads one key code without echo, waiting for a key when none is pending.
 int console_read_key();
+// Called with true before console_read_key waits for a key and with false
+// once one came (null: nobody is told); the run's progress says it waits.
+void console_report_waiting(void (*reporter)(bool waiting));
 
 // Appends codes to the buffer (used by the keyboard decoders).
 void key_buffer_push(int code);

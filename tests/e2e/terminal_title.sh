@@ -1,5 +1,6 @@
 # While a terminal run measures, the terminal's title says the phase, the
-# share done and the time left; every way out (a break, a signal, the end
+# share done and the time left, and while it waits for an answer, that it
+# does; every way out (a break, a signal, the end
 # after a cancelled suite) gives the terminal its own title back. A terminal
 # without a title gets none. The 80 x 25 screen is the same either way.
 source "$(dirname "$0")/lib.sh"
@@ -66,6 +67,8 @@ keys Escape
 wait_for "User break - this test is invalid" 30
 keys x
 wait_for "Continue with the next test suite? (Y/N)" 10
+# While the question waits, the title says so, with the share done.
+wait_for_title '^Quorvane: waiting for your answer \(raw access suite, [0-9]+-byte (reads|writes), [1-8] of 8: [0-9]+% done\)$' 10
 keys n
 check "status 0 at the end" test "$(wait_exit 20)" = 0
 check "the title given back at the end" test "$(title)" = "$before"
