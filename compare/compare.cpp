@@ -155,7 +155,7 @@ double midway(double a, double b)
     return std::isfinite(sum) ? sum / 2.0 : a / 2.0 + b / 2.0;
 }
 
-Stats stats_of(std::vector<double> values, double floor)
+Stats stats_of(std::vector<double> values)
 {
     Stats s;
     if (values.empty()) return s;
@@ -165,7 +165,7 @@ Stats stats_of(std::vector<double> values, double floor)
     s.median = n % 2 ? values[n / 2] : midway(values[n / 2 - 1], values[n / 2]);
     s.min = values.front();
     s.max = values.back();
-    s.spread = figure_ratio(std::max(s.max, floor), std::max(s.min, floor));
+    s.spread = s.min > 0.0 ? figure_ratio(s.max, s.min) : s.max > 0.0 ? std::numeric_limits<double>::max() : 1.0;
     return s;
 }
 
@@ -247,7 +247,9 @@ std::string cell_text(const Stats& s, FigureKind kind, std::optional<double> fir
         return s.median == 0.0 ? figure_text(v, kind)
                                : time_in_unit_of(v / MILLISECONDS_PER_SECOND, s.median / MILLISECONDS_PER_SECOND);
     };
-    if (s.count > 1) text += " [" + bound(s.min) + "-" + bound(s.max) + "] x" + compare_number(s.spread);
+    if (s.count > 1)
+        text += " [" + bound(s.min) + "-" + bound(s.max) + "] x" +
+                (s.spread == std::numeric_limits<double>::max() ? std::string("unbounded") : compare_number(s.spread));
     text += figure_marks(s);
     if (!first_column && first && *first > 0.0) text += " (" + compare_number(figure_ratio(s.median, *first)) + ")";
     return text;
@@ -341,15 +343,6 @@ double figure_ratio(double figure, double other)
     return std::isfinite(ratio) ? ratio : std::numeric_limits<double>::max();
 }
 
-double spread_floor(FigureKind kind)
-{
-    switch (kind) {
-    case FigureKind::TIME_MS: return 0.01;
-    case FigureKind::MEGABYTES_PER_SECOND: return 0.001;
-    default: return 0.01;
-    }
-}
-
 bool RunSettings::operator==(const RunSettings& o) const
 {
     return schema_version == o.schema_version && test_file_bytes == o.test_file_bytes &&
@@ -387,13 +380,17 @@ std::string verdict_text(const VerdictCell& v)
 
 bool Stats::unrepeatable() const { return count > 1 && spread > NOT_REPEATABLE_SPREAD; }
 
-bool Stats::repeatable() const { return count > 1 && count == of_runs && spread <= NOT_REPEATABLE_SPREAD; }
+bool Stats::repeatable() const
+{
+    return count > 1 && count == of_runs && spread <= NOT_REPEATABLE_SPREAD && marked == 0;
+}
 
 std::string figure_marks(const Stats& s)
 {
     std::string marks = s.unrepeatable() ? " !" : "";
     if (s.partial()) marks += " in " + std::to_string(s.count) + " of " + std::to_string(s.of_runs) + " runs";
-    if (s.disturbed) marks += " ~";
+    if (s.disturbed) marks += s.of_runs > 1 ? " ~" + std::to_string(s.marked) + "/" + std::to_string(s.of_runs) : " ~";
+    if (s.differs) marks += " *";
     return marks;
 }
 
@@ -509,14 +506,28 @@ Comparison build_comparison(const std::vector<CompareInput>& runs, const std::ve
                 auto t = runs[i].texts.find(row.key);
                 if (t != runs[i].texts.end()) texts.push_back(t->second);
             }
-            cells.push_back(stats_of(values, spread_floor(row.kind)));
-            cells.back().of_runs = static_cast<int>(col.runs.size());
+            cells.push_back(stats_of(values));
+            Stats& cell = cells.back();
+            cell.of_runs = static_cast<int>(col.runs.size());
+            int with_interval = 0;
             for (std::size_t i : col.runs) {
-                if (runs[i].disturbed.count(row.key)) cells.back().disturbed = true;
-                if (runs[i].not_available.count(row.key)) cells.back().not_available = true;
+                if (runs[i].disturbed.count(row.key)) {
+                    cell.disturbed = true;
+                    ++cell.marked;
+                }
+                if (runs[i].not_available.count(row.key)) cell.not_available = true;
+                auto in = runs[i].intervals.find(row.key);
+                if (in == runs[i].intervals.end() || !runs[i].values.count(row.key)) continue;
+                cell.interval_low = with_interval ? std::min(cell.interval_low, in->second.first) : in->second.first;
+                cell.interval_high = with_interval ? std::max(cell.interval_high, in->second.second) : in->second.second;
+                ++with_interval;
             }
+            cell.has_interval = cell.count > 0 && with_interval == cell.count;
             verdicts.push_back(verdicts_of(texts, static_cast<int>(col.runs.size() - texts.size())));
         }
+        for (std::size_t k = 1; k < cells.size(); ++k)
+            cells[k].differs = cells[0].has_interval && cells[k].has_interval &&
+                               (cells[k].interval_low > cells[0].interval_high || cells[k].interval_high < cells[0].interval_low);
         c.cells.push_back(cells);
         c.verdicts.push_back(verdicts);
         c.references.push_back(reference_value(row.key));
@@ -605,7 +616,7 @@ struct TextLine {
 
 // Which marks and ratios the table holds, for the key below it.
 struct TextMarks {
-    bool unrepeatable = false, repeated = false, partial = false, disturbed = false, ratio = false;
+    bool unrepeatable = false, repeated = false, partial = false, disturbed = false, ratio = false, differs = false;
     bool not_available = false, zero_time = false;
 };
 
@@ -657,6 +668,7 @@ TextTable text_table(const Comparison& c, std::size_t width)
             m.repeated = m.repeated || s.count > 1;
             m.partial = m.partial || s.partial();
             m.disturbed = m.disturbed || s.disturbed;
+            m.differs = m.differs || s.differs;
             m.ratio = m.ratio || (k > 0 && s.count > 0 && first && *first > 0.0);
             if (characters(cell) > cell_most)
                 cell = t.note(visible_text(row.label) + ", column " + t.headers[k] + ": " + cell);
@@ -726,8 +738,7 @@ std::string key_text(const TextMarks& m, std::size_t width)
     std::string text = wrapped("", key, width, 0);
     if (m.repeated)
         text += wrapped("",
-                        std::string("Repeated runs show median [min-max] and the spread xMAX/MIN, where figures under "
-                                    "0.01 ms, 0.001 MiB/s or 0.01 per second count as those floors") +
+                        std::string("Repeated runs show median [min-max] and the spread xMAX/MIN as measured") +
                             (m.unrepeatable ? "; ! marks a spread over 1.2: not repeatable." : "."),
                         width, 0);
     if (m.partial)
@@ -735,7 +746,17 @@ std::string key_text(const TextMarks& m, std::size_t width)
                         "\"in n of m runs\": the other runs of the column lack the figure; such a figure is never "
                         "called repeatable.",
                         width, 0);
-    if (m.disturbed) text += wrapped("", "~ marks a figure from a measurement that other work disturbed.", width, 0);
+    if (m.disturbed)
+        text += wrapped("",
+                        "~ marks a figure whose measurement was marked (its processor was shared or the program "
+                        "stopped), ~n/m where n of the column's m runs were; such a figure is never called "
+                        "repeatable.",
+                        width, 0);
+    if (m.ratio && m.differs)
+        text += wrapped("",
+                        "* marks a figure whose 95 % interval lies apart from column 1's: the two differ there. "
+                        "Where a ratio has no *, the intervals overlap and the columns cannot be told apart.",
+                        width, 0);
     if (m.not_available)
         text += wrapped("",
                         "N/A: the run's access overhead (the smallest mean access time less its transfer and the "
@@ -809,7 +830,7 @@ std::string comparison_csv(const Comparison& c)
 {
     std::ostringstream out;
     out << "figure,unit,column,runs,of_runs,median,min,max,spread,repeatable,disturbed,ratio_to_first,"
-           "ratio_to_reference,text\n";
+           "ratio_to_reference,text,marked_runs,interval_low,interval_high,differs_from_first\n";
     for (std::size_t r = 0; r < c.rows.size(); ++r) {
         const CompareRow& row = c.rows[r];
         std::optional<double> first = first_median(c, r);
@@ -821,18 +842,23 @@ std::string comparison_csv(const Comparison& c)
                 << (s.count ? optional_csv(s.min) : "") << "," << (s.count ? optional_csv(s.max) : "") << ","
                 << optional_csv(spread) << "," << repeatable_word(s) << ","
                 << (s.count ? (s.disturbed ? "yes" : "no") : "") << "," << optional_csv(ratio_of(s, first)) << ","
-                << optional_csv(ratio_of(s, c.references[r])) << "," << csv_field(text) << "\n";
+                << optional_csv(ratio_of(s, c.references[r])) << "," << csv_field(text) << ","
+                << (s.count ? std::to_string(s.marked) : "") << ","
+                << (s.has_interval ? optional_csv(s.interval_low) : "") << ","
+                << (s.has_interval && std::isfinite(s.interval_high) ? optional_csv(s.interval_high) : "") << ","
+                << (s.has_interval && &s != &c.cells[r][0] && c.cells[r][0].has_interval ? (s.differs ? "yes" : "no") : "")
+                << "\n";
         };
         for (std::size_t k = 0; k < c.columns.size(); ++k)
             line(c.columns[k].label, c.cells[r][k],
                  row.text() ? verdict_text(c.verdicts[r][k]) : c.cells[r][k].not_available && !c.cells[r][k].count ? "N/A" : "");
         Stats ref;
-        if (c.references[r]) ref = stats_of({*c.references[r]}, spread_floor(row.kind));
+        if (c.references[r]) ref = stats_of({*c.references[r]});
         ref.of_runs = ref.count;
         line("reference", ref, "");
     }
     for (const LeftOutRun& l : c.left_out)
-        out << "left out,," << csv_field(l.name) << ",0,,,,,,,,,," << csv_field(l.reason) << "\n";
+        out << "left out,," << csv_field(l.name) << ",0,,,,,,,,,," << csv_field(l.reason) << ",,,,\n";
     return out.str();
 }
 
@@ -869,6 +895,14 @@ std::string comparison_json(const Comparison& c)
                                  {"spread", s.count > 1 ? json(s.spread) : json(nullptr)},
                                  {"repeatable", s.repeatable() ? json(true) : s.unrepeatable() ? json(false) : json(nullptr)},
                                  {"disturbed", s.disturbed},
+                                 {"marked_runs", s.marked},
+                                 {"interval", s.has_interval ? json::array({s.interval_low, std::isfinite(s.interval_high)
+                                                                                               ? json(s.interval_high)
+                                                                                               : json(nullptr)})
+                                                             : json(nullptr)},
+                                 {"differs_from_first", k > 0 && s.has_interval && c.cells[r][0].has_interval
+                                                            ? json(s.differs)
+                                                            : json(nullptr)},
                                  {"ratio_to_first", optional(ratio_of(s, first_median(c, r)))},
                                  {"ratio_to_reference", optional(ratio_of(s, c.references[r]))}});
             }

@@ -97,15 +97,17 @@ struct CompareInput {
     FlatMap<double> values;
     FlatMap<std::string> texts;
     std::vector<std::string> user_cases;
-    KeySet disturbed;  // keys of figures from a disturbed measurement
+    KeySet disturbed;  // keys of figures from a marked measurement
+    // Each figure's 95 % interval [low, high] where the report gives one
+    // (high infinite where a rate's has no upper bound).
+    FlatMap<std::pair<double, double>> intervals;
     // Keys of figures the run showed as N/A: raw accesses per second where
     // the access overhead was below what the method resolves.
     KeySet not_available;
     bool json_report = false;
 };
 
-// The kind of a figure: its unit, which way is better, and the floor below
-// which figures count as the floor in a spread.
+// The kind of a figure: its unit and which way is better.
 enum class FigureKind { TIME_MS, MEGABYTES_PER_SECOND, PER_SECOND, TEXT };
 
 struct CompareRow {
@@ -114,37 +116,41 @@ struct CompareRow {
     bool text() const { return kind == FigureKind::TEXT; }
 };
 
-// The smallest difference a figure of this kind resolves: figures under it
-// count as it in a spread, so zeros and near-zeros are neither unbounded
-// spreads nor falsely repeatable.
-double spread_floor(FigureKind kind);
-
 // figure / other for figures of at least 0 and other above 0, as the
 // ratios and spreads show it: never infinite, a ratio beyond the largest
 // double being the largest double.
 double figure_ratio(double figure, double other);
 
 // The figure of one column: its runs' median, minimum, maximum and spread
-// (max/min, each at least the floor) over the count runs that have it, of
-// the column's of_runs runs. count 0: the figure is missing.
+// (max/min as measured: 1 for runs all 0, unbounded, the largest double, for
+// a 0 beside a figure above it) over the count runs that have it, of the
+// column's of_runs runs. count 0: the figure is missing.
 struct Stats {
     int count = 0, of_runs = 0;
     double median = 0.0, min = 0.0, max = 0.0, spread = 1.0;
-    bool disturbed = false;  // a run's figure came from a disturbed measurement
+    bool disturbed = false;  // a run's figure came from a marked measurement
+    int marked = 0;          // the runs whose measurement of the figure was marked
+    // The 95 % interval of the column's figure: from the lowest of its runs'
+    // intervals to the highest, where every run that has the figure has one.
+    bool has_interval = false;
+    double interval_low = 0.0, interval_high = 0.0;
+    // Its interval lies apart from column 1's: the two differ in it.
+    bool differs = false;
     bool not_available = false;  // missing because a run showed it as N/A
     // Only some of the column's runs have the figure.
     bool partial() const { return count > 0 && count < of_runs; }
     // Runs more than 1.2 apart: marked "!".
     bool unrepeatable() const;
-    // Every run of a column of several has the figure, at most 1.2 apart. A
-    // single run, or a figure that some runs lack, is neither repeatable nor
-    // unrepeatable by itself.
+    // Every run of a column of several has the figure, at most 1.2 apart,
+    // and none of them was marked. A single run, or a figure that some runs
+    // lack, is neither repeatable nor unrepeatable by itself.
     bool repeatable() const;
 };
 
 // The marks a figure carries in the table and the chart: " !" for runs more
 // than 1.2 apart, " in n of m runs" where some runs lack it, " ~" for a
-// disturbed measurement; empty for none.
+// marked measurement (" ~n/m" where n of a column's m runs were marked),
+// " *" where its interval lies apart from column 1's; empty for none.
 std::string figure_marks(const Stats& s);
 
 // A verdict of a column: the runs' texts, each with its number of runs, the

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <fcntl.h>
 #include <new>
 #include <string_view>
@@ -141,7 +142,8 @@ static_assert(MOST_TREE_DEPTH < simdjson::DEFAULT_MAX_DEPTH, "the parser follows
 constexpr const char* PASSED_OVER[] = {report_key::BUCKETS,        report_key::DISTURBANCE,    report_key::COUNT,
                                        report_key::MIN_SECONDS,    report_key::MEAN_SECONDS,   report_key::STDDEV_SECONDS,
                                        report_key::P90_SECONDS,    report_key::P99_9_SECONDS,  report_key::P99_99_SECONDS,
-                                       report_key::MAX_SECONDS,    report_key::TIME_LINE};
+                                       report_key::MAX_SECONDS,    report_key::TIME_LINE,      report_key::INTERVAL_MEAN_SECONDS,
+                                       report_key::RUNS};
 
 bool passed_over(std::string_view key)
 {
@@ -331,6 +333,17 @@ bool read_json_report(const char* bytes, std::size_t size, std::size_t capacity,
         if (v) run->values[as] = *v * scale;
         return true;
     };
+    // A figure's interval, where the report has one; an interval that is not
+    // two figures is passed over, as a report of an older schema has none.
+    auto take_interval = [&](const json& from, const char* key, const std::string& as, double scale) {
+        if (!from.is_object() || !from.contains(key)) return;
+        const json& in = from[key];
+        if (!in.is_array() || in.size() != 2 || !in[0].is_number() || !(in[1].is_number() || in[1].is_null())) return;
+        double high = in[1].is_null() ? std::numeric_limits<double>::infinity() : in[1].get<double>() * scale;
+        run->intervals[as] = {in[0].get<double>() * scale, high};
+    };
+    take_interval(j, key::INTERVAL_FAT_READ_LATENCY_SECONDS, "fat_read", 1000.0);
+    take_interval(j, key::INTERVAL_FAT_WRITE_LATENCY_SECONDS, "fat_write", 1000.0);
     const json& overhead = j[key::RAW_OVERHEAD];
     if (!overhead.is_null()) {
         for (const auto& [figure, as] : {std::pair(key::READ_ACCESSES_PER_SECOND, "raw_read_accesses"),
@@ -353,6 +366,7 @@ bool read_json_report(const char* bytes, std::size_t size, std::size_t capacity,
     for (const json& a : j[key::APPLICATIONS]) {
         if (k >= APPLICATION_TEST_COUNT) break;
         if (!take(a, key::IO_PER_SECOND, "app_" + std::to_string(k), 1.0)) return false;
+        take_interval(a, key::INTERVAL_IO_PER_SECOND, "app_" + std::to_string(k), 1.0);
         ++k;
     }
     for (const json& row : j[key::RAW]) {
@@ -364,6 +378,8 @@ bool read_json_report(const char* bytes, std::size_t size, std::size_t capacity,
         if (!take(row, key::READ_SECONDS, "time_read_" + size, 1000.0) ||
             !take(row, key::WRITE_SECONDS, "time_write_" + size, 1000.0))
             return false;
+        take_interval(row, key::INTERVAL_READ_SECONDS, "time_read_" + size, 1000.0);
+        take_interval(row, key::INTERVAL_WRITE_SECONDS, "time_write_" + size, 1000.0);
         // The median and the 99th percentile of each access, where the
         // report has its distribution.
         for (const auto& [times_key, kind] : {std::pair(key::READ_ACCESS_TIMES, "read"), std::pair(key::WRITE_ACCESS_TIMES, "write")}) {
@@ -383,6 +399,7 @@ bool read_json_report(const char* bytes, std::size_t size, std::size_t capacity,
         for (const json& u : j[key::USER_CASES]) {
             if (!u.is_object() || !u.contains(key::NAME) || !u[key::NAME].is_string()) continue;
             if (!take(u, key::IO_PER_SECOND, "user:" + u[key::NAME].get<std::string>(), 1.0)) return false;
+            take_interval(u, key::INTERVAL_IO_PER_SECOND, "user:" + u[key::NAME].get<std::string>(), 1.0);
             run->user_cases.push_back(u[key::NAME].get<std::string>());
         }
     }

@@ -129,18 +129,22 @@ namespace {
 // first to end carry.
 std::vector<std::string> legend_marks(const Comparison& c, std::size_t first, std::size_t end)
 {
-    bool repeated = false, partial = false, disturbed = false;
+    bool repeated = false, partial = false, disturbed = false, differs = false;
     for (std::size_t k = first; k < end; ++k) {
         repeated = repeated || c.columns[k].runs.size() > 1;
         for (const auto& cells : c.cells) {
             partial = partial || cells[k].partial();
             disturbed = disturbed || cells[k].disturbed;
+            differs = differs || cells[k].differs;
         }
     }
     std::vector<std::string> marks;
     if (repeated) marks.push_back("! after a value: the runs are more than 1.2 times apart, not repeatable");
     if (partial) marks.push_back("in n of m runs: the column's other runs lack the figure");
-    if (disturbed) marks.push_back("~ after a value, a pale bar: from a measurement that other work disturbed");
+    if (disturbed)
+        marks.push_back("~ after a value, a pale bar: its measurement was marked (processor shared, program stopped); "
+                        "~n/m: in n of m runs");
+    if (differs) marks.push_back("* after a value: its 95 % interval lies apart from column 1's, the two differ");
     return marks;
 }
 }  // namespace

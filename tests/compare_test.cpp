@@ -187,7 +187,7 @@ TEST_F(CompareTest, FailedRunsAreListedAndInNoMedian)
     expect_golden(comparison_text(compare({r1, k, r2, r3})), "like_runs_and_a_killed_run.txt");
     json j = json::parse(comparison_json(c));
     EXPECT_EQ(j["left_out"][0]["file"], "killed (ext4 on /dev/sdb)");
-    EXPECT_NE(comparison_csv(c).find("\nleft out,,killed (ext4 on /dev/sdb),0,,,,,,,,,,ended with status 143\n"),
+    EXPECT_NE(comparison_csv(c).find("\nleft out,,killed (ext4 on /dev/sdb),0,,,,,,,,,,ended with status 143,,,,\n"),
               std::string::npos);
 }
 
@@ -234,9 +234,10 @@ TEST_F(CompareTest, DisagreeingVerdictsAreCountedWhateverTheOrder)
     EXPECT_EQ(j["rows"][row_of(c, "read_cache")]["cells"][0]["disagreement"][1]["runs"], 1);
 }
 
-TEST_F(CompareTest, SpreadCountsFiguresUnderTheFloorAsTheFloor)
+TEST_F(CompareTest, SpreadIsTheMeasuredMaxOverMinWithNoFloor)
 {
-    // FAT latencies of 0, 0 and 0.0366 ms: not repeatable, and a spread that is a number.
+    // FAT latencies of 0, 0 and 0.0366 ms: not repeatable, and a spread
+    // without bound, said as such.
     std::vector<std::string> runs;
     for (double ms : {0.0, 0.0366, 0.0}) {
         json r = report(1.0);
@@ -245,7 +246,8 @@ TEST_F(CompareTest, SpreadCountsFiguresUnderTheFloorAsTheFloor)
     }
     std::string table = comparison_text(compare(runs));
     expect_golden(table, "fat_latencies.txt");
-    EXPECT_EQ(table.find(" x-"), std::string::npos);
+    EXPECT_NE(table.find("0 [0-36.6 us] xunbounded !"), std::string::npos) << table;
+    constexpr double UNBOUNDED = std::numeric_limits<double>::max();
     struct Case {
         std::vector<double> values;
         FigureKind kind;
@@ -254,13 +256,13 @@ TEST_F(CompareTest, SpreadCountsFiguresUnderTheFloorAsTheFloor)
     };
     const Case cases[] = {
         {{0.0, 0.0, 0.0}, FigureKind::TIME_MS, 1.0, true},
-        {{0.0, 0.0, 0.0366}, FigureKind::TIME_MS, 3.66, false},
-        {{0.0, 0.004, 0.009}, FigureKind::TIME_MS, 1.0, true},       // all within the timer's reach
-        {{0.002, 0.011}, FigureKind::TIME_MS, 1.1, true},
+        {{0.0, 0.0, 0.0366}, FigureKind::TIME_MS, UNBOUNDED, false},
+        {{0.00154, 0.002, 0.00315}, FigureKind::TIME_MS, 0.00315 / 0.00154, false},  // microseconds apart, twice
+        {{0.002, 0.0024}, FigureKind::TIME_MS, 1.2, true},
+        {{0.002, 0.00241}, FigureKind::TIME_MS, 1.205, false},
         {{10.0, 11.0, 12.0}, FigureKind::TIME_MS, 1.2, true},
         {{10.0, 13.0}, FigureKind::PER_SECOND, 1.3, false},
-        {{0.0, 0.0005}, FigureKind::MEGABYTES_PER_SECOND, 1.0, true},
-        {{0.0, 0.002}, FigureKind::MEGABYTES_PER_SECOND, 2.0, false},
+        {{0.0004, 0.0005}, FigureKind::MEGABYTES_PER_SECOND, 1.25, false},
     };
     for (const Case& k : cases) {
         std::vector<CompareInput> inputs;
@@ -276,7 +278,58 @@ TEST_F(CompareTest, SpreadCountsFiguresUnderTheFloorAsTheFloor)
         const Stats& s = c.cells[row_of(c, key)][0];
         EXPECT_NEAR(s.spread, k.spread, 1e-9) << key << " " << k.values.back();
         EXPECT_EQ(s.repeatable(), k.repeatable) << key << " " << k.values.back();
+        EXPECT_EQ(s.unrepeatable(), !k.repeatable) << key << " " << k.values.back();
     }
+}
+
+// Two columns of three runs each: how many runs of a figure were marked,
+// that a marked figure is never repeatable, and where the intervals say the
+// columns differ, in every format.
+TEST(CompareStats, MarkedRunsAndIntervalsApart)
+{
+    std::vector<CompareInput> inputs;
+    for (int k = 0; k < 6; ++k) {
+        CompareInput in;
+        in.name = "r" + std::to_string(k);
+        in.json_report = true;
+        bool second = k >= 3;
+        in.values["time_read_512"] = second ? 1.10 : 1.00;  // within 1.2 in each column
+        in.intervals["time_read_512"] = second ? std::make_pair(1.08, 1.12) : std::make_pair(0.98, 1.02);
+        in.values["time_read_8192"] = second ? 1.01 : 1.00;
+        in.intervals["time_read_8192"] = second ? std::make_pair(0.99, 1.03) : std::make_pair(0.97, 1.03);
+        if (k == 1 || k == 2 || k == 4) in.disturbed.insert("time_read_512");
+        inputs.push_back(in);
+    }
+    Comparison c = build_comparison(inputs, {{0, 1, 2}, {3, 4, 5}});
+    const Stats& a = c.cells[row_of(c, "time_read_512")][0];
+    const Stats& b = c.cells[row_of(c, "time_read_512")][1];
+    EXPECT_EQ(a.marked, 2);
+    EXPECT_EQ(b.marked, 1);
+    EXPECT_FALSE(a.repeatable());  // 1.0 apart, but marked
+    EXPECT_FALSE(a.unrepeatable());
+    EXPECT_TRUE(b.differs);        // 1.08-1.12 against 0.98-1.02
+    const Stats& near = c.cells[row_of(c, "time_read_8192")][1];
+    EXPECT_TRUE(near.repeatable());
+    EXPECT_FALSE(near.differs);  // 0.99-1.03 overlaps 0.97-1.03
+    EXPECT_FALSE(c.cells[row_of(c, "time_read_8192")][0].differs);  // column 1 is what the others are set against
+    EXPECT_EQ(figure_marks(b), " ~1/3 *");
+    std::string text = comparison_text(c);
+    EXPECT_NE(text.find("1.00 ms [1.00-1.00] x1.00 ~2/3"), std::string::npos) << text;
+    EXPECT_NE(text.find("* marks a figure whose 95 % interval lies apart from column 1's"), std::string::npos) << text;
+    std::string csv = comparison_csv(c);
+    EXPECT_NE(csv.find(",text,marked_runs,interval_low,interval_high,differs_from_first\n"), std::string::npos);
+    EXPECT_NE(csv.find("r3+r4+r5 (3 runs),3,3,1.1000000000000001,1.1000000000000001,1.1000000000000001,1,,yes,"
+                       "1.1000000000000001,,,1,1.0800000000000001,1.1200000000000001,yes\n"),
+              std::string::npos)
+        << csv;
+    EXPECT_NE(csv.find(",yes,no,1.01,,,0,0.98999999999999999,1.03,no\n"), std::string::npos) << csv;
+    json j = json::parse(comparison_json(c));
+    const json& cell = j["rows"][row_of(c, "time_read_512")]["cells"][1];
+    EXPECT_EQ(cell["marked_runs"], 1);
+    EXPECT_EQ(cell["differs_from_first"], true);
+    EXPECT_EQ(cell["repeatable"], nullptr);
+    EXPECT_EQ(cell["interval"], json::array({1.08, 1.12}));
+    EXPECT_EQ(j["rows"][row_of(c, "time_read_512")]["cells"][0]["differs_from_first"], nullptr);
 }
 
 // A figure's verdict from its runs: repeatable only when every run of the
@@ -627,7 +680,9 @@ TEST_F(CompareTest, FiguresOfADisturbedMeasurementAreMarked)
         EXPECT_EQ(marked(k.key).second, k.busy) << k.key;
     }
     std::string text = comparison_text(c);
-    EXPECT_NE(text.find("~ marks a figure from a measurement that other work disturbed.\n"), std::string::npos);
+    EXPECT_NE(text.find("~ marks a figure whose measurement was marked"),
+              std::string::npos)
+        << text;
     std::size_t row = text.find("Transaction Environment (Transact.)");
     ASSERT_NE(row, std::string::npos);
     std::string line = text.substr(row, text.find('\n', row) - row);
@@ -716,7 +771,7 @@ TEST_F(CompareTest, ExtremeFiguresGiveFiniteMediansRatiosAndSpreads)
         {{1.0}, {1.7e308, 1.7e308}, 1.7e308, 1.7e308, 1.0},
         {{1.0}, {MAX, MAX}, MAX, MAX, 1.0},
         {{2.0}, {MAX, MAX / 2}, 0.75 * MAX, 0.375 * MAX, 2.0},
-        {{1.0}, {0.0, MAX}, MAX / 2, MAX / 2, MAX},  // the spread from the floor to the largest double
+        {{1.0}, {0.0, MAX}, MAX / 2, MAX / 2, MAX},  // a spread from 0: unbounded
         {{TINY}, {1.0, 1.0}, 1.0, MAX, 1.0},         // a ratio beyond the doubles
         {{1e-300}, {1e300}, 1e300, MAX, 1.0},
         {{MAX}, {TINY, TINY}, TINY, 0.0, 1.0},
@@ -975,9 +1030,11 @@ TEST_F(CompareTest, TextTableKeepsToItsWidth)
     std::string text = comparison_text(c, TEXT_WIDTH);
     EXPECT_NE(text.find(raw_read_64 + "6.00 ms [4.00-8.00] x1.20 in 2 of 3 runs\n"), std::string::npos) << text;
     s.disturbed = true;
+    s.marked = 1;
     text = comparison_text(c, TEXT_WIDTH);
     EXPECT_NE(text.find(raw_read_64 + "[2]\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\n  [2]  Raw read 64 B, column 1: 6.00 ms [4.00-8.00] x1.20 in 2 of 3 runs ~\n"), std::string::npos)
+    EXPECT_NE(text.find("\n  [2]  Raw read 64 B, column 1: 6.00 ms [4.00-8.00] x1.20 in 2 of 3 runs ~1/3\n"),
+              std::string::npos)
         << text;
     // No limit: one table.
     std::string wide = comparison_text(c, 0);

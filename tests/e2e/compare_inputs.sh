@@ -73,7 +73,7 @@ check "CSV: no escape byte, the cell quoted" bash -c "! grep -q $'\\e' out.csv &
 check "CSV: parses, one column name per cell" $PY -c "
 import csv, sys
 rows = list(csv.reader(open(sys.argv[1], encoding='utf-8', errors='strict')))
-assert all(len(r) == 14 for r in rows), [r for r in rows if len(r) != 14]
+assert all(len(r) == 18 for r in rows), [r for r in rows if len(r) != 18]
 assert any(r[2].startswith('res (\\\\x1B[2J\ufffdt\u00e9,\"x\"') for r in rows)" out.csv
 "$BIN" --compare res.DAT bytes.json --format=json --svg=hostile.svg > out.json
 check "JSON: valid UTF-8 that parses, bytes replaced, the rest kept" $PY -c "
@@ -237,7 +237,7 @@ NS = '{http://www.w3.org/2000/svg}'
 svg = E.parse(sys.argv[1]).getroot()
 value = {e.get('data-figure'): e.text for e in svg.iter(NS + 'text') if e.get('class') == 'value'}
 bar = {e.get('data-figure'): e for e in svg.iter(NS + 'rect') if e.get('class') == 'bar'}
-assert value['p50_read_512'] == '3.30 ms ! ~', value['p50_read_512']
+assert value['p50_read_512'] == '3.30 ms ! ~1/3', value['p50_read_512']
 assert value['raw_write_accesses'] == '50.00 in 1 of 3 runs', value['raw_write_accesses']
 assert bar['p50_read_512'].get('data-disturbed') == 'yes' and bar['p50_read_64'].get('data-disturbed') is None
 legend = [e.text for e in svg.iter(NS + 'text') if e.get('class') == 'legend']
