@@ -1,5 +1,6 @@
 // The run sequence and the orderly end of the program.
 #include "bench/run.h"
+#include "bench/clock_check.h"
 #include "common/units.h"
 #include "bench/access_times.h"
 #include "bench/batch.h"
@@ -647,6 +648,7 @@ int quorvane_main(int argc, char** argv)
         display_help_screen();
         exit_program(0);
     }
+    check_clock();
 
     TestConfig& v = Volume_Info;
     if (size > 0) v.file_size = size < MAX_FILE_SIZE_MB ? size : MAX_FILE_SIZE_MB;

@@ -16,6 +16,10 @@ void console_delay(int milliseconds) { platform_detail::machine().delay_ms(milli
 
 void idle_pause(int milliseconds) { platform_detail::machine().idle_ms(milliseconds); }
 
+void spin_work(int64_t nanos) { platform_detail::machine().spin_work(nanos); }
+
+void blocking_work(int64_t nanos) { platform_detail::machine().blocking_work(nanos); }
+
 const char* calendar_time_text()
 {
     static char text[32];

@@ -23,6 +23,11 @@ void console_delay(int milliseconds);
 // Sleeps a few milliseconds inside an idle wait so that it keeps no processor busy.
 void idle_pause(int milliseconds);
 
+// Work of a known length, timed to check the interval timer: the processor
+// kept busy, or the thread asleep, for the nanoseconds.
+void spin_work(int64_t nanos);
+void blocking_work(int64_t nanos);
+
 // The current local date and time in ctime form (24 characters and a line end).
 const char* calendar_time_text();
 // The current local date and time in ISO 8601 with its offset from UTC.

@@ -45,6 +45,11 @@ public:
     // The reporter is called now and then while the program works: at most
     // every 5 seconds in a batch run, about every second in a terminal.
     virtual void report_progress(void (*/*reporter*/)()) {}
+    // Work of a known length for checking the clock: the processor kept
+    // busy for nanos, or the thread asleep for nanos (as it is when it waits
+    // for its I/O); neither is a pause of the platform's own.
+    virtual void spin_work(int64_t nanos) = 0;
+    virtual void blocking_work(int64_t nanos) = 0;
     // Nanoseconds on the monotonic clock for timing one access.
     virtual int64_t access_clock_nanos() = 0;
     // The measuring thread's host load so far.

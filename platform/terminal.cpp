@@ -294,6 +294,15 @@ public:
         write_all(out);
     }
 
+    void spin_work(int64_t nanos) override
+    {
+        long until = monotonic_nanos() + nanos;
+        while (monotonic_nanos() < until) {
+        }
+    }
+
+    void blocking_work(int64_t nanos) override { sleep_nanos(nanos); }
+
     int64_t access_clock_nanos() override { return platform_detail::os_access_clock_nanos(); }
 
     HostLoad host_load() override

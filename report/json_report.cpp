@@ -151,6 +151,20 @@ json access_times_json(const RunReport& r, const std::string& times_key)
              t->count >= 2 ? time_interval(t->mean_seconds, t->interval_half_seconds) : json(nullptr)},
             {key::RUNS, t->runs}};
 }
+// How far the clock can be trusted, from the check at the run's start; null
+// when the run ended before it.
+json clock_check_json(const ClockCheck& c)
+{
+    if (!c.checked) return nullptr;
+    return {{key::SPIN_SECONDS, c.spin_seconds},
+            {key::SPIN_ERROR_SECONDS, c.spin_error_seconds},
+            {key::BLOCKING_SECONDS, c.blocking_seconds},
+            {key::BLOCKING_ERROR_SECONDS, c.blocking_error_seconds},
+            {key::READING_SECONDS, c.reading_seconds},
+            {key::POLLING_PASS_SECONDS, c.polling_pass_seconds},
+            {key::CHECK_SECONDS, c.check_seconds}};
+}
+
 // Indented like dump(2), except that an array of plain values stays on one
 // line: a distribution's buckets are thousands of three-number arrays.
 void write_indented(const json& value, int depth, std::string& out)
@@ -240,6 +254,7 @@ std::string json_report_text(const RunReport& r)
           {key::DEVICE, r.device},
           {key::IO_MODE, r.io_mode},
           {key::DIRECT_IO_UNIT_BYTES, or_null(r.direct_io_unit_bytes)}}},
+        {key::CLOCK_CHECK, clock_check_json(r.clock_check)},
         {key::TEST_FILE_BYTES, or_null(r.test_file_bytes)},
         {key::DURATION_MINUTES, r.duration_minutes},
         {key::DEFERRED_WRITE_CACHE, cache_json(r.deferred_write_cache)},

@@ -141,6 +141,17 @@ struct UnflushedMeasurement {
     std::string figure;       // where its figure lies in the JSON report (a JSON pointer)
 };
 
+// The check of the clock at the start of the run: the interval timer's error
+// (its time less the access clock's) on spin_seconds of busy work and on
+// blocking_seconds of sleeps, one access clock reading's cost and one
+// polling pass of the timer, and what the check took.
+struct ClockCheck {
+    bool checked = false;
+    double spin_seconds = 0.0, spin_error_seconds = 0.0;
+    double blocking_seconds = 0.0, blocking_error_seconds = 0.0;
+    double reading_seconds = 0.0, polling_pass_seconds = 0.0, check_seconds = 0.0;
+};
+
 // Every raw row and every mix is in the record from the start of the run;
 // one that did not run has no figures.
 struct RunReport {
@@ -150,6 +161,7 @@ struct RunReport {
     std::optional<int64_t> direct_io_unit_bytes;
     std::optional<int64_t> test_file_bytes;
     int duration_minutes = 0;
+    ClockCheck clock_check;
     CacheVerdict deferred_write_cache, read_cache;
     std::optional<double> write_rate_bytes_per_second, read_rate_bytes_per_second;
     // The time lines of the creation's steps, the read-cache probe's blocks

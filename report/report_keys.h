@@ -128,6 +128,15 @@ inline constexpr char WALL_SECONDS[] = "wall_seconds";
 inline constexpr char LEFT_OUT_SECONDS[] = "left_out_seconds";
 inline constexpr char REMAINING_SECONDS[] = "remaining_seconds";
 inline constexpr char MARKS[] = "marks";
+// The heading's CLOCK_CHECK.
+inline constexpr char CLOCK_CHECK[] = "clock_check";
+inline constexpr char SPIN_SECONDS[] = "spin_seconds";
+inline constexpr char SPIN_ERROR_SECONDS[] = "spin_error_seconds";
+inline constexpr char BLOCKING_SECONDS[] = "blocking_seconds";
+inline constexpr char BLOCKING_ERROR_SECONDS[] = "blocking_error_seconds";
+inline constexpr char READING_SECONDS[] = "reading_seconds";
+inline constexpr char POLLING_PASS_SECONDS[] = "polling_pass_seconds";
+inline constexpr char CHECK_SECONDS[] = "check_seconds";
 // Intervals: [low, high] of a figure's 95 % interval, beside the figure.
 inline constexpr char INTERVAL_MEAN_SECONDS[] = "interval_mean_seconds";
 inline constexpr char INTERVAL_READ_SECONDS[] = "interval_read_seconds";
@@ -152,7 +161,7 @@ struct ReportObject {
 // The members of each object, in the order the schema lists them.
 namespace report_key::lists {
 inline constexpr const char* REPORT[] = {
-    SCHEMA_VERSION, VERSION, STARTED, OPTIONS, DRIVE, TEST_FILE_BYTES, DURATION_MINUTES, DEFERRED_WRITE_CACHE,
+    SCHEMA_VERSION, VERSION, STARTED, OPTIONS, DRIVE, CLOCK_CHECK, TEST_FILE_BYTES, DURATION_MINUTES, DEFERRED_WRITE_CACHE,
     READ_CACHE, WRITE_RATE_BYTES_PER_SECOND, READ_RATE_BYTES_PER_SECOND, PROBE_TIME_LINES, FAT_READ_LATENCY_SECONDS,
     FAT_WRITE_LATENCY_SECONDS, INTERVAL_FAT_READ_LATENCY_SECONDS, INTERVAL_FAT_WRITE_LATENCY_SECONDS,
     FAT_ACCESS_TIMES, RAW, RAW_OVERHEAD, APPLICATIONS, USER_CASES, WARNINGS, SUITES,
@@ -178,6 +187,9 @@ inline constexpr const char* PROBES[] = {CREATION, READ_CACHE, READ_RATE};
 inline constexpr const char* TIME_LINE_MEMBERS[] = {WALL_SECONDS, LEFT_OUT_SECONDS, REMAINING_SECONDS, DISTURBED,
                                                     MARKS};
 inline constexpr const char* MARK[] = {CAUSE, TEXT};
+inline constexpr const char* CLOCK_CHECK_MEMBERS[] = {SPIN_SECONDS,           SPIN_ERROR_SECONDS, BLOCKING_SECONDS,
+                                                      BLOCKING_ERROR_SECONDS, READING_SECONDS,    POLLING_PASS_SECONDS,
+                                                      CHECK_SECONDS};
 inline constexpr const char* DISTURBANCE_MEMBERS[] = {
     RUN_SECONDS,   INVOLUNTARY_CONTEXT_SWITCHES, VOLUNTARY_CONTEXT_SWITCHES, RUN_QUEUE_SECONDS,
     STEAL_SECONDS, STALL_SECONDS,                TAKEN_SECONDS,              WAKEUP_ALLOWANCE_SECONDS,
@@ -195,6 +207,7 @@ constexpr ReportObject report_object(const char* schema_properties, const char* 
 inline constexpr ReportObject REPORT_OBJECTS[] = {
     report_object("/properties", report_key::lists::REPORT),
     report_object("/properties/drive/properties", report_key::lists::DRIVE_MEMBERS),
+    report_object("/properties/clock_check/properties", report_key::lists::CLOCK_CHECK_MEMBERS),
     report_object("/definitions/cache/properties", report_key::lists::CACHE),
     report_object("/properties/fat_access_times/properties", report_key::lists::FAT_TIMES),
     report_object("/properties/raw/items/properties", report_key::lists::RAW_ROW),

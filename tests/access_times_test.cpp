@@ -374,6 +374,8 @@ std::string without_dates(const std::string& log)
 
 TEST_F(LatencyRunTest, ReportHasEveryDistributionAndTheSectionIsTheOnlyChangeOfTheLog)
 {
+    model.far_extra_seconds = -0.000001;  // the last quarter a microsecond quicker: FAT latencies of 0
+    restart();
     ASSERT_EQ(run("plain.log", false), 0);
     std::string plain = read_text_file(path("plain.log"));
     EXPECT_EQ(plain.find("Access time distribution"), std::string::npos);
@@ -423,7 +425,7 @@ TEST_F(LatencyRunTest, ReportHasEveryDistributionAndTheSectionIsTheOnlyChangeOfT
     std::string body = with.substr(section, trailer - section);
     int lines = 0;
     for (char c : body) lines += c == '\n';
-    // The steady drive's FAT latencies are 0: each is said in words once, with
+    // The FAT latencies are 0: each is said in words once, with
     // the means it came from.
     int notes = 0;
     for (const char* kind : {"read", "write"}) {
@@ -496,6 +498,32 @@ TEST_F(LatencyRunTest, EveryFigureHasItsIntervalCarriedThroughRatesAndRelativeFi
     }
     for (const char* fat : {"fat_read_latency_seconds", "fat_write_latency_seconds"})
         brackets(r[std::string("interval_") + fat], r[fat].get<double>(), fat);
+}
+
+TEST_F(LatencyRunTest, TheHeadingSaysHowFarTheClockCanBeTrusted)
+{
+    struct Case {
+        double wakeup_wait;
+        double blocking_error;  // what the interval timer's time of ten 3 ms sleeps lacks
+    };
+    // A wake-up's wait for a processor beyond 20 us is left out of the
+    // timer's time: the check shows it as the timer's error on blocking work.
+    const Case cases[] = {{0.0, 0.0}, {0.000020, 0.0}, {0.001, -10 * (0.001 - 0.000020)}};
+    for (const Case& c : cases) {
+        restart();
+        sim_set_wakeup_wait(c.wakeup_wait);
+        ASSERT_EQ(run("r.log", false), 0);
+        const json check = report()["clock_check"];
+        SCOPED_TRACE(c.wakeup_wait);
+        EXPECT_NEAR(check["spin_seconds"].get<double>(), 0.03, 1e-12);
+        EXPECT_NEAR(check["blocking_seconds"].get<double>(), 0.03, 1e-12);
+        EXPECT_NEAR(check["spin_error_seconds"].get<double>(), 0.0, 3e-6);  // a few polling passes
+        EXPECT_NEAR(check["blocking_error_seconds"].get<double>(), c.blocking_error, 3e-6);
+        EXPECT_EQ(check["reading_seconds"], 0.0);  // the simulated clock costs nothing to read
+        EXPECT_NEAR(check["polling_pass_seconds"].get<double>(), 1e-6, 1e-11);
+        EXPECT_GT(check["check_seconds"].get<double>(), 0.06);
+        EXPECT_LT(check["check_seconds"].get<double>(), 0.5);  // a fraction of a second
+    }
 }
 
 // The marked measurements of a report, and those marked for the cause.

@@ -160,7 +160,7 @@ TEST_F(BatchProgressTest, FiguresBelowTheMethodsReachAreSaidOnce)
         bool fat_zero, overhead_unknown;
     };
     const Case cases[] = {
-        {"no FAT latency", 0.001, 0.0, true, false},
+        {"no FAT latency: the last quarter a microsecond quicker", 0.001, -0.000001, true, false},
         {"a FAT latency", 0.001, 0.002, false, false},
         {"no positioning at all", 0.0, 0.0, true, true},
     };

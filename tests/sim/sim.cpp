@@ -44,6 +44,7 @@ public:
     std::string standard_output;
     int clears = 0;
     HostLoad load;
+    double wakeup_wait = 0.0;  // after each sleep of blocking work, waiting for a processor
     // The tick clock's time line is virtual time less what was left out of it.
     double left_out = 0.0;
     double last_reading = 0.0;
@@ -113,6 +114,15 @@ public:
         return local;
     }
     void clear_screen() override { ++clears; }
+
+    // Work of a known length takes exactly that; a sleep is a wake-up.
+    void spin_work(int64_t nanos) override { time += static_cast<double>(nanos) * 1e-9; }
+    void blocking_work(int64_t nanos) override
+    {
+        time += static_cast<double>(nanos) * 1e-9 + wakeup_wait;
+        load.voluntary_switches += 1;
+        load.run_queue_nanos += std::llround(wakeup_wait * 1e9);
+    }
 
     // The clock of one access reads virtual time as it is, costing nothing.
     int64_t access_clock_nanos() override { return std::llround(time * 1e9); }
@@ -233,3 +243,4 @@ void sim_stop_program(double seconds)
     current().time += seconds;
     program_continued(std::llround(current().time * 1e9));
 }
+void sim_set_wakeup_wait(double seconds) { current().wakeup_wait = seconds; }

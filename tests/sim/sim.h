@@ -75,5 +75,8 @@ int sim_clear_screen_count();
 // The host load the program reads; a test raises it to disturb a measurement.
 // Its wall clock is virtual time.
 HostLoad& sim_host_load();
+// Each sleep of the clock check's blocking work is followed by a wait of the
+// seconds for a processor.
+void sim_set_wakeup_wait(double seconds);
 // The program is stopped for the seconds, then continued (SIGSTOP, SIGCONT).
 void sim_stop_program(double seconds);
