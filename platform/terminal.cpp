@@ -100,7 +100,7 @@ void on_fatal_signal(int sig)
     if (fatal_restore.display_on) {
         if (fatal_restore.title_changed) write_bytes(fatal_restore.title_back);
         write_bytes(fatal_restore.display_end);
-        if (fatal_restore.modes_saved) tcsetattr(STDIN_FILENO, TCSADRAIN, &fatal_restore.modes);
+        if (fatal_restore.modes_saved) tcsetattr(STDIN_FILENO, TCSANOW, &fatal_restore.modes);  // no wait for output in a handler
     }
     scratch_files_remove_now();
     struct sigaction dfl{};
