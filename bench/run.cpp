@@ -42,12 +42,14 @@
 #include "report/results_file.h"
 #include "screen/screens.h"
 #include "report/json_report.h"
+#include "report/after_run.h"
 #include "screen/summary.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -66,6 +68,7 @@ constexpr const char* JSON_ROLE = "the JSON report";
 constexpr const char* RESULTS_ROLE = "the results file";
 constexpr const char* SCRATCH_ROLES[] = {"the test file", "the cache fill file"};
 bool trailer_written = false;
+bool log_written = false;  // the log file was made
 bool run_refused = false;  // a refused run reports nothing
 int start_directory = -1;  // where the run began, to go back to at its end
 FilePlace testcase_place;  // the test-case file read, while it is open and after
@@ -76,6 +79,7 @@ void reset_run_state()
 {
     trailer_written = false;
     run_refused = false;
+    log_written = false;
     if (start_directory >= 0) close(start_directory);
     start_directory = -1;
     testcase_place = FilePlace{};
@@ -142,7 +146,9 @@ int close_down(int status)
     }
     remove_test_file();
     remove_cache_file();
-    if (logfp || (Batch_Mode && !trailer_written)) stop_log_file();
+    // A run without a log keeps the report's text to print at its end: it
+    // gets its trailer too.
+    if (logfp || !trailer_written) stop_log_file();
     if (current_volume_number() != original_volume) set_current_volume(original_volume);
     // The drive's current directory may be the tested one: the start
     // directory is where the user's relative names were given.
@@ -162,12 +168,33 @@ int close_down(int status)
 
 // The process ends once the terminal is restored: the JSON report on
 // standard output, and every line said, stay readable after the display.
+// What a terminal run found stays on the normal screen after it: the report
+// or, with a log, the summary's figures, and the full path of every file
+// written.
+bool say_what_was_found(bool json_written)
+{
+    if (Batch_Mode || run_refused) return true;
+    std::vector<WrittenFile> files;
+    auto add = [&files](const char* role, const char* path) {
+        char full[PATH_MAX];
+        if (path[0] != '\0') files.push_back({role, realpath(path, full) ? full : path});
+    };
+    if (log_written) add("the log", log_host_name());
+    add("the results data file", Run_Report.results_file_path.c_str());
+    if (Json_Report_Name[0] != '\0' && std::strcmp(Json_Report_Name, "-") != 0 && json_written)
+        add("the JSON report", Json_Report_Name);
+    std::string text = after_run_text(Run_Report, captured_report(), log_written, files);
+    return text.empty() || output_write(text);
+}
+
 [[noreturn]] void finish(int status)
 {
     DisplayInputCursor();
     console_clear_screen();
     console_restore();
-    if (!write_json_report() && status == 0) status = RUN_FAILED_STATUS;
+    bool json_written = write_json_report();
+    if (!json_written && status == 0) status = RUN_FAILED_STATUS;
+    if (!say_what_was_found(json_written) && status == 0) status = RUN_FAILED_STATUS;
     process_exit(status);
 }
 
@@ -304,6 +331,7 @@ void make_log_file()
 {
     if (!logfp) return;
     logfp = commit_log_file(logfp);
+    log_written = logfp != nullptr;
     if (logfp) return;
     do_log = 0;
     note_file_failure("log file", Log_File_Name, "could not be opened", open_failure_reason());

@@ -178,6 +178,9 @@ struct RunReport {
     int exit_status = 0;
     std::vector<UnflushedMeasurement> cache_not_flushed;
     int interrupted_by_signal = 0;  // the signal that ended the run, 0 for none
+    // The results data file written last, by its full host path; empty while
+    // none (the JSON report does not carry it).
+    std::string results_file_path;
 };
 
 extern RunReport Run_Report;

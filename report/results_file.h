@@ -67,8 +67,10 @@ bool decode_results_file(const uint8_t* bytes, std::size_t size, char (&descript
 
 // Writes the record's figures to the file named by name (an 80-character
 // buffer, rewritten with the composed name); interactive asks for a missing
-// name and a description and confirms the save with message 105.
-void save_results(const RunReport& report, char* name, int16_t interactive);
+// name and a description and confirms the save with message 105, showing
+// the file's full path beside it. A file written is kept in the record's
+// results_file_path.
+void save_results(RunReport& report, char* name, int16_t interactive);
 
 // The place of a results file name: with a drive, or starting with "\" or
 // "/", it names its own place; otherwise it goes to the start directory.
