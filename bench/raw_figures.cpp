@@ -22,15 +22,25 @@ constexpr const char* NOT_AVAILABLE_RATE = " N/A ";
 constexpr const char* FAILED_TEXT = "failed";
 }  // namespace
 
+namespace {
+double overhead_of(const RawAccessRow& row, int kind, double rate)
+{
+    double t = kind == RAW_READ ? row.read_time : row.write_time;
+    return t - row.record_size / rate / BYTES_PER_MEGABYTE;
+}
+}  // namespace
+
+int smallest_overhead_row(const RawAccessRow* rows, int kind, double rate)
+{
+    int smallest = 0;
+    for (int k = 1; k < RAW_ROWS; ++k)
+        if (overhead_of(rows[k], kind, rate) < overhead_of(rows[smallest], kind, rate)) smallest = k;
+    return smallest;
+}
+
 double calc_seek_ov(const RawAccessRow* rows, int kind, double rate)
 {
-    double smallest = 0.0;
-    for (int k = 0; k < RAW_ROWS; ++k) {
-        double t = kind == RAW_READ ? rows[k].read_time : rows[k].write_time;
-        double overhead = t - rows[k].record_size / rate / BYTES_PER_MEGABYTE;
-        if (k == 0 || overhead < smallest) smallest = overhead;
-    }
-    return smallest * 1000.0;
+    return overhead_of(rows[smallest_overhead_row(rows, kind, rate)], kind, rate) * 1000.0;
 }
 
 namespace {
@@ -99,6 +109,7 @@ bool take_overhead(const RawAccessRow* rows, int kind, double rate, bool measure
                       figure_text(fat_ms, 6, 2).c_str());
         (kind == RAW_READ ? overhead->read_accesses_per_second : overhead->write_accesses_per_second) =
             figure.accesses_per_second;
+        (kind == RAW_READ ? overhead->read_row : overhead->write_row) = smallest_overhead_row(rows, kind, rate);
     }
     return plausible;
 }

@@ -14,6 +14,8 @@ void output_average(const RawAccessRow* rows, double read_rate, double write_rat
 // The smallest access overhead over the four rows, in milliseconds: mean
 // time less the transfer time at the rate (MB/s), which must be positive.
 double calc_seek_ov(const RawAccessRow* rows, int kind, double rate);
+// The row (0 to 3) whose mean time less its transfer at the rate is the smallest.
+int smallest_overhead_row(const RawAccessRow* rows, int kind, double rate);
 // Why a figure of the method reads as nothing, in the port's own words and
 // with the figures it came from: an access overhead shown N/A (every record
 // size's mean time no longer than its transfer and the FAT latency, so the

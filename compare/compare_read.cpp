@@ -349,6 +349,10 @@ bool read_json_report(const char* bytes, std::size_t size, std::size_t capacity,
         for (const auto& [figure, as] : {std::pair(key::READ_ACCESSES_PER_SECOND, "raw_read_accesses"),
                                          std::pair(key::WRITE_ACCESSES_PER_SECOND, "raw_write_accesses")}) {
             if (!take(overhead, figure, as, 1.0)) return false;
+            take_interval(overhead, std::string(figure) == key::READ_ACCESSES_PER_SECOND
+                                        ? key::INTERVAL_READ_ACCESSES_PER_SECOND
+                                        : key::INTERVAL_WRITE_ACCESSES_PER_SECOND,
+                          as, 1.0);
             // A raw suite that ran to its end without the figure showed it N/A.
             if (!v && json_text(j.value(key::SUITES, json()), key::RAW) == "complete") run->not_available.insert(as);
         }

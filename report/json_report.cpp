@@ -94,12 +94,12 @@ json rate_interval(const std::optional<double>& rate, const std::optional<double
     return interval_json(scale / (seconds + *half), high);
 }
 
-// A FAT latency, two thirds of the difference of its halves' times.
-json latency_interval(const RunReport& r, const std::optional<double>& latency, int write)
+// A FAT latency's, two thirds of the difference of its halves' times.
+std::optional<double> fat_half_width(const RunReport& r, int write)
 {
     std::optional<double> first = half_width(r, fat_times_key(write, false)), last = half_width(r, fat_times_key(write, true));
-    if (!latency || !first || !last) return nullptr;
-    return time_interval(latency, 2.0 / 3.0 * std::sqrt(*first * *first + *last * *last));
+    if (!first || !last) return std::nullopt;
+    return 2.0 / 3.0 * std::sqrt(*first * *first + *last * *last);
 }
 
 // A measurement's distribution of access times and its disturbance; null
@@ -165,6 +165,17 @@ json clock_check_json(const ClockCheck& c)
             {key::CHECK_SECONDS, c.check_seconds}};
 }
 
+// An access overhead, its row's time less its transfer and the FAT latency:
+// their intervals combined.
+std::optional<double> overhead_half_width(const RunReport& r, int row, int write)
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= r.raw.size()) return std::nullopt;
+    std::optional<double> time = half_width(r, raw_times_key(write, r.raw[static_cast<std::size_t>(row)].record_bytes));
+    std::optional<double> fat = fat_half_width(r, write);
+    if (!time || !fat) return std::nullopt;
+    return std::sqrt(*time * *time + *fat * *fat);
+}
+
 // Indented like dump(2), except that an array of plain values stays on one
 // line: a distribution's buckets are thousands of three-number arrays.
 void write_indented(const json& value, int depth, std::string& out)
@@ -207,11 +218,17 @@ std::string json_report_text(const RunReport& r)
     json overhead = nullptr;
     if (r.raw_overhead) {
         const RawOverheadReport& o = *r.raw_overhead;
+        std::optional<double> read_half = overhead_half_width(r, o.read_row, 0),
+                              write_half = overhead_half_width(r, o.write_row, 1);
         overhead = {{key::READ_SECONDS, or_null(o.read_seconds)},
                     {key::WRITE_SECONDS, or_null(o.write_seconds)},
                     {key::READ_ACCESSES_PER_SECOND, or_null(o.read_accesses_per_second)},
                     {key::WRITE_ACCESSES_PER_SECOND, or_null(o.write_accesses_per_second)},
-                    {key::PLAUSIBLE, o.plausible}};
+                    {key::PLAUSIBLE, o.plausible},
+                    {key::INTERVAL_READ_SECONDS, time_interval(o.read_seconds, read_half)},
+                    {key::INTERVAL_WRITE_SECONDS, time_interval(o.write_seconds, write_half)},
+                    {key::INTERVAL_READ_ACCESSES_PER_SECOND, rate_interval(o.read_accesses_per_second, read_half)},
+                    {key::INTERVAL_WRITE_ACCESSES_PER_SECOND, rate_interval(o.write_accesses_per_second, write_half)}};
     }
     json applications = json::array();
     for (std::size_t k = 0; k < r.applications.size(); ++k) {
@@ -267,8 +284,8 @@ std::string json_report_text(const RunReport& r)
           {key::READ_RATE, time_line_json(r.read_rate_time_line)}}},
         {key::FAT_READ_LATENCY_SECONDS, or_null(r.fat_read_latency_seconds)},
         {key::FAT_WRITE_LATENCY_SECONDS, or_null(r.fat_write_latency_seconds)},
-        {key::INTERVAL_FAT_READ_LATENCY_SECONDS, latency_interval(r, r.fat_read_latency_seconds, 0)},
-        {key::INTERVAL_FAT_WRITE_LATENCY_SECONDS, latency_interval(r, r.fat_write_latency_seconds, 1)},
+        {key::INTERVAL_FAT_READ_LATENCY_SECONDS, time_interval(r.fat_read_latency_seconds, fat_half_width(r, 0))},
+        {key::INTERVAL_FAT_WRITE_LATENCY_SECONDS, time_interval(r.fat_write_latency_seconds, fat_half_width(r, 1))},
         {key::FAT_ACCESS_TIMES, fat_times},
         {key::RAW, raw},
         {key::RAW_OVERHEAD, overhead},

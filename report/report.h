@@ -119,6 +119,8 @@ struct RawOverheadReport {
     std::optional<double> read_seconds, write_seconds;
     std::optional<double> read_accesses_per_second, write_accesses_per_second;
     bool plausible = false;
+    // The raw rows whose times the overheads come from (-1: none).
+    int read_row = -1, write_row = -1;
 };
 
 struct ApplicationReport {

@@ -143,6 +143,8 @@ inline constexpr char INTERVAL_READ_SECONDS[] = "interval_read_seconds";
 inline constexpr char INTERVAL_WRITE_SECONDS[] = "interval_write_seconds";
 inline constexpr char INTERVAL_IO_PER_SECOND[] = "interval_io_per_second";
 inline constexpr char INTERVAL_RELATIVE[] = "interval_relative";
+inline constexpr char INTERVAL_READ_ACCESSES_PER_SECOND[] = "interval_read_accesses_per_second";
+inline constexpr char INTERVAL_WRITE_ACCESSES_PER_SECOND[] = "interval_write_accesses_per_second";
 inline constexpr char INTERVAL_FAT_READ_LATENCY_SECONDS[] = "interval_fat_read_latency_seconds";
 inline constexpr char INTERVAL_FAT_WRITE_LATENCY_SECONDS[] = "interval_fat_write_latency_seconds";
 inline constexpr char RUNS[] = "runs";
@@ -174,8 +176,15 @@ inline constexpr const char* FAT_TIMES[] = {READ_FIRST_QUARTER, READ_LAST_QUARTE
                                             WRITE_LAST_QUARTER};
 inline constexpr const char* RAW_ROW[] = {RECORD_BYTES, READ_SECONDS, WRITE_SECONDS, INTERVAL_READ_SECONDS,
                                           INTERVAL_WRITE_SECONDS, READ_ACCESS_TIMES, WRITE_ACCESS_TIMES};
-inline constexpr const char* OVERHEAD[] = {READ_SECONDS, WRITE_SECONDS, READ_ACCESSES_PER_SECOND,
-                                           WRITE_ACCESSES_PER_SECOND, PLAUSIBLE};
+inline constexpr const char* OVERHEAD[] = {READ_SECONDS,
+                                           WRITE_SECONDS,
+                                           READ_ACCESSES_PER_SECOND,
+                                           WRITE_ACCESSES_PER_SECOND,
+                                           PLAUSIBLE,
+                                           INTERVAL_READ_SECONDS,
+                                           INTERVAL_WRITE_SECONDS,
+                                           INTERVAL_READ_ACCESSES_PER_SECOND,
+                                           INTERVAL_WRITE_ACCESSES_PER_SECOND};
 inline constexpr const char* APPLICATION[] = {NAME, IO_PER_SECOND, RELATIVE, INTERVAL_IO_PER_SECOND, INTERVAL_RELATIVE,
                                              ACCESS_TIMES};
 inline constexpr const char* USER_CASE[] = {NAME, IO_PER_SECOND, INTERVAL_IO_PER_SECOND, CANCELLED, REASON, ACCESS_TIMES};

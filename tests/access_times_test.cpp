@@ -498,6 +498,13 @@ TEST_F(LatencyRunTest, EveryFigureHasItsIntervalCarriedThroughRatesAndRelativeFi
     }
     for (const char* fat : {"fat_read_latency_seconds", "fat_write_latency_seconds"})
         brackets(r[std::string("interval_") + fat], r[fat].get<double>(), fat);
+    // The access overheads: a row's time less its transfer and the FAT latency.
+    for (const char* kind : {"read", "write"}) {
+        const json& o = r["raw_overhead"];
+        brackets(o[std::string("interval_") + kind + "_seconds"], o[std::string(kind) + "_seconds"].get<double>(), kind);
+        brackets(o[std::string("interval_") + kind + "_accesses_per_second"],
+                 o[std::string(kind) + "_accesses_per_second"].get<double>(), kind);
+    }
 }
 
 TEST_F(LatencyRunTest, TheHeadingSaysHowFarTheClockCanBeTrusted)
