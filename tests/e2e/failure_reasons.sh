@@ -37,4 +37,15 @@ check "terminal: status 48" test "$(wait_exit 10)" = 48
 check "terminal: the figures on the normal screen" \
     bash -c "tmux capture-pane -p -J -t '$SESSION' | grep -qxF 'quorvane: the test file needs 8 MiB; the drive has 6 MiB free (6144 KiB)'"
 check_terminal_and_sanitizers
+next_run
+
+# A results data file that cannot be written is refused before anything is
+# measured, in a terminal run too.
+rm -f run.log
+start_without_user_tests -D"$WORK/small" -S1 -T1 -C -Lrun.log -R/proc/qv
+check "terminal -R/proc/qv: status 2" test "$(wait_exit 20)" = 2
+check "terminal -R/proc/qv: said why" bash -c "tmux capture-pane -p -J -t '$SESSION' | \
+    grep -qxE 'quorvane: cannot write the results data file to /proc/qv.DAT: (No such file or directory|Permission denied)'"
+check "terminal -R/proc/qv: nothing made" test -z "$(ls -A small)" -a ! -e run.log
+check_terminal_and_sanitizers
 finish
