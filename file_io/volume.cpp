@@ -220,6 +220,9 @@ void print_drive_table(std::FILE* out)
         std::fprintf(out, "%c:     %-12s %-11s %s\n", 'A' + n, free_text.c_str(), visible_text(mount->fs_type).c_str(),
                      visible_text(mount->mount_point).c_str());
     }
+    if (int unlettered = drives_without_letter())
+        std::fprintf(out, "%d more filesystem%s no letter: name %s by a directory, -D/its/mount/point.\n", unlettered,
+                     unlettered == 1 ? " has" : "s have", unlettered == 1 ? "it" : "one");
     int current = current_volume_number();
     if (drive_present(current))
         std::fprintf(out, "The current drive is %c:, its directory %s.\n", 'A' + current,

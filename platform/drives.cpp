@@ -314,6 +314,18 @@ void drives_set_start(const char* host_dir)
     if (n >= 0) current_drive = n;
 }
 
+int drives_without_letter()
+{
+    int count = 0;
+    for (const MountEntry& e : mount_table) {
+        bool lettered = false;
+        for (const Drive& d : drives)
+            lettered = lettered || (d.present && std::strcmp(d.mount.mount_point, e.mount_point) == 0);
+        count += lettered ? 0 : 1;
+    }
+    return count;
+}
+
 bool drive_present(int n) { return n >= 0 && n < DRIVE_COUNT && drives[static_cast<std::size_t>(n)].present; }
 
 const DriveEngine& drive_engine(int n) { return drive_present(n) ? *drives[static_cast<std::size_t>(n)].engine : host_drive_engine; }

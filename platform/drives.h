@@ -28,6 +28,10 @@ int drives_add_host(const char* mount_point, const char* fs_type, const char* de
 // Makes the drive holding host_dir current with host_dir as its current directory.
 void drives_set_start(const char* host_dir);
 
+// How many filesystems of the mount table have no letter (the letters ran
+// out at Z); a directory on one is tested all the same.
+int drives_without_letter();
+
 bool drive_present(int n);
 int drive_current();
 // Makes drive n current (changing the working directory to its current

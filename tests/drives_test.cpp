@@ -237,3 +237,35 @@ TEST(VolumeNumber, FromText)
     EXPECT_EQ(convert_to_volume_number("C"), 2);
     EXPECT_EQ(convert_to_volume_number(":"), ':' - 'A');
 }
+
+TEST(DriveTable, ListsEveryLetterAndSaysHowManyFilesystemsHaveNone)
+{
+    char base[] = "/tmp/qv-letters-XXXXXX";
+    ASSERT_NE(mkdtemp(base), nullptr);
+    std::string table = "/dev/root / ext4 rw 0 0\n";
+    // C for the root and D to Z for 23 of these: 7 have no letter.
+    for (int k = 0; k < 30; ++k) {
+        std::string mp = std::string(base) + "/m" + std::to_string(k);
+        ASSERT_EQ(mkdir(mp.c_str(), 0755), 0);
+        table += "dev" + std::to_string(k) + " " + mp + " xfs rw 0 0\n";
+    }
+    drives_load_from(table.c_str(), base);
+    EXPECT_EQ(drives_without_letter(), 7);
+    char* text = nullptr;
+    std::size_t length = 0;
+    std::FILE* out = open_memstream(&text, &length);
+    print_drive_table(out);
+    std::fclose(out);
+    std::string listed(text, length);
+    std::free(text);
+    EXPECT_EQ(listed.rfind("Drive  Free space   Filesystem  Mount point\nC:     ", 0), 0u) << listed;
+    EXPECT_NE(listed.find("xfs         " + std::string(base) + "/m0\nE:"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("Z:"), std::string::npos);
+    EXPECT_NE(listed.find("7 more filesystems have no letter: name one by a directory, -D/its/mount/point.\n"),
+              std::string::npos)
+        << listed;
+    EXPECT_NE(listed.find("The current drive is C:, its directory " + std::string(base) + ".\n"), std::string::npos)
+        << listed;
+    for (int k = 0; k < 30; ++k) rmdir((std::string(base) + "/m" + std::to_string(k)).c_str());
+    rmdir(base);
+}
