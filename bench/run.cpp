@@ -643,7 +643,11 @@ int begin_command(int* argc, char** argv)
     const OptionSpec* first = *argc > 1 ? long_option(argv[1], &value) : nullptr;
     if (first && first->long_id == LongOption::COMPARE) return compare_main(*argc - 2, argv + 2);
     start_run_report(*argc, argv);
-    return take_long_options(argc, argv);
+    int status = take_long_options(argc, argv);
+    if (status != DRIVES_ASKED) return status;
+    drives_load();
+    print_drive_table(stdout);
+    return finish_standard_output() ? 0 : RUN_FAILED_STATUS;
 }
 
 void record_write_step(int16_t step, int64_t written_bytes, double seconds)

@@ -7,8 +7,8 @@
 
 // What the command line asks before a run: --compare as the first argument
 // runs the comparison; otherwise the run's record starts with the command
-// line and the long options are taken off it. Returns the status to end
-// with, or -1 when the run goes on.
+// line and the long options are taken off it (--drives lists the drives
+// here). Returns the status to end with, or -1 when the run goes on.
 int begin_command(int* argc, char** argv);
 // The creation's step handed to the deferred-write analysis, as the run's
 // creation of the test file does (create_file's watcher).

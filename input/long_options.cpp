@@ -4,7 +4,6 @@
 #include "common/files.h"
 #include "input/option_table.h"
 #include "input/options.h"
-#include "file_io/volume.h"
 #include "platform/drives.h"
 #include "platform/console.h"
 
@@ -63,11 +62,7 @@ int take_long_options(int* argc, char** argv)
             std::printf("Quorvane %s\n", QUORVANE_VERSION);
             return finish_standard_output() ? 0 : OUTPUT_FAILED_STATUS;
         }
-        if (id == LongOption::DRIVES) {
-            drives_load();
-            print_drive_table(stdout);
-            return finish_standard_output() ? 0 : OUTPUT_FAILED_STATUS;
-        }
+        if (id == LongOption::DRIVES) return DRIVES_ASKED;
         if (id == LongOption::BATCH) {
             Batch_Mode = 1;
         } else if (id == LongOption::QUIET || std::strcmp(a, QUIET_SHORT) == 0) {
