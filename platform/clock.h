@@ -14,7 +14,11 @@ double run_seconds();
 
 // Sleeps until shortly before the next tick edge, so that a wait for the edge
 // spins only its last stretch. A pause of the platform's own: it counts in
-// full on the tick clock's time line and is never taken for a stall.
+// full on the tick clock's time line and is never taken for a stall. The
+// edge falls where it falls on a quiet processor, however long other work
+// made the last latch's spin on the wall clock, and a wake-up that other
+// work held past it takes the next edge at once (see stall_free_give_back
+// and stall_free_edge_at_once).
 void pause_before_tick_edge();
 
 // The console's millisecond delay; the display is brought up to date first.

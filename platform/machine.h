@@ -21,7 +21,9 @@ public:
     virtual void delay_ms(int ms) = 0;
     // An idle pause between polls of a waiting loop.
     virtual void idle_ms(int ms) = 0;
-    // Sleeps until shortly before the next tick edge (a pause of its own).
+    // Sleeps until shortly before the next tick edge (a pause of its own),
+    // after the time line has given back what it left out since timed work
+    // ended (stall_free_give_back).
     virtual void pause_before_tick_edge() = 0;
     // Cheap housekeeping after a key-pending test finds the buffer empty:
     // move typed keys into the buffer, refresh the display when due.
@@ -57,8 +59,9 @@ public:
     // The scheduler's counters now; the reading's own time is not on the
     // tick clock's time line.
     virtual SchedulerReading scheduler_reading() = 0;
-    // Leaves up to nanos out of the tick clock's time line here (never more
-    // than it moved since its last reading); returns what was left out.
+    // Timed work ends here: leaves up to nanos out of the tick clock's time
+    // line (never more than it moved since its last reading); returns what
+    // was left out.
     virtual int64_t leave_out(int64_t nanos) = 0;
     // Ends the process; the terminal is restored first.
     [[noreturn]] virtual void end_process(int status) = 0;

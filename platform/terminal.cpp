@@ -43,7 +43,8 @@ constexpr std::size_t DEFERRED_TEXT_BYTES = 4096;
 constexpr const char* SMALL_TERMINAL_NOTICE = "Quorvane needs a terminal of at least 80 x 25.\nThis one is %d x %d.";
 constexpr int SMALL_TERMINAL_POLL_MS = 100;
 // A wait for a tick edge sleeps until this long before the edge and spins the
-// rest; a wake-up later than that (a loaded machine) aims at the next edge.
+// rest; after a wake-up later than the edge (a loaded machine) the next edge
+// comes at once.
 constexpr long EDGE_SPIN_NANOS = 1000000L;
 
 long monotonic_nanos()
@@ -168,19 +169,17 @@ public:
 
     void pause_before_tick_edge() override
     {
-        for (;;) {
-            // The edges lie on the stall-free time line, which a sleep moves
-            // in step with CLOCK_MONOTONIC.
-            long clock = monotonic_nanos() - clock_.offset_nanos;
-            double seconds = static_cast<double>(clock - clock_.start_nanos) / NANOS_PER_SECOND;
-            double next_tick = std::floor(seconds * TICKS_PER_SECOND) + 1.0;
-            long edge = clock_.start_nanos + static_cast<long>(std::ceil(next_tick / TICKS_PER_SECOND * NANOS_PER_SECOND));
-            long wake = edge - EDGE_SPIN_NANOS;
-            if (wake <= clock) return;
-            sleep_until(wake + clock_.offset_nanos);
-            mark_pause();
-            if (monotonic_nanos() - clock_.offset_nanos < edge) return;
-        }
+        stall_free_give_back(clock_, monotonic_nanos());
+        // The edges lie on the stall-free time line, which a sleep moves in
+        // step with CLOCK_MONOTONIC.
+        long line = monotonic_nanos() - clock_.offset_nanos - clock_.start_nanos;
+        long edge = next_edge_nanos(line);
+        if (edge - EDGE_SPIN_NANOS <= line) return;
+        sleep_until(clock_.start_nanos + edge - EDGE_SPIN_NANOS + clock_.offset_nanos);
+        mark_pause();
+        // A busy processor's run queue can hold the wake-up past the edge.
+        if (monotonic_nanos() - clock_.offset_nanos - clock_.start_nanos >= edge)
+            stall_free_edge_at_once(clock_, monotonic_nanos());
     }
 
     void service() override

@@ -1,6 +1,7 @@
 // The time line's rules and the readers of the scheduler's texts.
 #include "platform/time_line.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -8,9 +9,44 @@ int64_t stall_free_leave_out(StallFreeClock& c, int64_t nanos, int64_t raw_now)
 {
     int64_t moved = raw_now - c.offset_nanos - c.last_reading;
     int64_t left = nanos < moved ? nanos : moved;
-    if (left <= 0) return 0;
+    if (left < 0) left = 0;
     c.offset_nanos += left;
+    c.offset_at_work_end = c.offset_nanos;
     return left;
+}
+
+int64_t next_edge_nanos(int64_t line_now)
+{
+    // Edge k lies at ceil(k / 18.2 s).
+    auto next = static_cast<int64_t>(std::floor(static_cast<double>(line_now) / NANOS_PER_SECOND * TICKS_PER_SECOND)) + 1;
+    return static_cast<int64_t>(std::ceil(static_cast<double>(next) / TICKS_PER_SECOND * NANOS_PER_SECOND));
+}
+
+int64_t give_back_nanos(int64_t lag, int64_t line_now)
+{
+    int64_t room = next_edge_nanos(line_now) - GIVE_BACK_MARGIN_NANOS - line_now;
+    int64_t back = lag < room ? lag : room;
+    return back > 0 ? back : 0;
+}
+
+namespace {
+int64_t move_on(StallFreeClock& c, int64_t nanos)
+{
+    c.offset_nanos -= nanos;
+    stall_free_pause(c);
+    return nanos;
+}
+}  // namespace
+
+int64_t stall_free_give_back(StallFreeClock& c, int64_t raw_now)
+{
+    return move_on(c, give_back_nanos(c.offset_nanos - c.offset_at_work_end, raw_now - c.offset_nanos - c.start_nanos));
+}
+
+int64_t stall_free_edge_at_once(StallFreeClock& c, int64_t raw_now)
+{
+    int64_t line_now = raw_now - c.offset_nanos - c.start_nanos;
+    return move_on(c, give_back_nanos(next_edge_nanos(line_now) - line_now, line_now));
 }
 
 int64_t waiting_beyond_allowance(const SchedulerReading& before, const SchedulerReading& after)

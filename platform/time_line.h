@@ -34,6 +34,7 @@ struct StallFreeClock {
     int64_t last_reading = 0;   // the last reading, on the time line
     int32_t last_tick = -1;
     bool in_spin = false;  // the last two readings gave the same tick
+    int64_t offset_at_work_end = 0;  // offset_nanos where timed work last ended
 };
 
 // One reading of the tick clock; read() gives the raw monotonic clock in
@@ -68,9 +69,9 @@ int32_t stall_free_tick(StallFreeClock& c, Read&& read)
 // full and is never taken for a stall.
 inline void stall_free_pause(StallFreeClock& c) { c.in_spin = false; }
 
-// Leaves up to nanos out of the time line at the raw clock reading now, never
-// more than the time line moved since its last reading, so that no reading
-// runs backwards; returns what was left out.
+// Where timed work ends: leaves up to nanos out of the time line at the raw
+// clock reading now, never more than the time line moved since its last
+// reading, so that no reading runs backwards; returns what was left out.
 int64_t stall_free_leave_out(StallFreeClock& c, int64_t nanos, int64_t raw_now);
 
 // The host load: counters that only grow; a measurement takes the difference
@@ -95,6 +96,26 @@ struct HostLoad {
     // and the time from its last sign of life to the continue.
     int64_t stops = 0, stopped_nanos = 0;
 };
+// The waits between timed steps (the latch's spin after the work, the wait
+// for the next step's start edge) keep the drive's wall-clock pattern: a
+// busy processor stretches the latch's spin, whose stalls the time line
+// leaves out, so its edge comes late on the wall clock; the wait for the
+// next start edge gives that back. The time line then moves on by what it
+// left out since timed work last ended (lag), at most to this margin before
+// its next edge, which then comes at once: the start edge falls where a
+// quiet processor puts it, or right away where the stretched spin ran past
+// that. line_now is the time line's time now, from the program's start.
+constexpr int64_t GIVE_BACK_MARGIN_NANOS = 20000;
+int64_t give_back_nanos(int64_t lag, int64_t line_now);
+// The give-back at the raw clock reading now; the next reading follows a
+// pause. Returns what was given back.
+int64_t stall_free_give_back(StallFreeClock& c, int64_t raw_now);
+// The first tick edge after line_now (both from the program's start).
+int64_t next_edge_nanos(int64_t line_now);
+// A wait for a start edge that woke past the edge it slept for (other work
+// held the processor) takes the next edge at once, not a tick later: the
+// time line moves on to the margin before it. Returns how far it moved.
+int64_t stall_free_edge_at_once(StallFreeClock& c, int64_t raw_now);
 
 // The scheduler's counters of the measuring thread at one moment.
 struct SchedulerReading {

@@ -200,6 +200,62 @@ TEST_F(CreationTest, DeferredWriteRuleConstantsFromBothSides)
     }
 }
 
+// The waits between the steps keep the drive's wall-clock pattern. A write-
+// back cache of 512 KB drains to its 1 MB/s medium between the steps, so
+// what it holds when the 512 KB step comes depends on how long those waits
+// last. A busy processor stretches every tick-edge wait that spins (the time
+// line leaves the stalls out, so each edge comes later on the wall clock);
+// the wait for the next step's start edge gives that back, and the drive
+// sees the quiet processor's gaps, to within the stretch of the wait's last
+// millisecond of spin (and the late wake-up from its sleep before it), and
+// gives the quiet verdict. (The gaps are compared
+// while every write goes into the cache at once: from the 512 KB step on a
+// step lasts as long as the drain lets it, and so does the rest of its tick.)
+TEST_F(CreationTest, ABusyProcessorLeavesTheDrivesGapsAlone)
+{
+    struct Case {
+        const char* what;
+        double spin_stretch;
+        double wake_up_delay;
+    };
+    const Case cases[] = {
+        {"a processor of its own", 1.0, 0.0},
+        {"a tick-edge wait stretched by a busy processor to 1.5 times", 1.5, 0.0},
+        {"a tick-edge wait stretched by a busy processor to twice", 2.0, 0.0},
+        // The sleep before each start edge wakes 2 ms past it: the edge after
+        // it comes at once, not a tick later.
+        {"stretched to 1.5 times, and each wake-up 3 ms late", 1.5, 0.003},
+    };
+    std::vector<double> quiet_gaps;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimDriveModel m = slow_disk();
+        m.write_cache_bytes = 512 * KB;
+        m.write_cache_drains = true;
+        prepare(m, 2);
+        sim_set_busy_processor(c.spin_stretch, c.wake_up_delay);
+        sim_drive_forget_transfers();
+        double rate = 0.0;
+        EXPECT_EQ(create_and_report(&rate), 1 * MB);
+        expect_logged("Deferred-write cache size: ", "between 512.0 KB and 1024.0 KB");
+        // The drive's gaps: from the end of one step's last write to the
+        // start of the next step's first (the writes of a step follow each
+        // other at once).
+        std::vector<double> gaps;
+        std::vector<SimTransfer> t = sim_drive_recent_transfers();
+        for (std::size_t i = 1; i < t.size(); ++i)
+            if (t[i].write && t[i - 1].write && t[i].began > t[i - 1].ended) gaps.push_back(t[i].began - t[i - 1].ended);
+        ASSERT_EQ(gaps.size(), 7u);  // between the eight steps of a 2 MB file
+        if (quiet_gaps.empty()) quiet_gaps = gaps;
+        double allowed = 0.001 * (c.spin_stretch - 1.0) + c.wake_up_delay + 2e-5;
+        for (std::size_t k = 0; k < 6; ++k) {
+            EXPECT_GT(gaps[k], 1.0 / 18.2) << "after step " << k + 1;  // the wait to a start edge after the latch's
+            EXPECT_NEAR(gaps[k], quiet_gaps[k], allowed) << "after step " << k + 1;
+        }
+        end_case();
+    }
+}
+
 TEST_F(CreationTest, CacheLargerThanTheFileOnAFastPath)
 {
     SimDriveModel m = slow_disk();

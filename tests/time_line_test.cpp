@@ -1,6 +1,7 @@
 // The time line's rules on known readings: the stall-free tick clock's gap
-// rules, what the time line may leave out, the run-queue wait beyond the
-// wake-ups' allowance, the /proc texts and the time-stamp counter's scale.
+// rules, what the time line may leave out and what it gives back before a
+// start edge, the run-queue wait beyond the wake-ups' allowance, the /proc
+// texts and the time-stamp counter's scale.
 #include <algorithm>
 #include <iterator>
 #include <gtest/gtest.h>
@@ -94,6 +95,71 @@ TEST(StallFreeClock, LeavesOutNoMoreThanTheTimeLineMoved)
         EXPECT_EQ(clock.offset_nanos, 500 + c.left);
         EXPECT_EQ(clock.stalled_nanos, 0);
     }
+}
+
+// The wait for a start edge gives back what the time line left out since
+// timed work ended, at most up to the margin before the time line's next
+// edge. Edge 2 lies at 109,890,110 ns.
+TEST(StallFreeClock, GivesBackUpToTheNextEdge)
+{
+    constexpr int64_t EDGE_2 = 109890110;
+    constexpr int64_t ROOM_AT_60_MS = EDGE_2 - GIVE_BACK_MARGIN_NANOS - 60000000;
+    struct Case {
+        const char* what;
+        int64_t lag, line_now;
+        int64_t back;
+    };
+    const Case cases[] = {
+        {"less than the room before the edge: all of it", 5000000, 60000000, 5000000},
+        {"exactly the room", ROOM_AT_60_MS, 60000000, ROOM_AT_60_MS},
+        {"more: up to the margin before the edge, which comes at once", ROOM_AT_60_MS + 1, 60000000, ROOM_AT_60_MS},
+        {"right at the margin before the edge: nothing", 5000000, EDGE_2 - GIVE_BACK_MARGIN_NANOS, 0},
+        {"inside the margin: nothing", 5000000, EDGE_2 - 1, 0},
+        {"on the edge: up to the next one's margin", 5000000, EDGE_2, 5000000},
+        {"nothing left out", 0, 60000000, 0},
+        {"less left out than at the work's end", -300, 60000000, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(give_back_nanos(c.lag, c.line_now), c.back) << c.what;
+
+    // On the clock: 8 ms left out, 3 ms of it by the end of the timed work
+    // (its waits for a processor), 5 ms since (the latch's stalls).
+    StallFreeClock clock;
+    clock.start_nanos = 1000;
+    clock.offset_nanos = 8000000;
+    clock.offset_at_work_end = 3000000;
+    clock.last_reading = 59000000;
+    clock.last_tick = 1;
+    clock.in_spin = true;
+    EXPECT_EQ(stall_free_give_back(clock, 1000 + 60000000 + 8000000), 5000000);
+    EXPECT_EQ(clock.offset_nanos, 3000000);
+    EXPECT_FALSE(clock.in_spin);  // the jump is no stall
+    EXPECT_EQ(stall_free_give_back(clock, 1000 + 60000000 + 3000000), 0);  // given back once
+    // The waits left out where timed work ends stay out.
+    EXPECT_EQ(stall_free_leave_out(clock, 2000000, 1000 + 70000000 + 3000000), 2000000);
+    EXPECT_EQ(clock.offset_at_work_end, 5000000);
+    EXPECT_EQ(stall_free_give_back(clock, 1000 + 71000000 + 5000000), 0);
+}
+
+// A wait that woke past the edge it slept for takes the next edge at once:
+// the time line moves on to the margin before it, and the tick after that
+// margin is the next one.
+TEST(StallFreeClock, AWakeUpPastTheEdgeTakesTheNextAtOnce)
+{
+    constexpr int64_t EDGE_2 = 109890110, EDGE_3 = 164835165;
+    EXPECT_EQ(next_edge_nanos(EDGE_2 - 1), EDGE_2);
+    EXPECT_EQ(next_edge_nanos(EDGE_2), EDGE_3);
+    StallFreeClock clock;
+    clock.start_nanos = 1000;
+    clock.offset_nanos = 1000000;
+    clock.last_reading = EDGE_2 - 500000;
+    clock.last_tick = 1;
+    int64_t woke = 1000 + 1000000 + EDGE_2 + 2000000;  // 2 ms past edge 2 on the time line
+    EXPECT_EQ(stall_free_edge_at_once(clock, woke), EDGE_3 - GIVE_BACK_MARGIN_NANOS - (EDGE_2 + 2000000));
+    ScriptedClock raw{{woke, woke + 1000}};
+    EXPECT_EQ(stall_free_tick(clock, raw), 2);
+    ScriptedClock later{{woke + GIVE_BACK_MARGIN_NANOS, woke + GIVE_BACK_MARGIN_NANOS + 1000}};
+    EXPECT_EQ(stall_free_tick(clock, later), 3);
+    EXPECT_EQ(clock.stalled_nanos, 0);
 }
 
 TEST(SchedulerReadings, WaitingBeyondTheWakeUpAllowance)

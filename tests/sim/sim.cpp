@@ -19,6 +19,8 @@ namespace {
 constexpr std::time_t SIM_CALENDAR_START = 1767323045;
 
 constexpr double PROGRESS_SECONDS = 5.0;
+// The real machine's wait for a tick edge spins its last millisecond.
+constexpr double SLEEP_ENDS_BEFORE_EDGE_SECONDS = 0.001;
 
 struct ScriptedKey {
     double at;  // negative: when the program waits for a key
@@ -47,13 +49,24 @@ public:
     double wakeup_wait = 0.0;  // after each sleep of blocking work, waiting for a processor
     // The tick clock's time line is virtual time less what was left out of it.
     double left_out = 0.0;
+    double left_out_at_work_end = 0.0;
     double last_reading = 0.0;
+    double spin_stretch = 1.0;
+    double wake_up_delay = 0.0;
+    int32_t last_tick = -1;
 
     int32_t ticks() override
     {
         time += pass_seconds;
+        if (spin_stretch > 1.0 && last_tick >= 0 && std::floor((time - left_out) * 18.2) == last_tick) {
+            // Inside a spin other work takes the processor; the time line leaves it out.
+            double stall = pass_seconds * (spin_stretch - 1.0);
+            time += stall;
+            left_out += stall;
+        }
         last_reading = time - left_out;
-        return static_cast<int32_t>(std::floor(last_reading * 18.2));
+        last_tick = static_cast<int32_t>(std::floor(last_reading * 18.2));
+        return last_tick;
     }
 
     void delay_ms(int ms) override
@@ -73,9 +86,27 @@ public:
 
     double seconds() override { return time; }
 
-    // Virtual passes cost the test nothing: the spin covers the whole wait, so
-    // every virtual time stays where it was.
-    void pause_before_tick_edge() override {}
+    // As the real machine does: what the time line left out since timed work
+    // ended is given back. On a busy processor the wait then sleeps until
+    // shortly before the edge, as the real one does, and spins only the rest;
+    // on a processor of its own a spin over the whole wait reaches the edge
+    // at the same virtual time, and is kept so that every time stays exact.
+    void pause_before_tick_edge() override
+    {
+        int64_t lag = std::llround((left_out - left_out_at_work_end) * 1e9);
+        left_out -= static_cast<double>(give_back_nanos(lag, std::llround((time - left_out) * 1e9))) * 1e-9;
+        if (spin_stretch <= 1.0) return;
+        double line = time - left_out;
+        double edge = static_cast<double>(next_edge_nanos(std::llround(line * 1e9))) * 1e-9;
+        double wake = edge - SLEEP_ENDS_BEFORE_EDGE_SECONDS;
+        if (wake <= line) return;
+        time += std::floor((wake - line) / pass_seconds) * pass_seconds + wake_up_delay;
+        line = time - left_out;
+        if (line >= edge) {
+            int64_t line_nanos = std::llround(line * 1e9);
+            left_out -= static_cast<double>(give_back_nanos(next_edge_nanos(line_nanos) - line_nanos, line_nanos)) * 1e-9;
+        }
+    }
 
     void service() override
     {
@@ -150,8 +181,9 @@ public:
     {
         int64_t moved = std::llround((time - left_out - last_reading) * 1e9);
         int64_t left = nanos < moved ? nanos : moved;
-        if (left <= 0) return 0;
+        if (left < 0) left = 0;
         left_out += static_cast<double>(left) * 1e-9;
+        left_out_at_work_end = left_out;
         return left;
     }
 
@@ -202,6 +234,11 @@ double sim_time() { return current().time; }
 void sim_advance(double seconds) { current().time += seconds; }
 void sim_set_pass_seconds(double seconds) { current().pass_seconds = seconds; }
 void sim_set_reading_seconds(double seconds) { current().reading_seconds = seconds; }
+void sim_set_busy_processor(double spin_stretch, double wake_up_delay)
+{
+    current().spin_stretch = spin_stretch;
+    current().wake_up_delay = wake_up_delay;
+}
 
 void sim_type_key(int code) { current().script.push_back({-1.0, code, -1}); }
 void sim_type_extended(int scan_code) { current().script.push_back({-1.0, 0, scan_code}); }

@@ -27,6 +27,13 @@ void sim_set_pass_seconds(double seconds);
 // Virtual seconds that one reading of the scheduler's counters costs (0
 // unless set), kept off the tick clock's time line as the real machine does.
 void sim_set_reading_seconds(double seconds);
+// A busy processor: every polling pass inside a spin (the timer's waits for
+// a tick edge) lasts this many times its own time on the wall clock, the
+// rest taken by other work, which the tick clock's time line leaves out as
+// a stall. 1 is a processor of the program's own. There a wait for a tick
+// edge sleeps until shortly before the edge, as the real machine's does, and
+// wakes the given seconds late (its processor's run queue).
+void sim_set_busy_processor(double spin_stretch, double wake_up_delay);
 
 // Keys typed while the program waits for one: each scripted key enters the
 // buffer when the program blocks on an empty buffer.

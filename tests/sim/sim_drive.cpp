@@ -32,6 +32,7 @@ struct SimDrive {
     int last_file = -1;
     int64_t last_end = -1;  // where the previous transfer ended
     int64_t dirty_bytes = 0;
+    double drained_at = 0.0;  // a draining write-back cache has drained up to this virtual time
     std::list<int64_t> lru;  // most recent first
     std::unordered_map<int64_t, std::list<int64_t>::iterator> cached;
     int64_t reads = 0, writes = 0;
@@ -99,10 +100,33 @@ double access_cost(const File* f, int64_t offset)
 
 void note(int64_t offset, std::size_t length, bool write)
 {
-    SimTransfer t{offset, static_cast<int64_t>(length), write};
+    SimTransfer t{offset, static_cast<int64_t>(length), write, sim_time(), sim_time()};
     if (drive.recent.size() < RECENT_TRANSFERS) drive.recent.push_back(t);
     else drive.recent[drive.recent_next] = t;
     drive.recent_next = (drive.recent_next + 1) % RECENT_TRANSFERS;
+}
+
+// The transfer noted last has been served.
+void served()
+{
+    std::size_t last = (drive.recent_next + RECENT_TRANSFERS - 1) % RECENT_TRANSFERS;
+    if (last < drive.recent.size()) drive.recent[last].ended = sim_time();
+}
+
+// A write into a write-back cache that drains at the medium's rate.
+void write_into_draining_cache(std::size_t length)
+{
+    const SimDriveModel& m = drive.model;
+    double drained = (sim_time() - drive.drained_at) * m.bytes_per_second;
+    drive.dirty_bytes = std::max<int64_t>(0, drive.dirty_bytes - static_cast<int64_t>(drained));
+    int64_t over = drive.dirty_bytes + static_cast<int64_t>(length) - m.write_cache_bytes;
+    if (over > 0) {
+        sim_advance(static_cast<double>(over) / m.bytes_per_second);
+        drive.dirty_bytes -= over;
+    }
+    drive.drained_at = sim_time();
+    drive.dirty_bytes += static_cast<int64_t>(length);
+    sim_advance(static_cast<double>(length) / m.write_cache_bytes_per_second);
 }
 
 // Like a device under direct I/O, the drive refuses a transfer of part units.
@@ -156,6 +180,7 @@ int sim_drive_install(const SimDriveModel& model)
     drive.last_file = -1;
     drive.last_end = -1;
     drive.dirty_bytes = 0;
+    drive.drained_at = 0.0;
     drive.lru.clear();
     drive.cached.clear();
     drive.reads = drive.writes = 0;
@@ -242,6 +267,7 @@ bool read(File* f, int64_t offset, void* buffer, std::size_t length)
     std::memcpy(buffer, f->data.data() + offset, length);
     for (int64_t o : m.corrupt_reads_at)
         if (o >= offset && o < offset + static_cast<int64_t>(length)) static_cast<uint8_t*>(buffer)[o - offset] ^= 0x5A;
+    served();
     return true;
 }
 
@@ -256,7 +282,9 @@ bool write(File* f, int64_t offset, const void* buffer, std::size_t length)
         return false;
     }
     stall(offset, length);
-    if (drive.dirty_bytes + static_cast<int64_t>(length) <= m.write_cache_bytes) {
+    if (m.write_cache_drains) {
+        write_into_draining_cache(length);
+    } else if (drive.dirty_bytes + static_cast<int64_t>(length) <= m.write_cache_bytes) {
         drive.dirty_bytes += static_cast<int64_t>(length);
         sim_advance(static_cast<double>(length) / m.write_cache_bytes_per_second);
     } else {
@@ -267,6 +295,7 @@ bool write(File* f, int64_t offset, const void* buffer, std::size_t length)
     std::memcpy(f->data.data() + offset, buffer, length);
     remember(f, offset, length);
     moved(f, offset, length);
+    served();
     return true;
 }
 

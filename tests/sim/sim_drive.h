@@ -14,6 +14,9 @@ struct SimDriveModel {
     double cache_bytes_per_second = 500.0e6;  // rate of cache hits
     int64_t write_cache_bytes = 0;            // written data taken at the write-cache rate ...
     double write_cache_bytes_per_second = 500.0e6;  // ... before writes slow to the medium
+    // The write-back cache drains to the medium at its rate as time passes,
+    // and a write that finds it full waits only until there is room for it.
+    bool write_cache_drains = false;
     double far_extra_seconds = 0.0;           // added to an access beyond the first quarter of a file
     // Added to every positioning: a time drawn from an exponential
     // distribution of this mean, from a generator of its own that starts
@@ -51,6 +54,7 @@ struct SimTransfer {
     int64_t offset;
     int64_t length;
     bool write;
+    double began = 0.0, ended = 0.0;  // virtual times
 };
 // The most recent transfers, oldest first (at most 256).
 std::vector<SimTransfer> sim_drive_recent_transfers();
