@@ -18,6 +18,7 @@
 #include "n_timer/n_timer.h"
 #include "platform/host_load.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
@@ -26,6 +27,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +66,8 @@ constexpr Length LENGTHS[] = {{200e-6, 200}, {5e-3, 100}, {50e-3, 40}};
 
 // The answering thread: for each request byte, spins the given seconds from
 // when it read the request and answers; it notes when it read and answered.
+// It polls for the request rather than sleeping on it, so that its own
+// wake-up (an idle processor's) is not part of the wait.
 struct Answerer {
     int requests[2];
     int answers[2];
@@ -77,9 +81,12 @@ void answer_requests(Answerer* a, int cpu)
     CPU_ZERO(&set);
     CPU_SET(cpu, &set);
     pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+    fcntl(a->requests[0], F_SETFL, fcntl(a->requests[0], F_GETFL) | O_NONBLOCK);
     char byte;
-    while (read(a->requests[0], &byte, 1) == 1) {
-        if (byte == 'q') return;
+    for (;;) {
+        ssize_t got = read(a->requests[0], &byte, 1);
+        if (got < 0 && errno == EAGAIN) continue;
+        if (got != 1 || byte == 'q') return;
         a->got = monotonic_seconds();
         while (monotonic_seconds() - a->got < a->spin_seconds) {
         }
