@@ -54,6 +54,7 @@ from fusepy import FUSE, FuseOSError, Operations
 
 
 CACHE_BLOCK = 4096
+SPIN_SECONDS = 0.001  # the last stretch of a service time, spun
 
 
 class Medium:
@@ -92,8 +93,16 @@ class Medium:
         self.drain_from = now
 
     def _serve(self, seconds):
-        if seconds > 0:
-            time.sleep(seconds)
+        """Answers after seconds: slept to its last stretch, which is spun,
+        so that a cache hit of a fraction of a millisecond takes its time
+        and not a sleep's overshoot."""
+        if seconds <= 0:
+            return
+        end = time.monotonic() + seconds
+        if seconds > SPIN_SECONDS:
+            time.sleep(seconds - SPIN_SECONDS)
+        while time.monotonic() < end:
+            pass
 
     def destage(self):
         """A cache flush: the drive answers once the write-back cache is empty."""
