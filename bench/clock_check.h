@@ -1,7 +1,8 @@
 // How far the clock can be trusted on this machine, checked at the start of
-// every run (about a third of a second): the interval timer's error on work
-// of a known length that keeps the processor busy and on work that sleeps
-// (as waiting for I/O does), and what one reading of the access clock costs.
+// every run (about a quarter of a second): the interval timer's error on
+// work of a known length that keeps the processor busy and on work that
+// sleeps (as waiting for I/O does), and what one reading of the access clock
+// costs.
 #pragma once
 #include <cstdint>
 

@@ -158,8 +158,10 @@ json clock_check_json(const ClockCheck& c)
     if (!c.checked) return nullptr;
     return {{key::SPIN_SECONDS, c.spin_seconds},
             {key::SPIN_ERROR_SECONDS, c.spin_error_seconds},
+            {key::SPIN_LEFT_OUT_SECONDS, c.spin_left_out_seconds},
             {key::BLOCKING_SECONDS, c.blocking_seconds},
             {key::BLOCKING_ERROR_SECONDS, c.blocking_error_seconds},
+            {key::BLOCKING_LEFT_OUT_SECONDS, c.blocking_left_out_seconds},
             {key::READING_SECONDS, c.reading_seconds},
             {key::POLLING_PASS_SECONDS, c.polling_pass_seconds},
             {key::CHECK_SECONDS, c.check_seconds}};

@@ -144,13 +144,14 @@ struct UnflushedMeasurement {
 };
 
 // The check of the clock at the start of the run: the interval timer's error
-// (its time less the access clock's) on spin_seconds of busy work and on
-// blocking_seconds of sleeps, one access clock reading's cost and one
+// (its time less the work's own: the access clock's less the waits for a
+// processor left out, which are given too) on spin_seconds of busy work and
+// on blocking_seconds of sleeps, one access clock reading's cost and one
 // polling pass of the timer, and what the check took.
 struct ClockCheck {
     bool checked = false;
-    double spin_seconds = 0.0, spin_error_seconds = 0.0;
-    double blocking_seconds = 0.0, blocking_error_seconds = 0.0;
+    double spin_seconds = 0.0, spin_error_seconds = 0.0, spin_left_out_seconds = 0.0;
+    double blocking_seconds = 0.0, blocking_error_seconds = 0.0, blocking_left_out_seconds = 0.0;
     double reading_seconds = 0.0, polling_pass_seconds = 0.0, check_seconds = 0.0;
 };
 

@@ -134,6 +134,8 @@ inline constexpr char SPIN_SECONDS[] = "spin_seconds";
 inline constexpr char SPIN_ERROR_SECONDS[] = "spin_error_seconds";
 inline constexpr char BLOCKING_SECONDS[] = "blocking_seconds";
 inline constexpr char BLOCKING_ERROR_SECONDS[] = "blocking_error_seconds";
+inline constexpr char SPIN_LEFT_OUT_SECONDS[] = "spin_left_out_seconds";
+inline constexpr char BLOCKING_LEFT_OUT_SECONDS[] = "blocking_left_out_seconds";
 inline constexpr char READING_SECONDS[] = "reading_seconds";
 inline constexpr char POLLING_PASS_SECONDS[] = "polling_pass_seconds";
 inline constexpr char CHECK_SECONDS[] = "check_seconds";
@@ -196,9 +198,9 @@ inline constexpr const char* PROBES[] = {CREATION, READ_CACHE, READ_RATE};
 inline constexpr const char* TIME_LINE_MEMBERS[] = {WALL_SECONDS, LEFT_OUT_SECONDS, REMAINING_SECONDS, DISTURBED,
                                                     MARKS};
 inline constexpr const char* MARK[] = {CAUSE, TEXT};
-inline constexpr const char* CLOCK_CHECK_MEMBERS[] = {SPIN_SECONDS,           SPIN_ERROR_SECONDS, BLOCKING_SECONDS,
-                                                      BLOCKING_ERROR_SECONDS, READING_SECONDS,    POLLING_PASS_SECONDS,
-                                                      CHECK_SECONDS};
+inline constexpr const char* CLOCK_CHECK_MEMBERS[] = {
+    SPIN_SECONDS,          SPIN_ERROR_SECONDS,        SPIN_LEFT_OUT_SECONDS, BLOCKING_SECONDS, BLOCKING_ERROR_SECONDS,
+    BLOCKING_LEFT_OUT_SECONDS, READING_SECONDS,       POLLING_PASS_SECONDS,  CHECK_SECONDS};
 inline constexpr const char* DISTURBANCE_MEMBERS[] = {
     RUN_SECONDS,   INVOLUNTARY_CONTEXT_SWITCHES, VOLUNTARY_CONTEXT_SWITCHES, RUN_QUEUE_SECONDS,
     STEAL_SECONDS, STALL_SECONDS,                TAKEN_SECONDS,              WAKEUP_ALLOWANCE_SECONDS,

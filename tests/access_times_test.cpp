@@ -511,11 +511,11 @@ TEST_F(LatencyRunTest, TheHeadingSaysHowFarTheClockCanBeTrusted)
 {
     struct Case {
         double wakeup_wait;
-        double blocking_error;  // what the interval timer's time of ten 3 ms sleeps lacks
+        double left_out;  // what the time line leaves out of ten 3 ms sleeps
     };
     // A wake-up's wait for a processor beyond 20 us is left out of the
-    // timer's time: the check shows it as the timer's error on blocking work.
-    const Case cases[] = {{0.0, 0.0}, {0.000020, 0.0}, {0.001, -10 * (0.001 - 0.000020)}};
+    // timer's time: the work's own time, no error of the timer.
+    const Case cases[] = {{0.0, 0.0}, {0.000020, 0.0}, {0.001, 10 * (0.001 - 0.000020)}};
     for (const Case& c : cases) {
         restart();
         sim_set_wakeup_wait(c.wakeup_wait);
@@ -525,7 +525,9 @@ TEST_F(LatencyRunTest, TheHeadingSaysHowFarTheClockCanBeTrusted)
         EXPECT_NEAR(check["spin_seconds"].get<double>(), 0.03, 1e-12);
         EXPECT_NEAR(check["blocking_seconds"].get<double>(), 0.03, 1e-12);
         EXPECT_NEAR(check["spin_error_seconds"].get<double>(), 0.0, 3e-6);  // a few polling passes
-        EXPECT_NEAR(check["blocking_error_seconds"].get<double>(), c.blocking_error, 3e-6);
+        EXPECT_NEAR(check["blocking_error_seconds"].get<double>(), 0.0, 3e-6);
+        EXPECT_NEAR(check["blocking_left_out_seconds"].get<double>(), c.left_out, 1e-9);
+        EXPECT_EQ(check["spin_left_out_seconds"], 0.0);
         EXPECT_EQ(check["reading_seconds"], 0.0);  // the simulated clock costs nothing to read
         EXPECT_NEAR(check["polling_pass_seconds"].get<double>(), 1e-6, 1e-11);
         EXPECT_GT(check["check_seconds"].get<double>(), 0.06);
