@@ -79,6 +79,8 @@ AccessTimesReport access_times_of(const AccessHistogram& h)
     t.p99_seconds = histogram_percentile(h, 0.99);
     t.p99_9_seconds = histogram_percentile(h, 0.999);
     t.p99_99_seconds = histogram_percentile(h, 0.9999);
+    histogram_percentile_interval(h, 0.50, &t.p50_low_seconds, &t.p50_high_seconds);
+    histogram_percentile_interval(h, 0.99, &t.p99_low_seconds, &t.p99_high_seconds);
     for (int b = 0; b < HISTOGRAM_BUCKETS; ++b) {
         uint32_t n = h.counts[static_cast<std::size_t>(b)];
         if (n > 0) t.buckets.push_back({histogram_bucket_lower(b), histogram_bucket_upper(b), n});

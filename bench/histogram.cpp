@@ -1,6 +1,7 @@
 // Histogram of access times.
 #include "bench/histogram.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -61,4 +62,11 @@ double histogram_percentile(const AccessHistogram& h, double fraction)
     if (middle < static_cast<double>(h.min_nanos)) middle = static_cast<double>(h.min_nanos);
     if (middle > static_cast<double>(h.max_nanos)) middle = static_cast<double>(h.max_nanos);
     return middle * SECONDS_PER_NANO;
+}
+
+void histogram_percentile_interval(const AccessHistogram& h, double fraction, double* low, double* high)
+{
+    double spread = h.count > 0 ? 1.96 * std::sqrt(fraction * (1.0 - fraction) / static_cast<double>(h.count)) : 0.0;
+    *low = histogram_percentile(h, std::max(fraction - spread, 0.0));
+    *high = histogram_percentile(h, std::min(fraction + spread, 1.0));
 }

@@ -63,3 +63,7 @@ double histogram_stddev(const AccessHistogram& h);
 // nearest rank: the middle of the bucket that holds that rank, kept within
 // the smallest and largest time. 0 for an empty histogram.
 double histogram_percentile(const AccessHistogram& h, double fraction);
+// The 95 % interval of that percentile: the percentiles at the ranks the
+// binomial spread of the count below it reaches (fraction plus and minus
+// 1.96 times the root of fraction (1 - fraction) / count), within 0 and 1.
+void histogram_percentile_interval(const AccessHistogram& h, double fraction, double* low, double* high);

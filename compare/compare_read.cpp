@@ -134,7 +134,8 @@ constexpr int MOST_TREE_DEPTH = 1000;
 static_assert(MOST_TREE_DEPTH < simdjson::DEFAULT_MAX_DEPTH, "the parser follows the tree's depth");
 
 // The members of an access time distribution that the comparison never
-// reads (it takes only p50, p99 and whether the measurement was disturbed):
+// reads (it takes only p50, p99, their intervals and whether the measurement
+// was marked):
 // the buckets hold most of a report's bytes, the disturbance record most of
 // the rest. They are passed over without being parsed; the parser still
 // checks that their brackets close and that their bytes are UTF-8. A member
@@ -393,6 +394,8 @@ bool read_json_report(const char* bytes, std::size_t size, std::size_t capacity,
                 if (times.contains(percentile_key) &&
                     !take(times, percentile_key, std::string(percentile) + "_" + kind + "_" + size, 1000.0))
                     return false;
+            take_interval(times, key::INTERVAL_P50_SECONDS, std::string("p50_") + kind + "_" + size, 1000.0);
+            take_interval(times, key::INTERVAL_P99_SECONDS, std::string("p99_") + kind + "_" + size, 1000.0);
         }
     }
     for (const char* cache : {key::DEFERRED_WRITE_CACHE, key::READ_CACHE}) {

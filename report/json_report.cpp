@@ -149,7 +149,11 @@ json access_times_json(const RunReport& r, const std::string& times_key)
             {key::TIME_LINE, time_line_json(d)},
             {key::INTERVAL_MEAN_SECONDS,
              t->count >= 2 ? time_interval(t->mean_seconds, t->interval_half_seconds) : json(nullptr)},
-            {key::RUNS, t->runs}};
+            {key::RUNS, t->runs},
+            {key::INTERVAL_P50_SECONDS,
+             t->count >= 2 ? interval_json(t->p50_low_seconds, t->p50_high_seconds) : json(nullptr)},
+            {key::INTERVAL_P99_SECONDS,
+             t->count >= 2 ? interval_json(t->p99_low_seconds, t->p99_high_seconds) : json(nullptr)}};
 }
 // How far the clock can be trusted, from the check at the run's start; null
 // when the run ended before it.

@@ -84,6 +84,9 @@ struct AccessTimesReport {
     int64_t count = 0;
     double min_seconds = 0.0, mean_seconds = 0.0, stddev_seconds = 0.0, max_seconds = 0.0;
     double p50_seconds = 0.0, p90_seconds = 0.0, p99_seconds = 0.0, p99_9_seconds = 0.0, p99_99_seconds = 0.0;
+    // The 95 % intervals of the median and the 99th percentile (from the
+    // ranks, see histogram_percentile_interval).
+    double p50_low_seconds = 0.0, p50_high_seconds = 0.0, p99_low_seconds = 0.0, p99_high_seconds = 0.0;
     std::vector<AccessBucketCount> buckets;  // the non-empty ones, shortest times first
     Disturbance disturbance;
     // The half-width of the 95 % interval of the mean (and of the

@@ -141,6 +141,8 @@ inline constexpr char POLLING_PASS_SECONDS[] = "polling_pass_seconds";
 inline constexpr char CHECK_SECONDS[] = "check_seconds";
 // Intervals: [low, high] of a figure's 95 % interval, beside the figure.
 inline constexpr char INTERVAL_MEAN_SECONDS[] = "interval_mean_seconds";
+inline constexpr char INTERVAL_P50_SECONDS[] = "interval_p50_seconds";
+inline constexpr char INTERVAL_P99_SECONDS[] = "interval_p99_seconds";
 inline constexpr char INTERVAL_READ_SECONDS[] = "interval_read_seconds";
 inline constexpr char INTERVAL_WRITE_SECONDS[] = "interval_write_seconds";
 inline constexpr char INTERVAL_IO_PER_SECOND[] = "interval_io_per_second";
@@ -193,7 +195,8 @@ inline constexpr const char* USER_CASE[] = {NAME, IO_PER_SECOND, INTERVAL_IO_PER
 inline constexpr const char* SUITE_STATES[] = {RAW, APPLICATIONS, USER};
 inline constexpr const char* TIMES[] = {COUNT,          MIN_SECONDS, MEAN_SECONDS, STDDEV_SECONDS, P50_SECONDS,
                                         P90_SECONDS,    P99_SECONDS, P99_9_SECONDS, P99_99_SECONDS, MAX_SECONDS,
-                                        BUCKETS,        DISTURBED,   DISTURBANCE,  TIME_LINE, INTERVAL_MEAN_SECONDS, RUNS};
+                                        BUCKETS,        DISTURBED,   DISTURBANCE,  TIME_LINE, INTERVAL_MEAN_SECONDS, RUNS,
+                                        INTERVAL_P50_SECONDS, INTERVAL_P99_SECONDS};
 inline constexpr const char* PROBES[] = {CREATION, READ_CACHE, READ_RATE};
 inline constexpr const char* TIME_LINE_MEMBERS[] = {WALL_SECONDS, LEFT_OUT_SECONDS, REMAINING_SECONDS, DISTURBED,
                                                     MARKS};

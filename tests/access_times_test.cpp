@@ -229,6 +229,13 @@ TEST_F(AccessTimesTest, DriveOfKnownDistributionGivesItsPercentilesAndMean)
     EXPECT_NEAR(t->p99_seconds, 5 * MS, 5 * MS * BUCKET_ERROR);
     EXPECT_EQ(t->p99_9_seconds, 50 * MS);
     EXPECT_NEAR(t->mean_seconds, 1.85 * MS, 1e-12);
+    // The percentiles' intervals from the ranks' binomial spread: the median's
+    // ranks 41 to 60 all take 1 ms; the 99th's reach from rank 98 (5 ms) to
+    // the largest time.
+    EXPECT_NEAR(t->p50_low_seconds, 1 * MS, 1 * MS * BUCKET_ERROR);
+    EXPECT_NEAR(t->p50_high_seconds, 1 * MS, 1 * MS * BUCKET_ERROR);
+    EXPECT_NEAR(t->p99_low_seconds, 5 * MS, 5 * MS * BUCKET_ERROR);
+    EXPECT_EQ(t->p99_high_seconds, 50 * MS);
     // The interval timer's mean of the same run agrees within 1 %.
     EXPECT_NEAR(t->mean_seconds, mean, mean * 0.01);
     int64_t in_buckets = 0;
