@@ -4,6 +4,7 @@
 #include "state/run_state.h"
 #include "message/output.h"
 #include "common/time_text.h"
+#include "common/byte_text.h"
 #include "bench/raw_figures.h"
 
 #include <cstdio>
@@ -36,7 +37,9 @@ namespace {
 // A marked measurement's warning in a batch run.
 void warn_marked(const char* label, const Disturbance& d)
 {
-    if (Batch_Mode && d.disturbed) std::fprintf(stderr, "quorvane: warning: %s is marked: %s\n", label, marks_text(d).c_str());
+    // A user case's label is the user's bytes: shown as text.
+    if (Batch_Mode && d.disturbed)
+        std::fprintf(stderr, "quorvane: warning: %s is marked: %s\n", visible_text(label).c_str(), marks_text(d).c_str());
 }
 }  // namespace
 

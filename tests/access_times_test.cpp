@@ -681,6 +681,28 @@ TEST_F(LatencyRunTest, AMachineBusyAsAWholeMarksWhatRanThen)
     EXPECT_NE(errors.find("is marked: machine busy: 20.0 runnable tasks on 4 processors"), std::string::npos) << errors;
 }
 
+TEST_F(LatencyRunTest, AMarkedUserCaseIsNamedOnStandardErrorAsText)
+{
+    // A case's name is the user's bytes: an escape sequence in it reaches
+    // standard error as text, not as a command to the terminal.
+    std::FILE* cases = std::fopen(path("cases.qvx").c_str(), "w");
+    ASSERT_NE(cases, nullptr);
+    std::fputs("%Mail\x1b]2;owned\x07\n100 R 0 512\n", cases);
+    std::fclose(cases);
+    restart();
+    sim_host_load().processors = 4;
+    sim_on_service([] {
+        sim_host_load().runnable_samples += 1;
+        sim_host_load().runnable_sum += 20;
+    });
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(run_program({"--batch", "-DD", "-S2", "-T1", "-U" + path("cases.qvx"), "--json=" + path("r.json")}), 0);
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors.find('\x1b'), std::string::npos) << errors;
+    EXPECT_NE(errors.find("quorvane: warning: Mail\\x1B]2;owned\\x07 is marked: machine busy"), std::string::npos)
+        << errors;
+}
+
 TEST_F(LatencyRunTest, StealStaysInAndMarksEveryMeasurementItDisturbed)
 {
     // The hypervisor takes 1 ms at every key test and 50 ms in the
