@@ -13,7 +13,6 @@
 #include "n_timer/n_timer.h"
 #include "platform/console.h"
 #include "platform/drives.h"
-#include "common/byte_text.h"
 #include "windows/percent.h"
 
 #include <fcntl.h>
@@ -184,8 +183,8 @@ void remove_scratch_file(const char* dos_name, FileIdentity own)
 {
     if (drive_stream_remove_own(dos_name, own)) return;
     char line[2 * TEXT_BUFFER_CHARS + 64];
-    std::snprintf(line, sizeof line, "quorvane: the scratch file %s could not be removed: %s\n", dos_name,
-                  drive_stream_failure());
+    std::snprintf(line, sizeof line, "quorvane: the scratch file %s could not be removed: %s\n",
+                  shown_host_name(dos_name).c_str(), drive_stream_failure());
     console_write(line);
     note_run_failure();
 }
