@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 
@@ -41,6 +42,9 @@ void scratch_file_note(int dir_fd, const char* name, uint64_t device, uint64_t i
         f.device = device;
         f.inode = inode;
         std::memcpy(f.name, name, std::strlen(name) + 1);
+        // The slot's fields are not volatile: the compiler must not move
+        // their stores past the flag that a handler reads first.
+        std::atomic_signal_fence(std::memory_order_release);
         f.in_use = 1;
         return;
     }
@@ -57,6 +61,7 @@ void scratch_files_remove_now()
     for (ScratchFile& f : table) {
         if (!f.in_use) continue;
         f.in_use = 0;
+        std::atomic_signal_fence(std::memory_order_acquire);
         struct stat st;
         // Never through a symbolic link, and only the file this run made.
         if (fstatat(f.dir_fd, f.name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
