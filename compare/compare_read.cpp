@@ -54,14 +54,16 @@ bool read_results_file(std::string_view bytes, CompareInput* run, std::string* r
             return false;
         }
     // A measured raw figure is above 0: the file stores 0 where the run
-    // showed N/A (an overhead or a rate that could not be worked out).
-    // An access rate's N/A is an overhead below what the method resolves.
-    const auto raw_figure = [&](const char* key, double v, bool access_rate) {
+    // showed N/A (an overhead or a rate that could not be worked out), and
+    // where its raw suite did not run. An access rate's N/A is an overhead
+    // below what the method resolves beside a transfer rate that was
+    // measured; without that rate the suite gave no figures at all.
+    const auto raw_figure = [&](const char* key, double v, bool not_available) {
         if (v > 0.0) run->values[key] = v;
-        else if (access_rate) run->not_available.insert(key);
+        else if (not_available) run->not_available.insert(key);
     };
-    raw_figure("raw_read_accesses", figures.raw[RAW_READ][0], true);
-    raw_figure("raw_write_accesses", figures.raw[RAW_WRITE][0], true);
+    raw_figure("raw_read_accesses", figures.raw[RAW_READ][0], figures.raw[RAW_READ][1] > 0.0);
+    raw_figure("raw_write_accesses", figures.raw[RAW_WRITE][0], figures.raw[RAW_WRITE][1] > 0.0);
     raw_figure("raw_read_rate", figures.raw[RAW_READ][1], false);
     raw_figure("raw_write_rate", figures.raw[RAW_WRITE][1], false);
     for (int k = 0; k < APPLICATION_TEST_COUNT; ++k) run->values["app_" + std::to_string(k)] = figures.applications[k];

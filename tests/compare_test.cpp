@@ -364,6 +364,26 @@ TEST(CompareStats, RepeatableOnlyWithEveryRun)
     }
 }
 
+TEST_F(CompareTest, ResultsFileWithoutItsRawSuiteHasNoAccessRateRatherThanNA)
+{
+    // A raw suite that did not run leaves every raw figure 0, its transfer
+    // rates too: its access rates are missing, not an overhead below what
+    // the method resolves.
+    std::string b = results_file("run", 1.0);
+    for (int k = 0; k < 6; ++k) {
+        std::string zero;
+        put_double(&zero, 0.0);
+        b.replace(3 + 20 + 8 * static_cast<std::size_t>(k), 8, zero);
+    }
+    Comparison c = compare({file("run.DAT", b)});
+    for (const char* figure : {"raw_read_accesses", "raw_write_accesses"}) {
+        const Stats& s = c.cells[row_of(c, figure)][0];
+        EXPECT_EQ(s.count, 0) << figure;
+        EXPECT_FALSE(s.not_available) << figure;
+    }
+    EXPECT_EQ(comparison_text(c).find("N/A"), std::string::npos);
+}
+
 TEST_F(CompareTest, ResultsFileZeroAccessRateIsNotAvailableAsInItsReport)
 {
     // The run's raw overhead was N/A: its report has no access rates, its
