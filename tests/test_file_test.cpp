@@ -222,7 +222,7 @@ TEST_F(CreationTest, ABusyProcessorLeavesTheDrivesGapsAlone)
         {"a processor of its own", 1.0, 0.0},
         {"a tick-edge wait stretched by a busy processor to 1.5 times", 1.5, 0.0},
         {"a tick-edge wait stretched by a busy processor to twice", 2.0, 0.0},
-        // The sleep before each start edge wakes 2 ms past it: the edge after
+        // The sleep before each start edge wakes 3 ms past it: the edge after
         // it comes at once, not a tick later.
         {"stretched to 1.5 times, and each wake-up 3 ms late", 1.5, 0.003},
     };
