@@ -7,8 +7,9 @@
 // With --blocking the timed work is a wait, as for a drive: the measuring
 // thread blocks in read() on a pipe that a thread on another processor
 // answers after spinning a known time. Quiet, the timer must agree with the
-// wall clock around the wait (less the thread's waits for a processor, which
-// other processes can cause on a shared machine); then again with a busy process on the
+// wall clock around the wait (less the thread's waits for a processor beyond
+// a wake-up's allowance, which other processes can cause on a shared
+// machine); then again with a busy process on the
 // measuring thread's processor, where the timer must leave out the thread's
 // wait for its processor after the answer and agree with the answering
 // thread's own wait plus the quiet run's wake-up time.
@@ -22,6 +23,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -97,8 +99,15 @@ void answer_requests(Answerer* a, int cpu)
 
 struct Wait {
     double measured, wall, own;  // the timer's, the wall clock's around the wait, the answering thread's
-    double waited;  // the measuring thread's waits for a processor around the wait
+    double waited;  // the measuring thread's waits for a processor around it, beyond the wake-up allowance
 };
+
+long voluntary_switches()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
 
 double median(std::vector<double> v)
 {
@@ -117,12 +126,14 @@ std::vector<Wait> time_waits(Answerer* a, double seconds, int runs)
         n_start_timer(&mark);
         double before, after;
         int64_t waited_before, waited_after;
+        long switches = voluntary_switches();
         read_together(&before, &waited_before);
         if (write(a->requests[1], "r", 1) != 1 || read(a->answers[0], &byte, 1) != 1) break;
         read_together(&after, &waited_after);
+        int64_t allowed = (voluntary_switches() - switches) * WAKEUP_ALLOWANCE_NANOS;
         double measured = n_latch_timer(&mark, &time_per_loop);
-        waits.push_back({measured, after - before, a->answered - a->got,
-                         static_cast<double>(waited_after - waited_before) * 1e-9});
+        int64_t beyond = std::max<int64_t>(0, waited_after - waited_before - allowed);
+        waits.push_back({measured, after - before, a->answered - a->got, static_cast<double>(beyond) * 1e-9});
     }
     return waits;
 }
@@ -164,7 +175,9 @@ int check_blocking_waits(int answer_cpu, double scale)
                 wake_up.push_back(w.wall - w.waited - w.own);
                 left_out.push_back(w.wall - w.measured);
                 // Quiet: against the wall clock, less what other processes on a
-                // shared machine still took of the processor. Loaded: against
+                // shared machine still took of the processor beyond a wake-up's
+                // allowance (the time line's rule; on a quiet processor there
+                // is none). Loaded: against
                 // the answering thread's own wait and the quiet run's wake-up time.
                 double expected = busy < 0 ? w.wall - w.waited : w.own + quiet_wake_up[k];
                 errors.push_back(w.measured - expected);
