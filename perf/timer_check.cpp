@@ -123,15 +123,17 @@ std::vector<Wait> time_waits(Answerer* a, double seconds, int runs)
     for (int i = 0; i < runs; ++i) {
         int32_t mark;
         char byte;
-        n_start_timer(&mark);
-        double before, after;
-        int64_t waited_before, waited_after;
+        // Only the clock is read inside the timed interval, so that nothing
+        // but the wait is in it; the scheduler is read around the timer.
         long switches = voluntary_switches();
-        read_together(&before, &waited_before);
+        int64_t waited_before = platform_detail::os_run_queue_nanos();
+        n_start_timer(&mark);
+        double before = monotonic_seconds();
         if (write(a->requests[1], "r", 1) != 1 || read(a->answers[0], &byte, 1) != 1) break;
-        read_together(&after, &waited_after);
-        int64_t allowed = (voluntary_switches() - switches) * WAKEUP_ALLOWANCE_NANOS;
+        double after = monotonic_seconds();
         double measured = n_latch_timer(&mark, &time_per_loop);
+        int64_t waited_after = platform_detail::os_run_queue_nanos();
+        int64_t allowed = (voluntary_switches() - switches) * WAKEUP_ALLOWANCE_NANOS;
         int64_t beyond = std::max<int64_t>(0, waited_after - waited_before - allowed);
         waits.push_back({measured, after - before, a->answered - a->got, static_cast<double>(beyond) * 1e-9});
     }
@@ -172,7 +174,10 @@ int check_blocking_waits(int answer_cpu, double scale)
             std::vector<double> errors, wake_up, left_out;
             double worst = 0.0;
             for (const Wait& w : waits) {
-                wake_up.push_back(w.wall - w.waited - w.own);
+                // Loaded, the waits around the timer include the stalls of
+                // its spins; the wait for a processor after the answer is in
+                // the wall clock's time and in what was left out.
+                wake_up.push_back(w.wall - (busy < 0 ? w.waited : 0.0) - w.own);
                 left_out.push_back(w.wall - w.measured);
                 // Quiet: against the wall clock, less what other processes on a
                 // shared machine still took of the processor beyond a wake-up's
