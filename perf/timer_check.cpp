@@ -123,17 +123,18 @@ std::vector<Wait> time_waits(Answerer* a, double seconds, int runs)
     for (int i = 0; i < runs; ++i) {
         int32_t mark;
         char byte;
-        // Only the clock is read inside the timed interval, so that nothing
-        // but the wait is in it; the scheduler is read around the timer.
-        long switches = voluntary_switches();
-        int64_t waited_before = platform_detail::os_run_queue_nanos();
+        // The wall clock right at the timed interval's ends, the scheduler
+        // just inside them: its readings are in the wall clock's time as in
+        // the timer's, and no stall of the timer's spins is among the waits.
         n_start_timer(&mark);
         double before = monotonic_seconds();
+        long switches = voluntary_switches();
+        int64_t waited_before = platform_detail::os_run_queue_nanos();
         if (write(a->requests[1], "r", 1) != 1 || read(a->answers[0], &byte, 1) != 1) break;
-        double after = monotonic_seconds();
-        double measured = n_latch_timer(&mark, &time_per_loop);
         int64_t waited_after = platform_detail::os_run_queue_nanos();
         int64_t allowed = (voluntary_switches() - switches) * WAKEUP_ALLOWANCE_NANOS;
+        double after = monotonic_seconds();
+        double measured = n_latch_timer(&mark, &time_per_loop);
         int64_t beyond = std::max<int64_t>(0, waited_after - waited_before - allowed);
         waits.push_back({measured, after - before, a->answered - a->got, static_cast<double>(beyond) * 1e-9});
     }
@@ -174,10 +175,7 @@ int check_blocking_waits(int answer_cpu, double scale)
             std::vector<double> errors, wake_up, left_out;
             double worst = 0.0;
             for (const Wait& w : waits) {
-                // Loaded, the waits around the timer include the stalls of
-                // its spins; the wait for a processor after the answer is in
-                // the wall clock's time and in what was left out.
-                wake_up.push_back(w.wall - (busy < 0 ? w.waited : 0.0) - w.own);
+                wake_up.push_back(w.wall - w.waited - w.own);
                 left_out.push_back(w.wall - w.measured);
                 // Quiet: against the wall clock, less what other processes on a
                 // shared machine still took of the processor beyond a wake-up's
