@@ -189,9 +189,9 @@ public:
         if (now - last_poll_ < KEY_POLL_NANOS) return;
         last_poll_ = now;
         // How busy the machine is, sampled while the program works; the
-        // sample's own time is not the work's.
+        // sample's own time is not the work's, and no end of it either.
         platform_detail::os_sample_runnable(now);
-        stall_free_leave_out(clock_, monotonic_nanos() - now, monotonic_nanos());
+        stall_free_set_aside(clock_, monotonic_nanos() - now, monotonic_nanos());
         if (progress_reporter_ && now - last_progress_ >= (batch_ ? BATCH_PROGRESS_NANOS : TITLE_PROGRESS_NANOS)) {
             last_progress_ = now;
             progress_reporter_();

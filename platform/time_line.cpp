@@ -5,12 +5,18 @@
 #include <cstdio>
 #include <cstring>
 
-int64_t stall_free_leave_out(StallFreeClock& c, int64_t nanos, int64_t raw_now)
+int64_t stall_free_set_aside(StallFreeClock& c, int64_t nanos, int64_t raw_now)
 {
     int64_t moved = raw_now - c.offset_nanos - c.last_reading;
     int64_t left = nanos < moved ? nanos : moved;
     if (left < 0) left = 0;
     c.offset_nanos += left;
+    return left;
+}
+
+int64_t stall_free_leave_out(StallFreeClock& c, int64_t nanos, int64_t raw_now)
+{
+    int64_t left = stall_free_set_aside(c, nanos, raw_now);
     c.offset_at_work_end = c.offset_nanos;
     return left;
 }

@@ -73,6 +73,10 @@ inline void stall_free_pause(StallFreeClock& c) { c.in_spin = false; }
 // clock reading now, never more than the time line moved since its last
 // reading, so that no reading runs backwards; returns what was left out.
 int64_t stall_free_leave_out(StallFreeClock& c, int64_t nanos, int64_t raw_now);
+// The same for the time of a reading of the platform's own (a sample of the
+// machine's load), wherever it falls: it ends no timed work, so what was left
+// out since the work's end is still given back at the next start edge.
+int64_t stall_free_set_aside(StallFreeClock& c, int64_t nanos, int64_t raw_now);
 
 // The host load: counters that only grow; a measurement takes the difference
 // of two readings.

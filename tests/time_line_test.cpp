@@ -138,6 +138,13 @@ TEST(StallFreeClock, GivesBackUpToTheNextEdge)
     EXPECT_EQ(stall_free_leave_out(clock, 2000000, 1000 + 70000000 + 3000000), 2000000);
     EXPECT_EQ(clock.offset_at_work_end, 5000000);
     EXPECT_EQ(stall_free_give_back(clock, 1000 + 71000000 + 5000000), 0);
+    // A reading of the platform's own between the latch and the next start
+    // edge (a sample of the machine's load) is set aside as well, but ends
+    // no work: the latch's 4 ms stay to be given back, with the sample's.
+    clock.offset_nanos += 4000000;  // the latch's stalls
+    EXPECT_EQ(stall_free_set_aside(clock, 10000, 1000 + 75000000 + 9000000), 10000);
+    EXPECT_EQ(clock.offset_at_work_end, 5000000);
+    EXPECT_EQ(stall_free_give_back(clock, 1000 + 76000000 + 9010000), 4010000);
 }
 
 // A wait that woke past the edge it slept for takes the next edge at once:
