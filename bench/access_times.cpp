@@ -5,7 +5,6 @@
 #include "message/output.h"
 #include "common/time_text.h"
 #include "common/byte_text.h"
-#include "bench/raw_figures.h"
 
 #include <cstdio>
 
@@ -104,7 +103,7 @@ void keep_access_times(const std::string& key, const std::string& label)
     Run_Report.access_times.push_back(std::move(t));
 }
 
-void print_access_time_section()
+void print_access_time_section(const std::vector<std::string>& notes)
 {
     if (!Latency_Section || Run_Report.access_times.empty()) return;
     print_to_log("\nAccess time distribution (each time in ns, us, ms or s)\n");
@@ -125,9 +124,7 @@ void print_access_time_section()
     if (count > 0)
         print_to_log("Marked: %d of %d (the processor was shared or the program stopped)\n", count,
                      static_cast<int>(Run_Report.access_times.size()));
-    for (int kind = RAW_READ; kind <= RAW_WRITE; ++kind)
-        for (const std::string& note : {fat_latency_note(kind), overhead_note(kind)})
-            if (!note.empty()) print_to_log("Note: %s.\n", note.c_str());
+    for (const std::string& note : notes) print_to_log("Note: %s.\n", note.c_str());
 }
 
 void warn_marked_count()

@@ -66,8 +66,9 @@ void keep_access_times(const std::string& key, const std::string& label);
 AccessTimesReport access_times_of(const AccessHistogram& h);
 
 // The log section "Access time distribution": a line per kept measurement,
-// in milliseconds, a marked one with its causes. Written only with --latency.
-void print_access_time_section();
+// each time in ns, us, ms or s, a marked one with its causes, then the notes
+// that explain a figure (one "Note:" line each). Written only with --latency.
+void print_access_time_section(const std::vector<std::string>& notes);
 // A batch run's closing line on standard error: how many measurements (and
 // probes) were marked, and for which causes; nothing when none was.
 void warn_marked_count();

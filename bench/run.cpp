@@ -583,7 +583,12 @@ void stop_log_file()
 {
     make_log_file();  // a run that ends before its heading keeps its log too
     trailer_written = true;
-    print_access_time_section();
+    // The notes on a FAT latency of 0 and an access overhead shown N/A.
+    std::vector<std::string> notes;
+    for (int kind = RAW_READ; kind <= RAW_WRITE; ++kind)
+        for (const std::string& note : {fat_latency_note(kind), overhead_note(kind)})
+            if (!note.empty()) notes.push_back(note);
+    print_access_time_section(notes);
     print_to_log("\n\n[End of report]\n\n");
     print_to_log("Benchmark stopped on %s\n", time_stamp());
     if (logfp) {
