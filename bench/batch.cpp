@@ -4,6 +4,8 @@
 #include "bench/access_times.h"
 #include "bench/progress_plan.h"
 #include "bench/random_access.h"
+#include "data/application_tests.h"
+#include "data/raw_results.h"
 #include "report/report.h"
 #include "state/run_state.h"
 #include "cache/cache_fill.h"
@@ -11,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/drives.h"
 #include "windows/percent.h"
 
 #include <algorithm>
@@ -47,6 +50,17 @@ double stretch_sum = 0.0;
 int stretches = 0;
 char current_what[TEXT_CHARS] = "";
 double wait_began = -1.0;  // when the run began to wait for an answer; -1 while it does not
+
+// The drive's pace as the measurements so far showed it: the mean seconds of
+// a random read and write of each record size (-1 while not measured), the
+// running measurement's own seconds per access or operation (-1 before a run
+// long enough to tell), and how much longer the mixes done took than their
+// accesses at that pace.
+constexpr std::array<int32_t, 4> PACE_BYTES = {64, 512, 8192, 32768};
+std::array<std::array<double, PACE_BYTES.size()>, 2> access_pace;
+double running_unit_seconds = -1.0;
+std::array<double, APPLICATION_TEST_COUNT> mix_correction;  // -1 for a mix not measured yet
+float raw_budget = 0.0f, mix_budget = 0.0f;
 }  // namespace
 
 void reset_batch_state()
@@ -73,6 +87,10 @@ void reset_batch_state()
     stretches = 0;
     current_what[0] = '\0';
     wait_began = -1.0;
+    for (auto& direction : access_pace) direction.fill(-1.0);
+    running_unit_seconds = -1.0;
+    mix_correction.fill(-1.0);
+    raw_budget = mix_budget = 0.0f;
 }
 
 namespace {
@@ -128,6 +146,139 @@ void print_minutes(char* text, std::size_t size, double seconds)
     std::snprintf(text, size, "%ld:%02ld", s / 60, s % 60);
 }
 
+// The phases whose measurements the drive's pace forecasts.
+constexpr int FAT_PHASE = 3, RAW_PHASE = 4, MIX_PHASE = 5;
+constexpr int32_t FAT_RECORD_BYTES = 8192;
+// A run this long tells the seconds of its accesses, the clock's resolution
+// being far finer.
+constexpr double PACE_RUN_SECONDS = 0.001;
+// What an access to a drive that is memory costs beside its transfer before
+// one is measured: a system call and the loop around it (0.7 to 1.7 us on
+// this project's machines).
+constexpr double MEMORY_ACCESS_SECONDS = 1e-6;
+
+// What measurement m (1-based) of a phase accesses: its direction and size;
+// false for a phase of mixes or probes.
+bool measured_access(int j, int m, bool* write, int32_t* bytes)
+{
+    if (j == FAT_PHASE) {
+        *write = m > 2;
+        *bytes = FAT_RECORD_BYTES;
+        return true;
+    }
+    if (j != RAW_PHASE || m < 1 || m > 2 * RAW_ROWS) return false;
+    *write = (m - 1) % 2 == 1;
+    *bytes = RAW_RECORD_SIZES[(m - 1) / 2];
+    return true;
+}
+
+// Seconds of a random access by the pace measured so far: between two
+// measured sizes the line through them, beyond the largest in proportion to
+// the size, below the smallest as the smallest; the other direction's where
+// this one has none yet. -1 before any.
+double access_seconds(bool write, double bytes)
+{
+    for (int side : {write ? 1 : 0, write ? 0 : 1}) {
+        const auto& pace = access_pace[static_cast<std::size_t>(side)];
+        int below = -1, above = -1;
+        for (int k = 0; k < static_cast<int>(PACE_BYTES.size()); ++k) {
+            if (pace[static_cast<std::size_t>(k)] < 0.0) continue;
+            if (PACE_BYTES[static_cast<std::size_t>(k)] <= bytes) below = k;
+            if (PACE_BYTES[static_cast<std::size_t>(k)] >= bytes && above < 0) above = k;
+        }
+        auto size = [](int k) { return static_cast<double>(PACE_BYTES[static_cast<std::size_t>(k)]); };
+        auto at = [&](int k) { return pace[static_cast<std::size_t>(k)]; };
+        if (below >= 0 && above >= 0)
+            return below == above ? at(below) : at(below) + (at(above) - at(below)) * (bytes - size(below)) / (size(above) - size(below));
+        if (below >= 0) return at(below) * bytes / size(below);
+        if (above >= 0) return at(above);
+    }
+    // Before any: on a drive that is memory an access is a system call and
+    // its transfer at the probes' rate, until the measurements tell; a
+    // drive's positioning cannot be told before it is measured.
+    if (!drive_is_memory(Volume_Info.volume_number)) return -1.0;
+    const std::optional<double>& read = Run_Report.read_rate_bytes_per_second;
+    const std::optional<double>& written = Run_Report.write_rate_bytes_per_second;
+    const std::optional<double>& rate = write || !read ? written : read;
+    return rate && *rate > 0.0 ? MEMORY_ACCESS_SECONDS + bytes / *rate : -1.0;
+}
+
+// Seconds of one operation of mix k by the accesses' pace (an update reads
+// and writes); -1 before any access was measured.
+double mix_operation_seconds(int k)
+{
+    const TestCase& t = application_tests[k].test_case;
+    double seconds = 0.0;
+    for (int e = 0; e < t.entry_count && e < MAX_TEST_CASE_ENTRIES; ++e) {
+        const TestCaseEntry& entry = t.entries[e];
+        double read = access_seconds(false, entry.recsize), write = access_seconds(true, entry.recsize);
+        if (read < 0.0 || write < 0.0) return -1.0;
+        double access = entry.access == 'W' ? write : entry.access == 'U' ? read + write : read;
+        seconds += entry.duty_cycle / 100.0 * access;
+    }
+    return seconds;
+}
+
+// What each measurement to come should take by the drive's pace: the
+// repetition rule's runs at the seconds per access (or operation) the pace
+// gives, the running one's at its own where its runs told it.
+UnitForecast forecast_units(double stretch)
+{
+    UnitForecast f;
+    for (auto& units : f) units.fill(-1.0);
+    const double overhead = run_overhead();
+    auto forecast = [&](int j, int unit, double unit_seconds, float budget) {
+        if (j == phase && unit == measurement - 1 && running_unit_seconds >= 0.0) unit_seconds = running_unit_seconds;
+        if (unit_seconds > 0.0)
+            f[static_cast<std::size_t>(j)][static_cast<std::size_t>(unit)] =
+                ladder_seconds(unit_seconds, budget, overhead, stretch);
+    };
+    for (int unit = 0; unit < plan[FAT_PHASE].measurements && unit < MOST_FORECAST_UNITS; ++unit) {
+        bool write;
+        int32_t bytes;
+        measured_access(FAT_PHASE, unit + 1, &write, &bytes);
+        forecast(FAT_PHASE, unit, access_seconds(write, bytes), raw_budget * FAT_BUDGET_FACTOR);
+    }
+    for (int unit = 0; unit < plan[RAW_PHASE].measurements && unit < MOST_FORECAST_UNITS; ++unit) {
+        bool write;
+        int32_t bytes;
+        measured_access(RAW_PHASE, unit + 1, &write, &bytes);
+        forecast(RAW_PHASE, unit, access_seconds(write, bytes), raw_budget);
+    }
+    double correction_sum = 0.0;
+    int corrections = 0;
+    for (double c : mix_correction)
+        if (c > 0.0) {
+            correction_sum += c;
+            ++corrections;
+        }
+    const double correction = corrections > 0 ? correction_sum / corrections : 1.0;
+    for (int unit = 0; unit < plan[MIX_PHASE].measurements && unit < MOST_FORECAST_UNITS && unit < APPLICATION_TEST_COUNT;
+         ++unit) {
+        double op = mix_operation_seconds(unit);
+        forecast(MIX_PHASE, unit, op > 0.0 ? op * correction : -1.0, mix_budget);
+    }
+    return f;
+}
+
+// A run of the running measurement long enough to tell its seconds per
+// access (or operation): the drive's pace for that record size, and for a
+// mix how much longer its operations take than their accesses would.
+void learn_pace(double seconds, int32_t count)
+{
+    if (seconds < PACE_RUN_SECONDS || count <= 0) return;
+    running_unit_seconds = seconds / count;
+    bool write;
+    int32_t bytes;
+    if (measured_access(phase, measurement, &write, &bytes)) {
+        for (std::size_t k = 0; k < PACE_BYTES.size(); ++k)
+            if (PACE_BYTES[k] == bytes) access_pace[write ? 1 : 0][k] = running_unit_seconds;
+    } else if (phase == MIX_PHASE && measurement <= APPLICATION_TEST_COUNT) {
+        double by_accesses = mix_operation_seconds(measurement - 1);
+        if (by_accesses > 0.0) mix_correction[static_cast<std::size_t>(measurement - 1)] = running_unit_seconds / by_accesses;
+    }
+}
+
 // The share done (only growing, below 100 while the run works) and the time
 // left as text.
 int share_and_time_left(double now, char* left_text, std::size_t size)
@@ -144,9 +295,10 @@ int share_and_time_left(double now, char* left_text, std::size_t size)
             rest = run_rest + (after >= 0.0 ? after : rest_after_running);
         }
     }
+    const double stretch = stretches > 0 ? stretch_sum / stretches : 1.0;
+    const UnitForecast forecast = forecast_units(stretch);
     ProgressEstimate e = estimate_progress(plan, {phase, measurement, now - unit_start, fill_seconds(), actual_probes,
-                                                  planned_probes, rest, stretches > 0 ? stretch_sum / stretches : 1.0,
-                                                  run_overhead()});
+                                                  planned_probes, rest, stretch, run_overhead(), &forecast});
     int share = static_cast<int>(100.0 * e.done_fraction);
     if (share > 99) share = 99;
     if (share < last_share) share = last_share;
@@ -203,6 +355,8 @@ void batch_plan()
 {
     reset_batch_state();
     plan = plan_run({Raw_Decent_Time, Application_Decent_Time, Volume_Info.file_size, user_case_count()});
+    raw_budget = Raw_Decent_Time;
+    mix_budget = Application_Decent_Time;
     planned = true;
     measuring = true;
     console_report_progress(batch_progress);
@@ -218,6 +372,7 @@ void batch_phase(const char* name)
     measurement = 0;
     runs_rest = -1.0;
     run_began = -1.0;
+    running_unit_seconds = -1.0;
     current_what[0] = '\0';
     unit_start = now;
     show_title(now);
@@ -247,6 +402,7 @@ void batch_measurement(const char* what)
     ++measurement;
     runs_rest = -1.0;
     run_began = -1.0;
+    running_unit_seconds = -1.0;
     unit_start = now;
     // A user's test-case name is bytes: control codes never reach the terminal.
     std::snprintf(current_what, sizeof current_what, "%s", what);
@@ -283,6 +439,7 @@ void batch_run_made(double seconds, int32_t count, int runs, float budget)
             ++stretches;
         }
     }
+    learn_pace(seconds, count);
     double next_run = 0.0;
     runs_rest = repetition_rest_seconds(seconds, count, runs, budget, run_overhead(), clock_per_timed, &next_run);
     runs_rest_from = now;

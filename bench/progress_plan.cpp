@@ -88,6 +88,17 @@ double planned_unit(const PlanPhase& p, const PlanPosition& at, double probes)
 }
 
 int units_of(const PlanPhase& p) { return p.measurements == 0 ? 1 : p.measurements; }
+
+// What measurement unit (0-based) of phase j should take: its forecast and
+// its cache fills where the drive's pace tells it, else the plan.
+double unit_length(const PlanPhase& q, int j, int unit, const PlanPosition& at, double probes)
+{
+    if (at.forecast && q.measurements > 0 && unit < MOST_FORECAST_UNITS) {
+        double f = (*at.forecast)[static_cast<std::size_t>(j)][static_cast<std::size_t>(unit)];
+        if (f >= 0.0) return f + q.fills * at.fill_seconds;
+    }
+    return planned_unit(q, at, probes);
+}
 }  // namespace
 
 ProgressEstimate estimate_progress(const RunPlan& plan, const PlanPosition& at)
@@ -99,8 +110,9 @@ ProgressEstimate estimate_progress(const RunPlan& plan, const PlanPosition& at)
     const double probes = probe_correction(at.actual_probe_seconds, at.planned_probe_seconds);
     const bool rest_known = p.measurements > 0 && at.measurement > 0 && at.unit_rest_seconds >= 0.0;
     // A measurement whose runs tell its pace ends when they say.
-    const double phase_unit_plan = planned_unit(p, at, probes);
-    const double unit_plan = rest_known ? at.unit_seconds + at.unit_rest_seconds : phase_unit_plan;
+    const int current = std::max(at.measurement, 1) - 1;
+    const double current_plan = unit_length(p, at.phase, current, at, probes);
+    const double unit_plan = rest_known ? at.unit_seconds + at.unit_rest_seconds : current_plan;
 
     // The share: finished phases and measurements at their planned weights,
     // the running one by its time against its plan, never quite done.
@@ -115,14 +127,14 @@ ProgressEstimate estimate_progress(const RunPlan& plan, const PlanPosition& at)
     done += (finished + running) * p.weight;
 
     // The time left: the rest of the running unit, then every unit still to
-    // come at its plan.
+    // come.
     double left = std::max(unit_plan - at.unit_seconds, 0.0);
-    const int units_after = units_of(p) - std::max(at.measurement, 1);
-    if (units_after > 0) left += units_after * phase_unit_plan;
+    for (int unit = current + 1; unit < units_of(p); ++unit) left += unit_length(p, at.phase, unit, at, probes);
     left += p.extra;
     for (int j = at.phase + 1; j < PLAN_PHASES; ++j) {
         const PlanPhase& q = plan[static_cast<std::size_t>(j)];
-        left += units_of(q) * planned_unit(q, at, probes) + q.extra;
+        for (int unit = 0; unit < units_of(q); ++unit) left += unit_length(q, j, unit, at, probes);
+        left += q.extra;
     }
     return {total > 0.0 ? done / total : 0.0, left};
 }

@@ -36,6 +36,13 @@ RunPlan plan_run(const PlanSettings& settings);
 // Planned seconds of a phase at its fixed weights (the share's measure).
 double phase_weight(const PlanPhase& phase);
 
+// What each measurement to come should take on the clock by the drive's
+// pace as its measurements so far show it, its cache fills apart: negative
+// where the pace does not tell yet (the plan stands in). Suites of more
+// measurements than this keep the plan for the rest.
+constexpr int MOST_FORECAST_UNITS = 8;
+using UnitForecast = std::array<std::array<double, MOST_FORECAST_UNITS>, PLAN_PHASES>;
+
 // Where the run stands.
 struct PlanPosition {
     int phase;            // index into the plan
@@ -54,6 +61,8 @@ struct PlanPosition {
     // What a run takes on the clock beyond its timed seconds, as the runs so
     // far showed: the measurements to come take it for each of their runs.
     double run_overhead_seconds = RUN_WAIT_SECONDS;
+    // The forecast of the measurements by the drive's pace; null: none.
+    const UnitForecast* forecast = nullptr;
 };
 
 // A run under way tells its own end by the share of its accesses done, once

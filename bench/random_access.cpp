@@ -144,6 +144,20 @@ double runs_after_running_run(double run_clock_seconds, int32_t count, int runs,
     return repetition_rest_seconds(timed, count, runs, budget, run_wait_seconds, clock_per_timed);
 }
 
+double ladder_seconds(double unit_seconds, float budget, double run_wait_seconds, double clock_per_timed)
+{
+    double total = 0.0;
+    int32_t count = FIRST_REPETITION_COUNT;
+    for (int runs = 1; runs <= MOST_REPETITION_RUNS; ++runs) {
+        double seconds = unit_seconds * count;
+        total += seconds * clock_per_timed + run_wait_seconds;
+        int32_t next = next_repetition_count(seconds, count, budget);
+        if (next == 0) break;
+        count = next;
+    }
+    return total;
+}
+
 void update_phase(int16_t phase)
 {
     set_active_window(&progress);

@@ -47,6 +47,13 @@ double repetition_rest_seconds(double seconds, int32_t count, int runs, float bu
 double runs_after_running_run(double run_clock_seconds, int32_t count, int runs, float budget,
                               double run_wait_seconds, double clock_per_timed);
 
+// Seconds a whole measurement should take on the clock when each of its
+// accesses (or operations) takes unit_seconds: the rule's runs from the first
+// count on, at most six, each run_wait_seconds of tick waits beyond its timed
+// seconds, which last clock_per_timed each. On a drive so fast that six runs
+// stay under a tenth of the budget, that is far less than the budget's share.
+double ladder_seconds(double unit_seconds, float budget, double run_wait_seconds, double clock_per_timed);
+
 // Runs run(count) (its seconds, or CANCELLED_TIME) with growing counts until
 // one run lasts the budget, a break comes or six runs are made. Returns the
 // last run's seconds and its count in measured_count.
