@@ -188,3 +188,30 @@ TEST_F(BatchProgressTest, FiguresBelowTheMethodsReachAreSaidOnce)
         }
     }
 }
+
+// A drive so fast that six runs end every measurement far short of its
+// budget: once its first measurements show that pace, the time left comes
+// true for the rest of the run.
+TEST_F(BatchProgressTest, AFastDrivesMeasurementsEndAtTheSixthRunAndTheEstimateSeesIt)
+{
+    SimDriveModel fast;
+    fast.access_seconds = 0.0;
+    fast.bytes_per_second = 8.0e9;
+    fast.direct_io_unit = 512;
+    use_drive(fast);
+    line_times.clear();
+    sim_report_progress(timed_progress);
+    ASSERT_EQ(run_program({"--batch", "-DD", "-S1", "-T1"}), 0);
+    const double length = sim_time();
+    std::vector<ProgressLine> lines = progress_lines(sim_console_output());
+    ASSERT_EQ(lines.size(), line_times.size());
+    int checked = 0;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (lines[k].text.find("raw access suite") == std::string::npos && checked == 0) continue;
+        double truly = length - line_times[k];
+        // Whole seconds: half a second of rounding either way.
+        EXPECT_LE(std::fabs(lines[k].left_seconds - truly) - 0.5, std::max(0.1 * truly, 1.0)) << lines[k].text;
+        ++checked;
+    }
+    EXPECT_GT(checked, 5);
+}

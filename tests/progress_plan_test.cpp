@@ -111,6 +111,70 @@ TEST(ProgressPlan, ShareAndTimeLeftFromWhereTheRunStands)
     }
 }
 
+// A forecast by the drive's pace takes the place of a measurement's plan,
+// its fills on top; where it is negative the plan stands.
+TEST(ProgressPlan, MeasurementsForecastByTheDrivesPace)
+{
+    const RunPlan p = small_plan();  // 10 s of probe, then 2 x 20 s and a fill each
+    UnitForecast f;
+    for (auto& units : f) units.fill(-1.0);
+    struct Case {
+        const char* where;
+        PlanPosition at;
+        double first, second;  // the suite's forecast
+        double left;
+    };
+    const Case cases[] = {
+        {"no forecast", {0, 0, 5.0, 2.0, 0.0, 0.0}, -1.0, -1.0, 5.0 + 2 * 22.0},
+        {"both forecast", {0, 0, 5.0, 2.0, 0.0, 0.0}, 3.0, 4.0, 5.0 + 5.0 + 6.0},
+        {"only the second", {0, 0, 5.0, 2.0, 0.0, 0.0}, -1.0, 4.0, 5.0 + 22.0 + 6.0},
+        // The running measurement by its forecast, until its runs tell.
+        {"running by its forecast", {1, 1, 1.0, 2.0, 0.0, 0.0}, 3.0, 4.0, 4.0 + 6.0},
+        {"running by its runs", {1, 1, 1.0, 2.0, 0.0, 0.0, 7.0}, 3.0, 4.0, 7.0 + 6.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        f[1][0] = c.first;
+        f[1][1] = c.second;
+        PlanPosition at = c.at;
+        at.forecast = &f;
+        EXPECT_NEAR(estimate_progress(p, at).left_seconds, c.left, 1e-9);
+    }
+}
+
+// A whole measurement at a pace: the rule's runs from ten accesses, each
+// with its tick waits, at most six; a drive so fast that the sixth run stays
+// under a tenth of the budget ends there, far short of the budget.
+TEST(ProgressPlan, WholeMeasurementAtAPace)
+{
+    const double wait = 0.1;
+    struct Case {
+        const char* where;
+        double unit;
+        double seconds;
+    };
+    const Case cases[] = {
+        // Six runs of 10 to 1 000 000 accesses, the last under a tenth of 1 s.
+        {"six runs, all short", 0.05e-6, 1111110 * 0.05e-6 + 6 * wait},
+        // The fifth run (100 000 accesses) just past a tenth: a sixth of twice the budget.
+        {"the fifth a tenth", 1.01e-6, (111110 + 1980198) * 1.01e-6 + 6 * wait},
+        // The fifth just short of a tenth: the sixth, ten times it, is the last.
+        {"the fifth under a tenth", 0.99e-6, 1111110 * 0.99e-6 + 6 * wait},
+        // The third run (1000 accesses) lasts 0.5 s: then one of twice the budget.
+        {"a slow drive", 0.5e-3, 1110 * 0.5e-3 + 2.0 + 4 * wait},
+        // The first run lasts half the budget, the second twice it.
+        {"slower still", 0.05, 50 * 0.05 + 2 * wait},
+        // The first run already lasts the budget.
+        {"slowest", 0.1, 10 * 0.1 + wait},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        EXPECT_NEAR(ladder_seconds(c.unit, 1.0f, wait, 1.0), c.seconds, 1e-6);
+    }
+    // The timed seconds stretch on the clock; the waits do not.
+    EXPECT_NEAR(ladder_seconds(0.05e-6, 1.0f, wait, 1.5), 1.5 * 1111110 * 0.05e-6 + 6 * wait, 1e-6);
+}
+
 TEST(ProgressPlan, ProbesToComeTakeAsLongAsThoseDoneAgainstTheirPlan)
 {
     RunPlan p = small_plan();
