@@ -11,6 +11,7 @@
 #include "input/keyboard.h"
 #include "windows/percent.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -26,8 +27,12 @@ void keep_fat_times(int write, bool last_quarter, double time)
 }
 }
 
+double FAT_quarter_seconds[2][2] = {{NAN, NAN}, {NAN, NAN}};
+
 double get_FAT_latency(int write)
 {
+    double* quarters = FAT_quarter_seconds[write ? 1 : 0];
+    quarters[0] = quarters[1] = NAN;
     set_active_window(&progress);
     init_percentage_window(RUN_BAR, 0, 3, 9, 1, 51, default_bar_fg, default_bar_bg, FRAME_BLANK, LIGHT_SHADE);
     const int32_t quarter = static_cast<int32_t>(Volume_Info.file_size) * BYTES_PER_MEGABYTE / 4;
@@ -52,6 +57,8 @@ double get_FAT_latency(int write)
     if (far_time == CANCELLED_TIME) return CANCELLED_TIME;
     keep_fat_times(write, true, far_time);
     if (near_time == FAILED_TIME || far_time == FAILED_TIME) return FAILED_TIME;
+    quarters[0] = near_time;
+    quarters[1] = far_time;
     double latency = (far_time - near_time) * 2.0 / 3.0;
     return latency < 0.0 ? 0.0 : latency;
 }

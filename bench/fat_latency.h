@@ -4,3 +4,7 @@
 
 // write 0 for reads, 1 for writes; seconds (0 or more), or -99.0 when broken.
 double get_FAT_latency(int write);
+
+// The mean seconds of the accesses each FAT latency came from, [write][last
+// quarter]; NaN where the measurement did not end with a figure.
+extern double FAT_quarter_seconds[2][2];

@@ -9,6 +9,7 @@
 #include "message/dialogs.h"
 #include "message/output.h"
 #include "common/time_text.h"
+#include "bench/fat_latency.h"
 
 #include <cmath>
 #include <cstdio>
@@ -192,19 +193,15 @@ std::string fat_latency_note(int kind)
     const RunReport& r = Run_Report;
     const std::optional<double>& fat = kind == RAW_READ ? r.fat_read_latency_seconds : r.fat_write_latency_seconds;
     if (!fat || *fat != 0.0) return "";
-    const AccessTimesReport *first = nullptr, *last = nullptr;
-    for (const AccessTimesReport& t : r.access_times) {
-        if (t.key == fat_times_key(kind == RAW_WRITE, false)) first = &t;
-        if (t.key == fat_times_key(kind == RAW_WRITE, true)) last = &t;
-    }
+    const double* quarters = FAT_quarter_seconds[kind == RAW_WRITE ? 1 : 0];
     const char* what = kind == RAW_READ ? "reads" : "writes";
     char text[320];
-    if (first && last)
+    if (!std::isnan(quarters[0]) && !std::isnan(quarters[1]))
         std::snprintf(text, sizeof text,
                       "FAT %s latency 0: the %s in the file's last quarter (mean %s) took no longer than those in its "
                       "first (mean %s): the latency is below what the method resolves",
-                      kind == RAW_READ ? "read" : "write", what, scaled_time(last->mean_seconds).c_str(),
-                      scaled_time(first->mean_seconds).c_str());
+                      kind == RAW_READ ? "read" : "write", what, scaled_time(quarters[1]).c_str(),
+                      scaled_time(quarters[0]).c_str());
     else
         std::snprintf(text, sizeof text,
                       "FAT %s latency 0: the %s in the file's last quarter took no longer than those in its first: "
