@@ -9,6 +9,7 @@
 #include "report/report.h"
 #include "state/run_state.h"
 #include "cache/cache_fill.h"
+#include "cache/read_cache.h"
 #include "file_io/volume.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -23,6 +24,7 @@
 namespace {
 constexpr std::size_t TEXT_CHARS = 96;
 constexpr std::size_t NOTE_CHARS = 512;
+constexpr int READ_CACHE_PHASE = 1;
 
 RunPlan plan{};
 int phase = -1;               // index into plan; -1 before the first phase
@@ -119,7 +121,9 @@ void finish_probe(double now)
 {
     if (phase < 0) return;
     const PlanPhase& p = plan[static_cast<std::size_t>(phase)];
-    if (p.measurements > 0) return;
+    // The read-cache probe lasts until the drive's cache ends, which says
+    // nothing of how late the machine wakes for the other probes' ticks.
+    if (p.measurements > 0 || phase == READ_CACHE_PHASE) return;
     actual_probes += now - unit_start;
     planned_probes += p.weight;
 }
@@ -152,10 +156,10 @@ constexpr int32_t FAT_RECORD_BYTES = 8192;
 // A run this long tells the seconds of its accesses, the clock's resolution
 // being far finer.
 constexpr double PACE_RUN_SECONDS = 0.001;
-// What an access to a drive that is memory costs beside its transfer before
-// one is measured: a system call and the loop around it (0.7 to 1.7 us on
-// this project's machines).
-constexpr double MEMORY_ACCESS_SECONDS = 1e-6;
+// What an access to a drive that is memory costs beside its copy before one
+// is measured: a system call and the loop around it, at least (0.7 to 1.7 us
+// on this project's machines).
+constexpr double MEMORY_ACCESS_SECONDS = 0.5e-6;
 
 // What measurement m (1-based) of a phase accesses: its direction and size;
 // false for a phase of mixes or probes.
@@ -194,13 +198,13 @@ double access_seconds(bool write, double bytes)
         if (above >= 0) return at(above);
     }
     // Before any: on a drive that is memory an access is a system call and
-    // its transfer at the probes' rate, until the measurements tell; a
-    // drive's positioning cannot be told before it is measured.
+    // a copy, either way, at the fastest rate a probe saw, until the
+    // measurements tell; a drive's positioning cannot be told before it is
+    // measured.
     if (!drive_is_memory(Volume_Info.volume_number)) return -1.0;
-    const std::optional<double>& read = Run_Report.read_rate_bytes_per_second;
-    const std::optional<double>& written = Run_Report.write_rate_bytes_per_second;
-    const std::optional<double>& rate = write || !read ? written : read;
-    return rate && *rate > 0.0 ? MEMORY_ACCESS_SECONDS + bytes / *rate : -1.0;
+    double rate = std::max({Run_Report.read_rate_bytes_per_second.value_or(0.0),
+                            Run_Report.write_rate_bytes_per_second.value_or(0.0), Read_Cache_Bytes_Per_Second});
+    return rate > 0.0 ? MEMORY_ACCESS_SECONDS + bytes / rate : -1.0;
 }
 
 // Seconds of one operation of mix k by the accesses' pace (an update reads

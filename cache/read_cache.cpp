@@ -25,8 +25,11 @@ constexpr double FAST_DRIVE_BYTES_PER_SECOND = 5242880.0;
 constexpr int PROBE_BAR = 0;
 }  // namespace
 
+double Read_Cache_Bytes_Per_Second = 0.0;
+
 int64_t check_read_cache()
 {
+    Read_Cache_Bytes_Per_Second = 0.0;
     const int32_t file_bytes = static_cast<int32_t>(Volume_Info.file_size) * BYTES_PER_MEGABYTE;
     AccessRequest request{fp0, file_bytes - BLOCK_BYTES, ACCESS_READ, BLOCK_BYTES, temp_read0};
     int32_t bytes_read = 0, upper = 0, lower = 0, blocks = 0;
@@ -88,6 +91,7 @@ int64_t check_read_cache()
     }
 
     bool all_succeeded = end_measurement();
+    Read_Cache_Bytes_Per_Second = average_rate;
     set_active_window(&result);
     if (Escape_Test) {
         print_in_window("Cancelled\n");
