@@ -63,6 +63,7 @@ std::array<std::array<double, PACE_BYTES.size()>, 2> access_pace;
 double running_unit_seconds = -1.0;
 std::array<double, APPLICATION_TEST_COUNT> mix_correction;  // -1 for a mix not measured yet
 float raw_budget = 0.0f, mix_budget = 0.0f;
+double created_bytes = 0.0, creation_seconds = 0.0;  // the creation's steps so far
 }  // namespace
 
 void reset_batch_state()
@@ -93,6 +94,7 @@ void reset_batch_state()
     running_unit_seconds = -1.0;
     mix_correction.fill(-1.0);
     raw_budget = mix_budget = 0.0f;
+    created_bytes = creation_seconds = 0.0;
 }
 
 namespace {
@@ -203,7 +205,8 @@ double access_seconds(bool write, double bytes)
     // measured.
     if (!drive_is_memory(Volume_Info.volume_number)) return -1.0;
     double rate = std::max({Run_Report.read_rate_bytes_per_second.value_or(0.0),
-                            Run_Report.write_rate_bytes_per_second.value_or(0.0), Read_Cache_Bytes_Per_Second});
+                            Run_Report.write_rate_bytes_per_second.value_or(0.0), Read_Cache_Bytes_Per_Second,
+                            creation_seconds > 0.0 ? created_bytes / creation_seconds : 0.0});
     return rate > 0.0 ? MEMORY_ACCESS_SECONDS + bytes / rate : -1.0;
 }
 
@@ -449,6 +452,13 @@ void batch_run_made(double seconds, int32_t count, int runs, float budget)
     runs_rest_from = now;
     runs_clock_per_timed = clock_per_timed;
     rest_after_running = std::max(runs_rest - next_run, 0.0);
+}
+
+void batch_write_step(int64_t bytes, double seconds)
+{
+    if (seconds <= 0.0) return;
+    created_bytes += static_cast<double>(bytes);
+    creation_seconds += seconds;
 }
 
 void batch_progress()

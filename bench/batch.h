@@ -29,6 +29,9 @@ void batch_run_begins(int32_t count, int runs, float budget);
 // the runs-th towards the budget. The time left takes the runs still to come
 // from its pace.
 void batch_run_made(double seconds, int32_t count, int runs, float budget);
+// A step of the test file's creation wrote bytes in seconds: the drive's
+// write rate so far, before the creation's own figure.
+void batch_write_step(int64_t bytes, double seconds);
 // The reporter the platform calls while the run works.
 void batch_progress();
 // Flushes the caches before the measurement named, whose figure lies at the

@@ -658,6 +658,7 @@ int begin_command(int* argc, char** argv)
 void record_write_step(int16_t step, int64_t written_bytes, double seconds)
 {
     check_deferred_write_cache(step, written_bytes, seconds, nullptr);
+    batch_write_step(static_cast<int64_t>(current_chunk(step)) * BYTES_PER_KILOBYTE, seconds);
 }
 
 int quorvane_main(int argc, char** argv)
