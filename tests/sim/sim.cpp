@@ -215,6 +215,7 @@ void sim_start()
     sim = new SimMachine();
     platform_detail::set_machine(sim);
     key_buffer_clear();
+    console_report_waiting(nullptr);  // a run that ended in its measurements left its own
     caught_signal = 0;
     std::memset(cell_memory(COLOUR_SEGMENT), 0, SCREEN_CELLS * sizeof(uint16_t));
     std::memset(cell_memory(MONOCHROME_SEGMENT), 0, SCREEN_CELLS * sizeof(uint16_t));
