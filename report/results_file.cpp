@@ -3,8 +3,6 @@
 #include "common/files.h"
 #include "common/units.h"
 #include "common/text.h"
-#include "common/byte_text.h"
-#include "basicui/basicui.h"
 #include "file_io/log_files.h"
 #include "file_io/volume.h"
 #include "input/keyboard.h"
@@ -31,11 +29,6 @@ constexpr char DEFAULT_EXTENSION[] = ".DAT";
 constexpr std::size_t SHOWN_NAME_CHARS = 44;
 constexpr int REPORT_ROW = 6;
 constexpr int REPORT_ROWS = 3;
-// The saved file's path goes in a box below message 105's (rows 12 to 14).
-constexpr int SAVED_PATH_ROW = 17;
-constexpr int SCREEN_CENTER_COLUMN = 39;
-constexpr int SCREEN_COLUMNS = 80;
-constexpr std::size_t SAVED_PATH_CHARS = 66;
 
 void store_double(uint8_t* out, double value)
 {
@@ -92,28 +85,6 @@ void report_and_wait(const char* format, const char* name, const char* reason = 
     int key;
     input_character(&key);
     clear_keyboard();
-    restore_screen();
-}
-// Message 105 with the file's full path in a box of its own below it, so
-// that the note says where the data went; the screen is as before after.
-void confirm_save(const std::string& path)
-{
-    save_screen();
-    uint16_t before[sizeof saved_screen / sizeof saved_screen[0]];
-    std::memcpy(before, saved_screen, sizeof before);
-    std::string shown_path = visible_text(path);
-    char shown[SAVED_PATH_CHARS + 1];
-    shorten_middle(shown_path.c_str(), SAVED_PATH_CHARS, shown);
-    char line[SAVED_PATH_CHARS + 16];
-    std::snprintf(line, sizeof line, "Saved as %s", shown);
-    int width = static_cast<int>(std::strlen(line));
-    centered_window(SAVED_PATH_ROW, SCREEN_CENTER_COLUMN, 3, width + 4, default_note_fg, default_note_bg, FRAME_SINGLE, 0,
-                    0);
-    set_color(default_note_fg, default_note_bg);
-    set_location(SAVED_PATH_ROW, (SCREEN_COLUMNS - 1 - width) / 2);
-    print_string("%s", line);
-    display_message(105);
-    std::memcpy(saved_screen, before, sizeof before);
     restore_screen();
 }
 }  // namespace
@@ -261,5 +232,5 @@ void save_results(RunReport& report, char* name, int16_t interactive)
     }
     char full[PATH_MAX];
     report.results_file_path = realpath(host, full) ? full : host;
-    if (interactive) confirm_save(report.results_file_path);
+    if (interactive) display_message(105);
 }

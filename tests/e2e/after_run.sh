@@ -49,7 +49,6 @@ keys mine Enter
 wait_for "Enter test description" 10
 keys "my disk" Enter
 wait_for "The test data have been saved" 10
-check "S: the note names the full path" bash -c "tmux capture-pane -p -t '$SESSION' | grep -qF 'Saved as $WORK/mine.DAT'"
 keys x
 wait_for "Press Return For Application Level Performance" 10
 keys Enter
