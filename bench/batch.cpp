@@ -10,8 +10,10 @@
 #include "state/run_state.h"
 #include "cache/cache_fill.h"
 #include "cache/read_cache.h"
+#include "file_io/disk_access.h"
 #include "file_io/volume.h"
 #include "platform/clock.h"
+#include "platform/host_load.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/drives.h"
@@ -163,6 +165,15 @@ constexpr double PACE_RUN_SECONDS = 0.001;
 // on this project's machines).
 constexpr double MEMORY_ACCESS_SECONDS = 0.5e-6;
 
+// The sample of a drive that is memory: rounds of reads of each size, at
+// most this many rounds or this long; the median round is the pace, so
+// that neither the first rounds, which warm the processor's caches, nor one
+// that other work interrupted sets it.
+constexpr int PACE_SAMPLE_ROUND = 100;
+constexpr std::size_t PACE_SAMPLE_ROUNDS = 100;
+constexpr int64_t PACE_SAMPLE_NANOS = 20000000;
+constexpr int64_t PACE_SAMPLE_STRIDE = 40503;  // odd, so that it visits every record of most files
+
 // What measurement m (1-based) of a phase accesses: its direction and size;
 // false for a phase of mixes or probes.
 bool measured_access(int j, int m, bool* write, int32_t* bytes)
@@ -178,11 +189,9 @@ bool measured_access(int j, int m, bool* write, int32_t* bytes)
     return true;
 }
 
-// Seconds of a random access by the pace measured so far: between two
-// measured sizes the line through them, beyond the largest in proportion to
-// the size, below the smallest as the smallest; the other direction's where
-// this one has none yet. -1 before any.
-double access_seconds(bool write, double bytes)
+}  // namespace
+
+double pace_access_seconds(bool write, double bytes)
 {
     for (int side : {write ? 1 : 0, write ? 0 : 1}) {
         const auto& pace = access_pace[static_cast<std::size_t>(side)];
@@ -210,6 +219,7 @@ double access_seconds(bool write, double bytes)
     return rate > 0.0 ? MEMORY_ACCESS_SECONDS + bytes / rate : -1.0;
 }
 
+namespace {
 // Seconds of one operation of mix k by the accesses' pace (an update reads
 // and writes); -1 before any access was measured.
 double mix_operation_seconds(int k)
@@ -218,7 +228,7 @@ double mix_operation_seconds(int k)
     double seconds = 0.0;
     for (int e = 0; e < t.entry_count && e < MAX_TEST_CASE_ENTRIES; ++e) {
         const TestCaseEntry& entry = t.entries[e];
-        double read = access_seconds(false, entry.recsize), write = access_seconds(true, entry.recsize);
+        double read = pace_access_seconds(false, entry.recsize), write = pace_access_seconds(true, entry.recsize);
         if (read < 0.0 || write < 0.0) return -1.0;
         double access = entry.access == 'W' ? write : entry.access == 'U' ? read + write : read;
         seconds += entry.duty_cycle / 100.0 * access;
@@ -244,13 +254,13 @@ UnitForecast forecast_units(double stretch)
         bool write;
         int32_t bytes;
         measured_access(FAT_PHASE, unit + 1, &write, &bytes);
-        forecast(FAT_PHASE, unit, access_seconds(write, bytes), raw_budget * FAT_BUDGET_FACTOR);
+        forecast(FAT_PHASE, unit, pace_access_seconds(write, bytes), raw_budget * FAT_BUDGET_FACTOR);
     }
     for (int unit = 0; unit < plan[RAW_PHASE].measurements && unit < MOST_FORECAST_UNITS; ++unit) {
         bool write;
         int32_t bytes;
         measured_access(RAW_PHASE, unit + 1, &write, &bytes);
-        forecast(RAW_PHASE, unit, access_seconds(write, bytes), raw_budget);
+        forecast(RAW_PHASE, unit, pace_access_seconds(write, bytes), raw_budget);
     }
     double correction_sum = 0.0;
     int corrections = 0;
@@ -452,6 +462,35 @@ void batch_run_made(double seconds, int32_t count, int runs, float budget)
     runs_rest_from = now;
     runs_clock_per_timed = clock_per_timed;
     rest_after_running = std::max(runs_rest - next_run, 0.0);
+}
+
+void batch_sample_pace(DriveStream* stream, int64_t file_bytes)
+{
+    for (std::size_t k = 0; k < PACE_BYTES.size(); ++k) {
+        const int64_t bytes = PACE_BYTES[k], slots = file_bytes / bytes;
+        if (slots < 1 || bytes > RECORD_BUFFER_BYTES) continue;
+        std::array<int64_t, PACE_SAMPLE_ROUNDS> rounds;
+        const int64_t began = read_access_clock();
+        int64_t now = began;
+        std::size_t made = 0;
+        while (made < rounds.size() && now - began < PACE_SAMPLE_NANOS) {
+            const int64_t round_began = now;
+            for (int r = 0; r < PACE_SAMPLE_ROUND; ++r) {
+                // Offsets spread over the whole file, not the measurements'
+                // random sequence, which stays theirs.
+                const int64_t offset = (static_cast<int64_t>(made) * PACE_SAMPLE_ROUND + r) * PACE_SAMPLE_STRIDE % slots * bytes;
+                if (drive_stream_seek(stream, offset) != 0 ||
+                    !drive_stream_read(stream, temp_read0, static_cast<std::size_t>(bytes)))
+                    return;
+            }
+            now = read_access_clock();
+            rounds[made++] = now - round_began;
+        }
+        if (made == 0) continue;
+        auto middle = rounds.begin() + static_cast<std::ptrdiff_t>(made / 2);
+        std::nth_element(rounds.begin(), middle, rounds.begin() + static_cast<std::ptrdiff_t>(made));
+        access_pace[0][k] = static_cast<double>(*middle) * 1e-9 / PACE_SAMPLE_ROUND;
+    }
 }
 
 void batch_write_step(int64_t bytes, double seconds)

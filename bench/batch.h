@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/drive_stream.h"
+
 // Plans the run from the budgets, the test file size and the user test-case
 // file; called once the drive is chosen.
 void batch_plan();
@@ -29,6 +31,19 @@ void batch_run_begins(int32_t count, int runs, float budget);
 // the runs-th towards the budget. The time left takes the runs still to come
 // from its pace.
 void batch_run_made(double seconds, int32_t count, int runs, float budget);
+// Times a short sample of reads of every record size the raw suite uses,
+// spread over the test file of file_bytes: on a drive that is memory, where
+// reading changes no cache, the pace of the measurements to come before the
+// first of them (the probes, one access a tick, each woken from a sleep, are
+// several times slower per byte than accesses made one after the other).
+void batch_sample_pace(DriveStream* stream, int64_t file_bytes);
+// Seconds of a random access of bytes by the drive's pace as the sample and
+// the measurements so far showed it (the forecast's): between two measured
+// sizes the line through them, beyond the largest in proportion, below the
+// smallest as the smallest, the other direction's where this one has none;
+// before any, on a drive that is memory a system call and a copy at the
+// probes' fastest rate; -1 on another drive.
+double pace_access_seconds(bool write, double bytes);
 // A step of the test file's creation wrote bytes in seconds: the drive's
 // write rate so far, before the creation's own figure.
 void batch_write_step(int64_t bytes, double seconds);

@@ -4,6 +4,7 @@
 #include "tests/sim_fixture.h"
 
 #include "bench/batch.h"
+#include "file_io/disk_access.h"
 
 #include <algorithm>
 #include <cmath>
@@ -214,4 +215,50 @@ TEST_F(BatchProgressTest, AFastDrivesMeasurementsEndAtTheSixthRunAndTheEstimateS
         ++checked;
     }
     EXPECT_GT(checked, 5);
+}
+
+namespace {
+class PaceSampleTest : public DriveTest {};
+}  // namespace
+
+// The sample of reads before the first measurement tells the pace of each
+// record size: the median of its rounds of 100 reads, at most 100 rounds or
+// 20 ms a size; writes take the reads' pace until measured.
+TEST_F(PaceSampleTest, TheMedianRoundWithinItsBoundsIsThePace)
+{
+    struct Case {
+        const char* name;
+        double access_seconds;
+        int slow_accesses;          // the drive's first accesses, each 2 us
+        double sample_seconds;      // how long the sample of the four sizes takes
+        double first_size_seconds;  // the pace of 64-byte reads it gives
+    };
+    constexpr double SLOW = 2e-6;
+    const Case cases[] = {
+        {"100 rounds, under 20 ms a size", 1.9e-6, 0, 4 * 100 * 100 * 1.9e-6, 1.9e-6},
+        {"20 ms a size reached after 96 rounds", 2.1e-6, 0, 4 * 96 * 100 * 2.1e-6, 2.1e-6},
+        {"slow rounds short of half leave the median", 1e-6, 4900, 4 * 100 * 100 * 1e-6 + 4900 * 1e-6, 1e-6},
+        {"slow rounds past half set it", 1e-6, 5100, 4 * 100 * 100 * 1e-6 + 5100 * 1e-6, SLOW},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimDriveModel m;
+        m.bytes_per_second = 1e15;
+        prepare_drive(m, 4);
+        create_test_file();
+        EXPECT_EQ(pace_access_seconds(false, 8192), -1.0);  // not memory: nothing before a measurement
+        std::vector<double> pattern(40000, c.access_seconds);
+        for (int k = 0; k < c.slow_accesses; ++k) pattern[static_cast<std::size_t>(k)] = SLOW;
+        sim_drive_model().access_pattern_seconds = pattern;
+        const double began = sim_time();
+        batch_sample_pace(fp0, 4 * static_cast<int64_t>(MB));
+        EXPECT_NEAR(sim_time() - began, c.sample_seconds, 1e-6);
+        for (int32_t bytes : {64, 512, 8192, 32768}) {
+            double expected = bytes == 64 ? c.first_size_seconds : c.access_seconds;
+            EXPECT_NEAR(pace_access_seconds(false, bytes), expected, 1e-9) << bytes;
+            EXPECT_NEAR(pace_access_seconds(true, bytes), expected, 1e-9) << bytes;
+        }
+        reset_batch_state();
+        end_case();
+    }
 }
