@@ -172,7 +172,9 @@ constexpr double MEMORY_ACCESS_SECONDS = 0.5e-6;
 constexpr int PACE_SAMPLE_ROUND = 100;
 constexpr std::size_t PACE_SAMPLE_ROUNDS = 100;
 constexpr int64_t PACE_SAMPLE_NANOS = 20000000;
-constexpr int64_t PACE_SAMPLE_STRIDE = 40503;  // odd, so that it visits every record of most files
+// Odd: over a file of whole megabytes, whose record count is a power of
+// two, the sample meets no record twice before it met them all.
+constexpr int64_t PACE_SAMPLE_STRIDE = 40503;
 
 // What measurement m (1-based) of a phase accesses: its direction and size;
 // false for a phase of mixes or probes.
