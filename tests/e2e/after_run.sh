@@ -5,12 +5,7 @@
 # with its full path.
 source "$(dirname "$0")/lib.sh"
 
-mkdir -p "$WORK/small"
-if ! mount -t tmpfs -o size=6m tmpfs "$WORK/small" 2>/dev/null; then
-    echo "skipped: cannot mount a tmpfs here"
-    exit 77
-fi
-at_exit 'umount "$WORK/small" 2>/dev/null'
+tmpfs_drive "$WORK/small" 6m
 # The normal screen after the run, lines joined where the terminal wrapped them.
 after() { tmux capture-pane -p -J -S -200 -t "$SESSION"; }
 

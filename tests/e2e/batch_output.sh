@@ -4,12 +4,7 @@
 # any refusal; the help fits 80 columns.
 source "$(dirname "$0")/lib.sh"
 
-mkdir -p "$WORK/mem"
-if ! mount -t tmpfs -o size=64m tmpfs "$WORK/mem" 2>/dev/null; then
-    echo "skipped: cannot mount a tmpfs here"
-    exit 77
-fi
-at_exit 'umount "$WORK/mem"'
+tmpfs_drive "$WORK/mem" 64m
 
 # run_until NAME ARGS...: a -S1 -T1 batch run on the tmpfs, stopped (SIGTERM)
 # once its log holds the first FAT latency; its outputs are $WORK/NAME.*.

@@ -5,12 +5,9 @@
 # terminal run on the terminal once the full screen is gone.
 source "$(dirname "$0")/lib.sh"
 
-mkdir -p "$WORK/small" "$WORK/ro"
-if ! mount -t tmpfs -o size=6m tmpfs "$WORK/small" 2>/dev/null; then
-    echo "skipped: cannot mount a tmpfs here"
-    exit 77
-fi
-at_exit 'umount "$WORK/small" "$WORK/ro" 2>/dev/null'
+tmpfs_drive "$WORK/small" 6m
+mkdir -p "$WORK/ro"
+at_exit 'umount "$WORK/ro" 2>/dev/null'
 mount -t tmpfs -o ro,size=1m tmpfs "$WORK/ro"
 cd "$WORK" || exit 1
 

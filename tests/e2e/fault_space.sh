@@ -3,12 +3,7 @@
 # stays on the terminal, and no cut results file is left under its name.
 source "$(dirname "$0")/lib.sh"
 
-mkdir -p "$WORK/tiny"
-if ! mount -t tmpfs -o size=4k tmpfs "$WORK/tiny" 2>/dev/null; then
-    echo "skipped: cannot mount a tmpfs here"
-    exit 77
-fi
-at_exit 'umount "$WORK/tiny"'
+tmpfs_drive "$WORK/tiny" 4k
 
 # answer_summaries: presses Return at every prompt until the run ends.
 answer_summaries() {

@@ -117,6 +117,19 @@ fuse_drive() {
     at_exit 'umount -l "$WORK/fuse" 2>/dev/null; kill $FUSE_PID 2>/dev/null'
 }
 
+# tmpfs_drive DIR SIZE: a tmpfs of SIZE mounted at DIR (made if missing) and
+# unmounted at the end; skips the test where no tmpfs can be mounted.
+tmpfs_drive() {
+    mkdir -p "$1"
+    if ! mount -t tmpfs -o size="$2" tmpfs "$1" 2>/dev/null; then
+        echo "skipped: cannot mount a tmpfs here"
+        exit 77
+    fi
+    local step
+    printf -v step 'umount %q 2>/dev/null' "$1"
+    at_exit "$step"
+}
+
 # check_terminal_and_sanitizers: the terminal is back in cooked mode and the
 # sanitizers (where built in) reported nothing.
 check_terminal_and_sanitizers() {

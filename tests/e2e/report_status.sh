@@ -3,12 +3,7 @@
 # created) ends with 48, 308 (test file and fill file do not fit) with 52.
 source "$(dirname "$0")/lib.sh"
 
-mkdir -p "$WORK/small"
-if ! mount -t tmpfs -o size=6m tmpfs "$WORK/small" 2>/dev/null; then
-    echo "skipped: cannot mount a tmpfs here"
-    exit 77
-fi
-at_exit 'umount "$WORK/small" 2>/dev/null'
+tmpfs_drive "$WORK/small" 6m
 cd "$WORK" || exit 1
 
 # ending STATUS MESSAGE ARGS...: a batch run on the 6 MB tmpfs.

@@ -3,12 +3,7 @@
 # line per measurement and in the count at the end on standard error.
 source "$(dirname "$0")/lib.sh"
 
-mkdir -p "$WORK/drive"
-if ! mount -t tmpfs -o size=16m tmpfs "$WORK/drive" 2>/dev/null; then
-    echo "skipped: cannot mount a tmpfs here"
-    exit 77
-fi
-at_exit 'umount "$WORK/drive" 2>/dev/null'
+tmpfs_drive "$WORK/drive" 16m
 cd "$WORK" || exit 1
 CPU=$(( $(nproc) - 1 ))
 taskset -c "$CPU" bash -c 'while :; do :; done' &
