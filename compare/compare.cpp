@@ -736,38 +736,25 @@ std::string key_text(const TextMarks& m, std::size_t width)
     if (m.ratio) key += "In parentheses: the figure as a multiple of column 1's. ";
     key += "R: the reference machine's figure, with column 1 as a multiple of it as the run's summary shows it.";
     std::string text = wrapped("", key, width, 0);
-    if (m.repeated)
-        text += wrapped("",
-                        std::string("Repeated runs show median [min-max] and the spread xMAX/MIN as measured") +
-                            (m.unrepeatable ? "; ! marks a spread over 1.2: not repeatable." : "."),
-                        width, 0);
-    if (m.partial)
-        text += wrapped("",
-                        "\"in n of m runs\": the other runs of the column lack the figure; such a figure is never "
-                        "called repeatable.",
-                        width, 0);
-    if (m.disturbed)
-        text += wrapped("",
-                        "~ marks a figure whose measurement was marked (its processor was shared or the program "
-                        "stopped), ~n/m where n of the column's m runs were; such a figure is never called "
-                        "repeatable.",
-                        width, 0);
-    if (m.ratio && m.differs)
-        text += wrapped("",
-                        "* marks a figure whose 95 % interval lies apart from column 1's: the two differ there. "
-                        "Where a ratio has no *, the intervals overlap and the columns cannot be told apart.",
-                        width, 0);
-    if (m.not_available)
-        text += wrapped("",
-                        "N/A: the run's access overhead (the smallest mean access time less its transfer and the "
-                        "FAT latency) was not above 0, below what the method resolves, so the run gives no raw "
-                        "accesses per second.",
-                        width, 0);
-    if (m.zero_time)
-        text += wrapped("",
-                        "0: a time below what the method resolves; a FAT latency of 0 means the accesses in the file's "
-                        "last quarter took no longer than those in its first.",
-                        width, 0);
+    auto add = [&](bool when, const std::string& paragraph) {
+        if (when) text += wrapped("", paragraph, width, 0);
+    };
+    add(m.repeated, std::string("Repeated runs show median [min-max] and the spread xMAX/MIN as measured") +
+                        (m.unrepeatable ? "; ! marks a spread over 1.2: not repeatable." : "."));
+    add(m.partial,
+        "\"in n of m runs\": the other runs of the column lack the figure; such a figure is never called repeatable.");
+    add(m.disturbed,
+        "~ marks a figure whose measurement was marked (its processor was shared or the program stopped), ~n/m "
+        "where n of the column's m runs were; such a figure is never called repeatable.");
+    add(m.ratio && m.differs,
+        "* marks a figure whose 95 % interval lies apart from column 1's: the two differ there. Where a ratio has "
+        "no *, the intervals overlap and the columns cannot be told apart.");
+    add(m.not_available,
+        "N/A: the run's access overhead (the smallest mean access time less its transfer and the FAT latency) was "
+        "not above 0, below what the method resolves, so the run gives no raw accesses per second.");
+    add(m.zero_time,
+        "0: a time below what the method resolves; a FAT latency of 0 means the accesses in the file's last quarter "
+        "took no longer than those in its first.");
     return text;
 }
 }  // namespace
