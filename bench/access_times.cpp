@@ -5,7 +5,9 @@
 #include "message/output.h"
 #include "common/time_text.h"
 #include "common/byte_text.h"
+#include "file_io/volume.h"
 
+#include <cmath>
 #include <cstdio>
 
 AccessHistogram Run_Access_Times;
@@ -103,6 +105,49 @@ void keep_access_times(const std::string& key, const std::string& label)
     Run_Report.access_times.push_back(std::move(t));
 }
 
+namespace {
+// A probe's rate in MiB/s with its 95 % interval.
+void print_probe_rate(const char* label, const std::optional<double>& rate, const std::optional<double>& half)
+{
+    if (!rate) return;
+    std::string interval = "-";
+    if (*rate > 0.0 && half) {
+        double low, high;
+        rate_interval_of(*rate, *half, 1.0, &low, &high);
+        interval = std::isfinite(high) ? mib_per_second_text(low, false) + "-" + mib_per_second_text(high, false)
+                                       : "above " + mib_per_second_text(low, false);
+    }
+    print_to_log("%-32s %9s %9s\n", label, mib_per_second_text(*rate, false).c_str(), interval.c_str());
+}
+
+// A cache verdict as the size it brackets.
+void print_cache_size(const char* label, const CacheVerdict& c)
+{
+    if (c.verdict.empty()) return;
+    std::string size = "none found";
+    if (c.lower_bytes && c.upper_bytes)
+        size = binary_size_text(static_cast<uint64_t>(*c.lower_bytes)) + " to " +
+               binary_size_text(static_cast<uint64_t>(*c.upper_bytes));
+    else if (c.lower_bytes) size = "above " + binary_size_text(static_cast<uint64_t>(*c.lower_bytes));
+    print_to_log("%-32s %s\n", label, size.c_str());
+}
+
+// The probes' figures with how exact they are: the rates' intervals and the
+// cache sizes' brackets.
+void print_probe_lines()
+{
+    const RunReport& r = Run_Report;
+    if (!r.write_rate_bytes_per_second && !r.read_rate_bytes_per_second && r.deferred_write_cache.verdict.empty() &&
+        r.read_cache.verdict.empty())
+        return;
+    print_to_log("%-32s %9s %9s\n", "Probe (rates in MiB/s)", "rate", "95%");
+    print_probe_rate("Write transfer rate (creation)", r.write_rate_bytes_per_second, r.write_rate_half_seconds_per_byte);
+    print_probe_rate("Read transfer rate", r.read_rate_bytes_per_second, r.read_rate_half_seconds_per_byte);
+    print_cache_size("Deferred-write cache size", r.deferred_write_cache);
+    print_cache_size("Read cache size", r.read_cache);
+}
+}  // namespace
+
 void print_access_time_section(const std::vector<std::string>& notes)
 {
     if (!Latency_Section || Run_Report.access_times.empty()) return;
@@ -119,6 +164,7 @@ void print_access_time_section(const std::vector<std::string>& notes)
                      t.disturbance.disturbed ? "  marked" : "");
         if (t.disturbance.disturbed) print_to_log("    %s\n", marks_text(t.disturbance).c_str());
     }
+    print_probe_lines();
     int count = 0;
     for (const AccessTimesReport& t : Run_Report.access_times) count += t.disturbance.disturbed ? 1 : 0;
     if (count > 0)

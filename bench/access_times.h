@@ -12,7 +12,7 @@
 
 #include "bench/disturbance.h"
 #include "bench/histogram.h"
-#include "bench/interval.h"
+#include "common/interval.h"
 #include "report/report.h"
 #include "platform/host_load.h"
 

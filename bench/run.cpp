@@ -743,6 +743,7 @@ int quorvane_main(int argc, char** argv)
     double write_rate = 0.0;
     int64_t deferred_write_cache = check_deferred_write_cache(-1, 0, 0.0, &write_rate);
     Run_Report.write_rate_bytes_per_second = write_rate * BYTES_PER_MEGABYTE;
+    Run_Report.write_rate_half_seconds_per_byte = deferred_write_rate_half_width();
     batch_phase("read cache");
     int64_t read_cache = time_probe(&Run_Report.read_cache_time_line, "the read-cache probe", check_read_cache);
     if (Escape_Test) exit_program(102);
@@ -752,7 +753,7 @@ int quorvane_main(int argc, char** argv)
 
     batch_phase("read transfer rate");
     double read_rate = time_probe(&Run_Report.read_rate_time_line, "the read transfer rate",
-                                  [] { return read_transfer_rate(fp0, flush_before_read_rate); });
+                                  [] { return read_transfer_rate(fp0, flush_before_read_rate, &Run_Report.read_rate_half_seconds_per_byte); });
     if (Escape_Test) {
         set_active_window(&result);
         print_to_both("USER BREAK\n");

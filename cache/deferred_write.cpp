@@ -1,6 +1,7 @@
 // Deferred-write cache detection: the step at which the write rate collapses
 // to less than half the average before it marks the end of the cache.
 #include "cache/deferred_write.h"
+#include "common/interval.h"
 #include "common/text.h"
 #include "report/report.h"
 #include "message/output.h"
@@ -34,11 +35,18 @@ struct DetectionState {
     int64_t set_aside_end = 0, set_aside_bytes = 0;
     double set_aside_seconds = 0.0;
     TimedWork totals_at_last_step;
+    // The steps, each a piece of the rate that reads them: every step, the
+    // steps that the average keeps (all but one set aside) and those after
+    // the collapse.
+    RatioSamples all_steps, kept_steps, after_collapse_steps;
+    std::optional<double> rate_half_seconds_per_byte;  // of the rate reported last
 };
 DetectionState state;
 }  // namespace
 
 void reset_deferred_write_state() { state = DetectionState{}; }
+
+std::optional<double> deferred_write_rate_half_width() { return state.rate_half_seconds_per_byte; }
 
 namespace {
 // A step is never shorter than the timer can resolve, so no rate is infinite.
@@ -68,12 +76,19 @@ int64_t check_deferred_write_cache(int16_t mode, int64_t total_bytes, double ste
             s.totals_at_last_step = timed_work_totals();
             s.last_total = s.latest_total = total_bytes;
             s.total_time = step_seconds;
+            ratio_add(&s.all_steps, static_cast<double>(total_bytes), step_seconds);
+            ratio_add(&s.kept_steps, static_cast<double>(total_bytes), step_seconds);
             return -1;
         }
         int64_t step_start = s.latest_total;
         s.total_time += step_seconds;
         s.latest_total = total_bytes;
-        if (s.collapse_found) return -1;
+        const double step_bytes = static_cast<double>(total_bytes - step_start);
+        ratio_add(&s.all_steps, step_bytes, step_seconds);
+        if (s.collapse_found) {
+            ratio_add(&s.after_collapse_steps, step_bytes, step_seconds);
+            return -1;
+        }
         // The time line has left out what other work took, so one collapsing
         // step is the end of the cache.
         int64_t earlier_set_aside = s.last_total >= s.set_aside_end ? s.set_aside_bytes : 0;
@@ -96,6 +111,7 @@ int64_t check_deferred_write_cache(int16_t mode, int64_t total_bytes, double ste
             s.set_aside_seconds = step_seconds;
             return -1;
         }
+        ratio_add(&s.kept_steps, step_bytes, step_seconds);
         if (collapses) {
             s.collapse_found = true;
             s.time_at_collapse = s.total_time;
@@ -110,12 +126,15 @@ int64_t check_deferred_write_cache(int16_t mode, int64_t total_bytes, double ste
     double bytes_per_second;
     if (!(after_collapse > 0.0)) {
         bytes_per_second = s.total_time > 0.0 ? static_cast<double>(s.latest_total) / s.total_time : 0.0;
+        s.rate_half_seconds_per_byte = seconds_per_byte_half_width(s.all_steps);
         print_to_both("Looks like the test file fits into the cache...\n");
     } else if (s.collapse_found) {
         // The bytes written after the collapsing step, over the time after it.
         bytes_per_second = static_cast<double>(s.latest_total - s.last_total) / after_collapse;
+        s.rate_half_seconds_per_byte = seconds_per_byte_half_width(s.after_collapse_steps);
     } else {
         bytes_per_second = s.average_rate;
+        s.rate_half_seconds_per_byte = seconds_per_byte_half_width(s.kept_steps);
     }
     if (rate) *rate = bytes_per_second / BYTES_PER_MEGABYTE;
     print_to_both("Deferred-write cache size: ");

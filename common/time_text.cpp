@@ -1,5 +1,6 @@
-// Times scaled to a unit that keeps three significant digits.
+// Times scaled to a unit that keeps three significant digits, and rates.
 #include "common/time_text.h"
+#include "common/units.h"
 
 #include <array>
 #include <cmath>
@@ -53,6 +54,16 @@ std::string scaled_time(double seconds)
 {
     char text[48];
     format_scaled_time(text, sizeof text, seconds);
+    return text;
+}
+
+std::string mib_per_second_text(double bytes_per_second, bool with_unit)
+{
+    if (std::isnan(bytes_per_second)) return "-";
+    const double x = bytes_per_second / BYTES_PER_MEGABYTE, m = std::fabs(x);
+    const int decimals = m >= 99.95 ? 0 : m >= 9.995 ? 1 : m >= 0.9995 ? 2 : m >= 0.09995 ? 3 : 4;
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f%s", decimals, x, with_unit ? " MiB/s" : "");
     return text;
 }
 

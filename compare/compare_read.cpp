@@ -365,6 +365,8 @@ bool read_json_report(const char* bytes, std::size_t size, std::size_t capacity,
         !take(j, key::FAT_READ_LATENCY_SECONDS, "fat_read", 1000.0) ||
         !take(j, key::FAT_WRITE_LATENCY_SECONDS, "fat_write", 1000.0))
         return false;
+    take_interval(j, key::INTERVAL_READ_RATE_BYTES_PER_SECOND, "raw_read_rate", 1.0 / BYTES_PER_MEGABYTE);
+    take_interval(j, key::INTERVAL_WRITE_RATE_BYTES_PER_SECOND, "raw_write_rate", 1.0 / BYTES_PER_MEGABYTE);
     if (!j[key::APPLICATIONS].is_array() || !j[key::RAW].is_array()) {
         *reason = "damaged: \"applications\" or \"raw\" is not a list";
         return false;

@@ -3,6 +3,7 @@
 #include "state/run_state.h"
 #include "common/byte_text.h"
 #include "report/report_keys.h"
+#include "common/interval.h"
 #include "common/files.h"
 #include "platform/console.h"
 
@@ -36,13 +37,17 @@ void make_valid_utf8(json& value)
         for (json& item : value) make_valid_utf8(item);
 }
 
+// A verdict with the interval of the cache's size as the probe resolved it:
+// between its bounds, above the lower one where there is no upper one
+// ("larger"), none where it found no cache.
 json cache_json(const CacheVerdict& c)
 {
     if (c.verdict.empty()) return nullptr;
     return {{key::VERDICT, c.verdict},
             {key::LOWER_BYTES, or_null(c.lower_bytes)},
             {key::UPPER_BYTES, or_null(c.upper_bytes)},
-            {key::TEXT, c.text}};
+            {key::TEXT, c.text},
+            {key::INTERVAL_BYTES, c.lower_bytes ? json::array({*c.lower_bytes, or_null(c.upper_bytes)}) : json(nullptr)}};
 }
 // A measured time's own time line: the timed work on the wall clock, the
 // waits for a processor left out of it, and what other work took that stayed
@@ -88,10 +93,9 @@ json time_interval(const std::optional<double>& seconds, const std::optional<dou
 json rate_interval(const std::optional<double>& rate, const std::optional<double>& half, double scale = 1.0)
 {
     if (!rate || *rate <= 0.0 || !half) return nullptr;
-    double seconds = 1.0 / *rate;
-    std::optional<double> high;
-    if (seconds > *half) high = scale / (seconds - *half);
-    return interval_json(scale / (seconds + *half), high);
+    double low, high;
+    rate_interval_of(*rate, *half, scale, &low, &high);
+    return interval_json(low, std::isfinite(high) ? std::optional<double>(high) : std::nullopt);
 }
 
 // A FAT latency's, two thirds of the difference of its halves' times.
@@ -284,6 +288,10 @@ std::string json_report_text(const RunReport& r)
         {key::READ_CACHE, cache_json(r.read_cache)},
         {key::WRITE_RATE_BYTES_PER_SECOND, or_null(r.write_rate_bytes_per_second)},
         {key::READ_RATE_BYTES_PER_SECOND, or_null(r.read_rate_bytes_per_second)},
+        {key::INTERVAL_WRITE_RATE_BYTES_PER_SECOND,
+         rate_interval(r.write_rate_bytes_per_second, r.write_rate_half_seconds_per_byte)},
+        {key::INTERVAL_READ_RATE_BYTES_PER_SECOND,
+         rate_interval(r.read_rate_bytes_per_second, r.read_rate_half_seconds_per_byte)},
         {key::PROBE_TIME_LINES,
          {{key::CREATION, time_line_json(r.creation_time_line)},
           {key::READ_CACHE, time_line_json(r.read_cache_time_line)},

@@ -170,6 +170,10 @@ struct RunReport {
     ClockCheck clock_check;
     CacheVerdict deferred_write_cache, read_cache;
     std::optional<double> write_rate_bytes_per_second, read_rate_bytes_per_second;
+    // The half-widths of their 95 % intervals in seconds a byte, from the
+    // spread of the creation's steps and of the probe's reads; none from
+    // fewer than two.
+    std::optional<double> write_rate_half_seconds_per_byte, read_rate_half_seconds_per_byte;
     // The time lines of the creation's steps, the read-cache probe's blocks
     // and the read-rate probe's reads, each over the probe's timed work.
     std::optional<Disturbance> creation_time_line, read_cache_time_line, read_rate_time_line;
@@ -197,8 +201,8 @@ void reset_report_state();
 void start_run_report(int argc, char** argv);
 
 // The schema version of the JSON report: 2 added the access time
-// distributions, 3 the causes of their marks.
-constexpr int REPORT_SCHEMA_VERSION = 3;
+// distributions, 3 the causes of their marks, 4 the probes' intervals.
+constexpr int REPORT_SCHEMA_VERSION = 4;
 
 // How a figure is shown: its unit against the record's (MILLISECONDS_PER_SECOND
 // for seconds shown in milliseconds), the width and the decimals of its text.

@@ -19,6 +19,8 @@ inline constexpr char DEFERRED_WRITE_CACHE[] = "deferred_write_cache";
 inline constexpr char READ_CACHE[] = "read_cache";
 inline constexpr char WRITE_RATE_BYTES_PER_SECOND[] = "write_rate_bytes_per_second";
 inline constexpr char READ_RATE_BYTES_PER_SECOND[] = "read_rate_bytes_per_second";
+inline constexpr char INTERVAL_WRITE_RATE_BYTES_PER_SECOND[] = "interval_write_rate_bytes_per_second";
+inline constexpr char INTERVAL_READ_RATE_BYTES_PER_SECOND[] = "interval_read_rate_bytes_per_second";
 inline constexpr char PROBE_TIME_LINES[] = "probe_time_lines";
 inline constexpr char FAT_READ_LATENCY_SECONDS[] = "fat_read_latency_seconds";
 inline constexpr char FAT_WRITE_LATENCY_SECONDS[] = "fat_write_latency_seconds";
@@ -53,6 +55,7 @@ inline constexpr char VERDICT[] = "verdict";
 inline constexpr char LOWER_BYTES[] = "lower_bytes";
 inline constexpr char UPPER_BYTES[] = "upper_bytes";
 inline constexpr char TEXT[] = "text";
+inline constexpr char INTERVAL_BYTES[] = "interval_bytes";
 
 // PROBE_TIME_LINES (besides READ_CACHE)
 inline constexpr char CREATION[] = "creation";
@@ -168,14 +171,15 @@ struct ReportObject {
 namespace report_key::lists {
 inline constexpr const char* REPORT[] = {
     SCHEMA_VERSION, VERSION, STARTED, OPTIONS, DRIVE, CLOCK_CHECK, TEST_FILE_BYTES, DURATION_MINUTES, DEFERRED_WRITE_CACHE,
-    READ_CACHE, WRITE_RATE_BYTES_PER_SECOND, READ_RATE_BYTES_PER_SECOND, PROBE_TIME_LINES, FAT_READ_LATENCY_SECONDS,
+    READ_CACHE, WRITE_RATE_BYTES_PER_SECOND, READ_RATE_BYTES_PER_SECOND, INTERVAL_WRITE_RATE_BYTES_PER_SECOND,
+    INTERVAL_READ_RATE_BYTES_PER_SECOND, PROBE_TIME_LINES, FAT_READ_LATENCY_SECONDS,
     FAT_WRITE_LATENCY_SECONDS, INTERVAL_FAT_READ_LATENCY_SECONDS, INTERVAL_FAT_WRITE_LATENCY_SECONDS,
     FAT_ACCESS_TIMES, RAW, RAW_OVERHEAD, APPLICATIONS, USER_CASES, WARNINGS, SUITES,
     EXIT_STATUS, CACHE_NOT_FLUSHED, INTERRUPTED};
 inline constexpr const char* UNFLUSHED[] = {MEASUREMENT, FIGURE};
 inline constexpr const char* INTERRUPTION[] = {SIGNAL, NAME};
 inline constexpr const char* DRIVE_MEMBERS[] = {LETTER, HOST_DIRECTORY, FILESYSTEM, DEVICE, IO_MODE, DIRECT_IO_UNIT_BYTES};
-inline constexpr const char* CACHE[] = {VERDICT, LOWER_BYTES, UPPER_BYTES, TEXT};
+inline constexpr const char* CACHE[] = {VERDICT, LOWER_BYTES, UPPER_BYTES, TEXT, INTERVAL_BYTES};
 inline constexpr const char* FAT_TIMES[] = {READ_FIRST_QUARTER, READ_LAST_QUARTER, WRITE_FIRST_QUARTER,
                                             WRITE_LAST_QUARTER};
 inline constexpr const char* RAW_ROW[] = {RECORD_BYTES, READ_SECONDS, WRITE_SECONDS, INTERVAL_READ_SECONDS,

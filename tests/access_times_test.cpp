@@ -387,7 +387,7 @@ TEST_F(LatencyRunTest, ReportHasEveryDistributionAndTheSectionIsTheOnlyChangeOfT
     std::string plain = read_text_file(path("plain.log"));
     EXPECT_EQ(plain.find("Access time distribution"), std::string::npos);
     json r = report();
-    EXPECT_EQ(r["schema_version"], 3);
+    EXPECT_EQ(r["schema_version"], 4);
     std::vector<json> all = measurements(r);
     ASSERT_EQ(all.size(), 4u + 8u + 6u);
     for (const json& t : all) {
@@ -429,6 +429,20 @@ TEST_F(LatencyRunTest, ReportHasEveryDistributionAndTheSectionIsTheOnlyChangeOfT
                   shown("p99_9_seconds").c_str(), shown("max_seconds").c_str(), shown("mean_seconds").c_str(),
                   scaled_time(half).c_str());
     EXPECT_NE(with.find(line, section), std::string::npos) << line;
+    // The probes' rates with the intervals the JSON report gives them, and
+    // the cache sizes' brackets.
+    for (const auto& [label, rate] : {std::pair("Write transfer rate (creation)", "write_rate_bytes_per_second"),
+                                      std::pair("Read transfer rate", "read_rate_bytes_per_second")}) {
+        const json& interval = again[std::string("interval_") + rate];
+        ASSERT_TRUE(interval.is_array()) << rate;
+        std::string range = mib_per_second_text(interval[0].get<double>(), false) + "-" +
+                            mib_per_second_text(interval[1].get<double>(), false);
+        std::snprintf(line, sizeof line, "%-32s %9s %9s\n", label,
+                      mib_per_second_text(again[rate].get<double>(), false).c_str(), range.c_str());
+        EXPECT_NE(with.find(line, section), std::string::npos) << line;
+    }
+    for (const char* label : {"\nDeferred-write cache size  ", "\nRead cache size  "})
+        EXPECT_NE(with.find(label, section), std::string::npos) << label;
     std::string body = with.substr(section, trailer - section);
     int lines = 0;
     for (char c : body) lines += c == '\n';
@@ -443,8 +457,9 @@ TEST_F(LatencyRunTest, ReportHasEveryDistributionAndTheSectionIsTheOnlyChangeOfT
         EXPECT_EQ(body.find(note, at + 1), std::string::npos);
         notes += at != std::string::npos;
     }
-    // Blank, heading, column names, the measurements, the notes.
-    EXPECT_EQ(lines, 3 + static_cast<int>(all.size()) + notes);
+    // Blank, heading, column names, the measurements, the probes' heading,
+    // two rates and two caches, the notes.
+    EXPECT_EQ(lines, 3 + static_cast<int>(all.size()) + 5 + notes);
     // The batch run's standard output is the whole log, section included.
     EXPECT_EQ(sim_standard_output(), with);
 }

@@ -249,7 +249,7 @@ TEST_F(EnvironmentTest, TransferRateProbeReadsAtMostEightMegabytesAndOneRecord)
     for (const Case& c : cases) {
         prepare(disk(3.0, 0.004), c.megabytes);
         int64_t reads_before = sim_drive_reads();
-        double rate = read_transfer_rate(fp0, fill_cache);
+        double rate = read_transfer_rate(fp0, fill_cache, nullptr);
         EXPECT_EQ(sim_drive_reads() - reads_before, c.records * 2) << c.megabytes;
         // The first record pays one access time; the rest stream.
         double expected = c.records * 65536.0 / (c.records * 65536.0 / (3.0 * MB) + 0.004) / MB;

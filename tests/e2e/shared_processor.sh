@@ -15,7 +15,7 @@ check "the run ends with status 0" test $? = 0
 check "the schema fits" python3 -c "
 import json
 r = json.load(open('r.json'))
-assert r['schema_version'] == 3"
+assert r['schema_version'] == 4"
 check "every raw measurement and mix marked: a shared processor, with its rate" python3 -c "
 import json, re
 r = json.load(open('r.json'))

@@ -79,6 +79,17 @@ void remember(const File* f, int64_t offset, std::size_t length)
     }
 }
 
+// A time from the exponential distribution of the mean (0: none), from the
+// drive's generator, seeded anew when the model's seed changes.
+double jitter_of_mean(double mean_seconds)
+{
+    if (drive.model.jitter_seed != drive.jitter_seeded_with) {
+        drive.jitter.seed(drive.model.jitter_seed);
+        drive.jitter_seeded_with = drive.model.jitter_seed;
+    }
+    return mean_seconds > 0.0 ? std::exponential_distribution<double>(1.0 / mean_seconds)(drive.jitter) : 0.0;
+}
+
 // Positioning cost: none when the transfer continues the previous one.
 double access_cost(const File* f, int64_t offset)
 {
@@ -88,14 +99,14 @@ double access_cost(const File* f, int64_t offset)
     double cost = drive.model.access_seconds;
     int64_t size = static_cast<int64_t>(f->data.size());
     if (size > 0 && offset >= size / 4) cost += drive.model.far_extra_seconds;
-    if (drive.model.jitter_seed != drive.jitter_seeded_with) {
-        drive.jitter.seed(drive.model.jitter_seed);
-    drive.jitter_seeded_with = drive.model.jitter_seed;
-        drive.jitter_seeded_with = drive.model.jitter_seed;
-    }
-    if (drive.model.access_jitter_seconds > 0.0)
-        cost += std::exponential_distribution<double>(1.0 / drive.model.access_jitter_seconds)(drive.jitter);
-    return cost;
+    return cost + jitter_of_mean(drive.model.access_jitter_seconds);
+}
+
+// A transfer from or to the medium itself.
+double medium_seconds(const File* f, int64_t offset, std::size_t length)
+{
+    return access_cost(f, offset) + static_cast<double>(length) / drive.model.bytes_per_second +
+           jitter_of_mean(drive.model.transfer_jitter_seconds);
 }
 
 void note(int64_t offset, std::size_t length, bool write)
@@ -260,7 +271,7 @@ bool read(File* f, int64_t offset, void* buffer, std::size_t length)
     if (all_cached(f, offset, length)) {
         sim_advance(static_cast<double>(length) / m.cache_bytes_per_second);
     } else {
-        sim_advance(access_cost(f, offset) + static_cast<double>(length) / m.bytes_per_second);
+        sim_advance(medium_seconds(f, offset, length));
     }
     remember(f, offset, length);
     moved(f, offset, length);
@@ -288,7 +299,7 @@ bool write(File* f, int64_t offset, const void* buffer, std::size_t length)
         drive.dirty_bytes += static_cast<int64_t>(length);
         sim_advance(static_cast<double>(length) / m.write_cache_bytes_per_second);
     } else {
-        sim_advance(access_cost(f, offset) + static_cast<double>(length) / m.bytes_per_second);
+        sim_advance(medium_seconds(f, offset, length));
     }
     std::size_t end = static_cast<std::size_t>(offset) + length;
     if (f->data.size() < end) f->data.resize(end);

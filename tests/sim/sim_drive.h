@@ -23,6 +23,10 @@ struct SimDriveModel {
     // at jitter_seed, so that the true mean access time is known.
     double access_jitter_seconds = 0.0;
     uint64_t jitter_seed = 1;
+    // Added to every transfer from or to the medium (not the caches): a time
+    // of this mean from the same generator, so that the true mean rate of a
+    // run of transfers is known.
+    double transfer_jitter_seconds = 0.0;
     uint64_t free_bytes = 1ull << 30;
     std::vector<int64_t> fail_reads_at;       // a read covering one of these offsets fails
     std::vector<int64_t> fail_writes_at;      // a write covering one of these offsets fails
