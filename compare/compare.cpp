@@ -249,7 +249,7 @@ std::string cell_text(const Stats& s, FigureKind kind, std::optional<double> fir
     };
     if (s.count > 1)
         text += " [" + bound(s.min) + "-" + bound(s.max) + "] x" +
-                (s.spread == std::numeric_limits<double>::max() ? std::string("unbounded") : compare_number(s.spread));
+                (s.spread_unbounded() ? std::string("unbounded") : compare_number(s.spread));
     text += figure_marks(s);
     if (!first_column && first && *first > 0.0) text += " (" + compare_number(figure_ratio(s.median, *first)) + ")";
     return text;
@@ -377,6 +377,8 @@ std::string verdict_text(const VerdictCell& v)
     }
     return text;
 }
+
+bool Stats::spread_unbounded() const { return spread == std::numeric_limits<double>::max(); }
 
 bool Stats::unrepeatable() const { return count > 1 && spread > NOT_REPEATABLE_SPREAD; }
 
@@ -823,7 +825,7 @@ std::string comparison_csv(const Comparison& c)
         std::optional<double> first = first_median(c, r);
         auto line = [&](const std::string& column, const Stats& s, const std::string& text) {
             std::optional<double> spread;
-            if (s.count > 1) spread = s.spread;
+            if (s.count > 1 && !s.spread_unbounded()) spread = s.spread;
             out << csv_field(row.label) << "," << csv_field(row.unit) << "," << csv_field(column) << "," << s.count << ","
                 << s.of_runs << "," << (s.count ? optional_csv(s.median) : "") << ","
                 << (s.count ? optional_csv(s.min) : "") << "," << (s.count ? optional_csv(s.max) : "") << ","
@@ -879,7 +881,7 @@ std::string comparison_json(const Comparison& c)
                                  {"median", s.median},
                                  {"min", s.min},
                                  {"max", s.max},
-                                 {"spread", s.count > 1 ? json(s.spread) : json(nullptr)},
+                                 {"spread", s.count > 1 && !s.spread_unbounded() ? json(s.spread) : json(nullptr)},
                                  {"repeatable", s.repeatable() ? json(true) : s.unrepeatable() ? json(false) : json(nullptr)},
                                  {"disturbed", s.disturbed},
                                  {"marked_runs", s.marked},

@@ -141,6 +141,9 @@ struct Stats {
     bool partial() const { return count > 0 && count < of_runs; }
     // Runs more than 1.2 apart: marked "!".
     bool unrepeatable() const;
+    // A 0 beside a figure above it: the spread is no number (the text says
+    // "unbounded", the CSV leaves it empty, the JSON gives null).
+    bool spread_unbounded() const;
     // Every run of a column of several has the figure, at most 1.2 apart,
     // and none of them was marked. A single run, or a figure that some runs
     // lack, is neither repeatable nor unrepeatable by itself.

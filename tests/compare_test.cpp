@@ -279,6 +279,25 @@ TEST_F(CompareTest, SpreadIsTheMeasuredMaxOverMinWithNoFloor)
         EXPECT_NEAR(s.spread, k.spread, 1e-9) << key << " " << k.values.back();
         EXPECT_EQ(s.repeatable(), k.repeatable) << key << " " << k.values.back();
         EXPECT_EQ(s.unrepeatable(), !k.repeatable) << key << " " << k.values.back();
+        // For scripts an unbounded spread is no number: null in the JSON, an
+        // empty field in the CSV, as for any figure that is missing.
+        const std::size_t row = row_of(c, key);
+        const json parsed = json::parse(comparison_json(c));
+        const json& spread = parsed["rows"][row]["cells"][0]["spread"];
+        std::istringstream csv(comparison_csv(c));
+        std::string line;
+        for (std::size_t n = 0; n <= 1 + row * (c.columns.size() + 1); ++n) std::getline(csv, line);
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        for (std::string f; std::getline(cells, f, ',');) fields.push_back(f);
+        ASSERT_GT(fields.size(), 9u) << line;
+        if (k.spread == UNBOUNDED) {
+            EXPECT_TRUE(spread.is_null()) << spread;
+            EXPECT_EQ(fields[8], "") << line;
+        } else {
+            EXPECT_NEAR(spread.get<double>(), k.spread, 1e-9) << key;
+            EXPECT_NEAR(std::stod(fields[8]), k.spread, 1e-9) << line;
+        }
     }
 }
 
