@@ -164,12 +164,12 @@ void print_access_time_section(const std::vector<std::string>& notes)
                      t.disturbance.disturbed ? "  marked" : "");
         if (t.disturbance.disturbed) print_to_log("    %s\n", marks_text(t.disturbance).c_str());
     }
-    print_probe_lines();
     int count = 0;
     for (const AccessTimesReport& t : Run_Report.access_times) count += t.disturbance.disturbed ? 1 : 0;
     if (count > 0)
         print_to_log("Marked: %d of %d (the processor was shared or the program stopped)\n", count,
                      static_cast<int>(Run_Report.access_times.size()));
+    print_probe_lines();
     for (const std::string& note : notes) print_to_log("Note: %s.\n", note.c_str());
 }
 
