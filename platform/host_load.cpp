@@ -23,6 +23,9 @@
 namespace {
 // Written by the continue signal's handler, read by the program.
 std::atomic<int64_t> last_alive_nanos{0}, stops{0}, stopped_nanos{0}, last_continue_nanos{0};
+// Written by the program (and SIGTSTP's handler), read by the continue's.
+std::atomic<int64_t> switches_while_running{-1};
+std::atomic<bool> stop_announced{false}, in_tick_edge_wait{false};
 }  // namespace
 
 int64_t read_access_clock()
@@ -32,8 +35,30 @@ int64_t read_access_clock()
     return now;
 }
 
-void program_continued(int64_t now_nanos)
+void announce_program_stop(bool announced) { stop_announced.store(announced, std::memory_order_relaxed); }
+
+void note_voluntary_switches(int64_t voluntary_switches)
 {
+    switches_while_running.store(voluntary_switches, std::memory_order_relaxed);
+}
+
+void tick_edge_wait_begins() { in_tick_edge_wait.store(true, std::memory_order_relaxed); }
+void tick_edge_wait_ends() { in_tick_edge_wait.store(false, std::memory_order_relaxed); }
+
+void reset_continue_state()
+{
+    announce_program_stop(false);
+    note_voluntary_switches(-1);
+    tick_edge_wait_ends();
+}
+
+void program_continued(int64_t now_nanos, int64_t voluntary_switches)
+{
+    if (!stop_announced.exchange(false, std::memory_order_relaxed)) {
+        if (in_tick_edge_wait.load(std::memory_order_relaxed)) return;
+        int64_t running = switches_while_running.load(std::memory_order_relaxed);
+        if (voluntary_switches >= 0 && running >= 0 && voluntary_switches == running) return;
+    }
     int64_t alive = last_alive_nanos.load(std::memory_order_relaxed);
     if (alive > 0 && now_nanos > alive) stopped_nanos.fetch_add(now_nanos - alive, std::memory_order_relaxed);
     last_continue_nanos.store(now_nanos, std::memory_order_relaxed);
@@ -60,6 +85,7 @@ SchedulerReading work_start;
 void time_line_work_begins()
 {
     work_start = platform_detail::machine().scheduler_reading();
+    note_voluntary_switches(work_start.voluntary_switches);
     read_access_clock();  // a sign of life: a stop in the work is measured from here on
     work_start_stopped = stop_record().stopped_nanos;
     work_open = true;

@@ -13,9 +13,34 @@ struct StopRecord {
     int64_t last_continue_nanos = 0;  // the access clock at the last continue
 };
 StopRecord stop_record();
-// The program was continued at now_nanos (the access clock): the time since
-// its last access clock reading was a stop. Async-signal-safe.
-void program_continued(int64_t now_nanos);
+// The program was continued at now_nanos (the access clock), its thread
+// having made voluntary_switches so far (-1: not known): the time since its
+// last access clock reading was a stop, unless the thread cannot have been
+// stopped. Async-signal-safe.
+//
+// SIGTSTP is caught and announces its stop, so the continue after it ends a
+// stop for certain. SIGSTOP cannot be caught: a continue without notice may
+// end one or may have been sent to a program that was running. A stopped
+// thread leaves its processor of its own accord (the kernel counts a
+// voluntary switch), so a thread without a voluntary switch since a reading
+// it made was not stopped: such a continue is no stop. Nor is one that
+// finds the program in its wait for a tick edge, before any timed work
+// begins: whatever it ended, no figure holds it. A continue that finds the
+// thread after a sleep of its own (a drive's blocking access, for one)
+// cannot be told from the end of a SIGSTOP and counts as a stop.
+void program_continued(int64_t now_nanos, int64_t voluntary_switches);
+// Around SIGTSTP's own stop: true before it, false once it is over (a
+// stop the system refused leaves no notice behind). Async-signal-safe.
+void announce_program_stop(bool announced);
+// The thread's voluntary switches read while it ran: from here on it was
+// not stopped unless the count grows.
+void note_voluntary_switches(int64_t voluntary_switches);
+// Around the wait for a tick edge before a timer starts.
+void tick_edge_wait_begins();
+void tick_edge_wait_ends();
+// No notice of a stop, no switches noted, no wait, as at start (the stop
+// record itself only grows).
+void reset_continue_state();
 
 // The timer's marks on the time line. The work being timed begins right after
 // a start edge or a latch's edge and ends where a latch begins to spin; what

@@ -15,9 +15,11 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cmath>
 #include <csignal>
@@ -55,8 +57,65 @@ long monotonic_nanos()
 }
 
 void on_signal(int sig) { caught_signal = sig; }
-// Continued after SIGSTOP or SIGTSTP: the stop is left out of the timed work.
-void on_continue(int) { program_continued(platform_detail::os_access_clock_nanos()); }
+
+// The calling thread's voluntary switches so far (-1: not known); a plain
+// system call, as a signal handler may make.
+int64_t thread_voluntary_switches()
+{
+    rusage usage{};
+    return getrusage(RUSAGE_THREAD, &usage) == 0 ? static_cast<int64_t>(usage.ru_nvcsw) : -1;
+}
+
+// Continued: the end of a stop, if it was one, is left out of the timed work.
+void on_continue(int)
+{
+    int saved = errno;
+    program_continued(platform_detail::os_access_clock_nanos(), thread_voluntary_switches());
+    errno = saved;
+}
+
+// SIGTSTP (Ctrl-Z) announces its stop to the continue that ends it, then
+// stops as before: through the display library's handler in a terminal run
+// (which gives the terminal back first), else as the default does.
+struct sigaction tstp_before;
+void on_terminal_stop(int sig, siginfo_t* info, void* context)
+{
+    int saved = errno;
+    announce_program_stop(true);
+    if (tstp_before.sa_flags & SA_SIGINFO) {
+        tstp_before.sa_sigaction(sig, info, context);
+    } else if (tstp_before.sa_handler != SIG_DFL && tstp_before.sa_handler != SIG_IGN) {
+        tstp_before.sa_handler(sig);
+    } else {
+        struct sigaction dfl{}, mine{};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        sigaction(SIGTSTP, &dfl, &mine);
+        sigset_t mask;
+        sigemptyset(&mask);
+        sigaddset(&mask, SIGTSTP);
+        sigprocmask(SIG_UNBLOCK, &mask, nullptr);
+        raise(SIGTSTP);  // stopped here until continued
+        sigprocmask(SIG_BLOCK, &mask, nullptr);
+        sigaction(SIGTSTP, &mine, nullptr);
+    }
+    announce_program_stop(false);
+    errno = saved;
+}
+
+// Put before whatever SIGTSTP does now, unless it is ignored.
+void install_stop_handler()
+{
+    struct sigaction now{};
+    if (sigaction(SIGTSTP, nullptr, &now) != 0 || now.sa_handler == SIG_IGN) return;
+    if (now.sa_sigaction == on_terminal_stop) return;  // already in place
+    tstp_before = now;
+    struct sigaction sa{};
+    sa.sa_sigaction = on_terminal_stop;
+    sa.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTSTP, &sa, nullptr);
+}
 
 // What a fatal signal's handler gives back, made ready while the program
 // runs, since the handler may only write bytes and set modes: the terminal's
@@ -175,7 +234,10 @@ public:
         long line = monotonic_nanos() - clock_.offset_nanos - clock_.start_nanos;
         long edge = next_edge_nanos(line);
         if (edge - EDGE_SPIN_NANOS <= line) return;
+        tick_edge_wait_begins();
         sleep_until(clock_.start_nanos + edge - EDGE_SPIN_NANOS + clock_.offset_nanos);
+        note_voluntary_switches(thread_voluntary_switches());
+        tick_edge_wait_ends();
         mark_pause();
         // A busy processor's run queue can hold the wake-up past the edge.
         if (monotonic_nanos() - clock_.offset_nanos - clock_.start_nanos >= edge)
@@ -344,6 +406,7 @@ public:
         last_progress_ = monotonic_nanos();
         install_signal_handlers();
         install_fatal_handlers();
+        install_stop_handler();
         // A reader gone is a failed write of the report, said as such.
         std::signal(SIGPIPE, SIG_IGN);
     }
@@ -386,6 +449,7 @@ public:
         }
         find_title_kind();
         prepare_fatal_restore();
+        install_stop_handler();  // before the display library's own, which it took at initscr
         active_ = true;
         fatal_restore.display_on = 1;
         wait_until_large_enough();

@@ -23,6 +23,7 @@
 #include "message/output.h"
 #include "n_timer/n_timer.h"
 #include "platform/drives.h"
+#include "platform/host_load.h"
 #include "platform/video.h"
 #include "report/report.h"
 #include "random/random.h"
@@ -61,6 +62,7 @@ void reset_program_state()
     reset_access_times_state();
     reset_batch_state();
     reset_run_state();
+    reset_continue_state();
     drives_clear();
 }
 

@@ -3,6 +3,7 @@
 // start edge, the run-queue wait beyond the wake-ups' allowance, the /proc
 // texts and the time-stamp counter's scale.
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <gtest/gtest.h>
 
@@ -306,4 +307,51 @@ TEST(SchedulerReadings, TheirOwnTimeIsNoTimedWork)
     for (int k = 0; k < 2; ++k) EXPECT_NEAR(timed_wall[k], 500000000, 1000) << reading_costs[k];
     EXPECT_NEAR(measured[1], measured[0], 1e-5);
     EXPECT_NEAR(measured[0], 0.5, 0.001);
+}
+
+// Which continues end a stop. SIGTSTP announces its own; SIGSTOP cannot be
+// caught, so a continue without notice is a stop unless the thread cannot
+// have been stopped: no voluntary switch since it last read its count (a
+// stopped thread leaves its processor of its own accord), or the program in
+// its wait for a tick edge, where no timed work runs.
+TEST(ProgramStops, OnlyAContinueThatCanEndAStopCountsAsOne)
+{
+    struct Case {
+        const char* what;
+        bool announced;     // SIGTSTP's notice before it
+        int64_t switches;   // voluntary switches since the work began (-1: the count not known)
+        bool in_edge_wait;
+        bool stop;
+    };
+    const Case cases[] = {
+        {"a SIGCONT to the program at work", false, 0, false, false},
+        {"a SIGSTOP's continue: the stop's own switch", false, 1, false, true},
+        {"after a sleep of its own (a blocking access): cannot be told apart", false, 3, false, true},
+        {"the switches not known", false, -1, false, true},
+        {"SIGTSTP's continue, whatever the count", true, 0, false, true},
+        {"a SIGCONT in the wait for a tick edge", false, 1, true, false},
+        {"SIGTSTP in the wait for a tick edge", true, 1, true, true},
+    };
+    for (const Case& c : cases) {
+        sim_start();
+        reset_continue_state();
+        sim_advance(1.0);
+        time_line_work_begins();  // reads the switches, then gives a sign of life
+        sim_advance(0.25);
+        if (c.in_edge_wait) tick_edge_wait_begins();
+        if (c.announced) announce_program_stop(true);
+        StopRecord before = stop_record();
+        sim_host_load().voluntary_switches += std::max<int64_t>(c.switches, 0);
+        sim_advance(2.0);
+        program_continued(std::llround(sim_time() * 1e9),
+                          c.switches < 0 ? -1 : sim_host_load().voluntary_switches);
+        if (c.announced) announce_program_stop(false);
+        tick_edge_wait_ends();
+        time_line_work_ends();
+        StopRecord after = stop_record();
+        EXPECT_EQ(after.stops - before.stops, c.stop ? 1 : 0) << c.what;
+        EXPECT_EQ(after.stopped_nanos - before.stopped_nanos, c.stop ? 2250000000 : 0) << c.what;
+        sim_stop();
+    }
+    reset_continue_state();
 }

@@ -87,3 +87,5 @@ HostLoad& sim_host_load();
 void sim_set_wakeup_wait(double seconds);
 // The program is stopped for the seconds, then continued (SIGSTOP, SIGCONT).
 void sim_stop_program(double seconds);
+// A SIGCONT to the program while it runs.
+void sim_continue_program();
