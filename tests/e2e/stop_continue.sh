@@ -4,14 +4,14 @@
 # measurements that held them "stopped", with the stopped time left out.
 source "$(dirname "$0")/lib.sh"
 
-# signals RUN KIND: three times, KIND (or nothing) for a second, then SIGCONT.
+# signals RUN KIND: five times, KIND (or nothing) for a second, then SIGCONT.
 signals() {
     local run=$1 kind=$2 k
     until grep -q "^quorvane:   application suite" "$WORK/$run.err" 2>/dev/null; do
         kill -0 "$(cat "$WORK/$run.pid")" 2>/dev/null || return
         sleep 0.2
     done
-    for ((k = 0; k < 3; k++)); do
+    for ((k = 0; k < 5; k++)); do
         sleep 1.5
         [ "$kind" = CONT ] || kill -"$kind" "$(cat "$WORK/$run.pid")" 2>/dev/null || return
         sleep 1
@@ -19,12 +19,16 @@ signals() {
     done
 }
 
+# Each run in a process group of its own beside this script's, so that the
+# group is not orphaned and SIGTSTP's default stops it, as in a shell.
+set -m
 for run in cont stop tstp; do
     tmpfs_drive "$WORK/$run" 16m
     (cd "$WORK/$run" && exec "$BIN" --batch -D"$WORK/$run" -S2 -T1 --json="$WORK/$run.json" > "$WORK/$run.out" \
         2> "$WORK/$run.err") &
     echo $! > "$WORK/$run.pid"
 done
+set +m
 signals cont CONT &
 signals stop STOP &
 signals tstp TSTP &
