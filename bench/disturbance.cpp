@@ -29,8 +29,11 @@ Disturbance disturbance_between(const HostLoad& before, const HostLoad& after, d
     d.processor = after.processor;
     d.processors = after.processors;
     int64_t samples = after.runnable_samples - before.runnable_samples;
-    if (samples > 0)
+    if (samples > 0) {
         d.runnable_tasks = static_cast<double>(after.runnable_sum - before.runnable_sum) / static_cast<double>(samples);
+        d.busy_sample_share = static_cast<double>(after.runnable_over_samples - before.runnable_over_samples) /
+                              static_cast<double>(samples);
+    }
     d.stops = after.stops - before.stops;
     d.stopped_seconds = seconds_between(before.stopped_nanos, after.stopped_nanos);
     d.marks = disturbance_marks(d);

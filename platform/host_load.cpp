@@ -226,7 +226,7 @@ int64_t own_steal_nanos(int* processor)
     return own_steal;
 }
 
-int64_t runnable_samples = 0, runnable_sum = 0, last_runnable_sample = 0;
+int64_t runnable_samples = 0, runnable_sum = 0, runnable_over_samples = 0, last_runnable_sample = 0;
 }  // namespace
 
 namespace platform_detail {
@@ -282,6 +282,7 @@ HostLoad os_host_load()
     os_sample_runnable(load.wall_nanos);
     load.runnable_samples = runnable_samples;
     load.runnable_sum = runnable_sum;
+    load.runnable_over_samples = runnable_over_samples;
     return load;
 }
 
@@ -290,10 +291,12 @@ void os_sample_runnable(int64_t now_nanos)
     if (last_runnable_sample != 0 && now_nanos - last_runnable_sample < RUNNABLE_SAMPLE_NANOS) return;
     last_runnable_sample = now_nanos;
     static int fd = -1;
+    static const long processors = sysconf(_SC_NPROCESSORS_ONLN);
     char text[PROC_TEXT_BYTES];
     int64_t runnable = 0;
     if (!read_proc_text(&fd, "/proc/loadavg", text) || !parse_runnable_tasks(text, &runnable)) return;
     ++runnable_samples;
     runnable_sum += runnable;
+    if (processors > 0 && runnable > processors) ++runnable_over_samples;
 }
 }  // namespace platform_detail

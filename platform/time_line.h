@@ -94,8 +94,9 @@ struct HostLoad {
     int processor = -1;        // the processor the thread was on at the reading (-1: unknown)
     int processors = 0;        // processors online (0: unknown)
     // Samples of the machine's runnable tasks (running or waiting for a
-    // processor, this thread included) and their sum.
-    int64_t runnable_samples = 0, runnable_sum = 0;
+    // processor, this thread included), their sum, and the samples with more
+    // runnable tasks than processors (some task was waiting then).
+    int64_t runnable_samples = 0, runnable_sum = 0, runnable_over_samples = 0;
     // The program was stopped (SIGSTOP, SIGTSTP) and continued: how often,
     // and the time from its last sign of life to the continue.
     int64_t stops = 0, stopped_nanos = 0;

@@ -148,6 +148,8 @@ json access_times_json(const RunReport& r, const std::string& times_key)
               {key::PROCESSOR, d.processor >= 0 ? json(d.processor) : json(nullptr)},
               {key::PROCESSORS, d.processors > 0 ? json(d.processors) : json(nullptr)},
               {key::RUNNABLE_TASKS, d.runnable_tasks > 0.0 ? json(d.runnable_tasks) : json(nullptr)},
+              {key::BUSY_SAMPLE_SHARE, d.runnable_tasks > 0.0 ? json(d.busy_sample_share) : json(nullptr)},
+              {key::BUSY_SAMPLE_BOUND_FRACTION, BUSY_SAMPLE_BOUND_FRACTION},
               {key::STOPS, d.stops},
               {key::STOPPED_SECONDS, d.stopped_seconds}}},
             {key::TIME_LINE, time_line_json(d)},

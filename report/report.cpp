@@ -105,7 +105,8 @@ unsigned disturbance_marks(const Disturbance& d)
         per_second(static_cast<double>(d.involuntary_switches), d.elapsed_seconds) > PREEMPTION_BOUND_PER_SECOND)
         marks |= MARK_PREEMPTED;
     if (d.elapsed_seconds > 0.0 && d.steal_seconds > STEAL_BOUND_FRACTION * d.elapsed_seconds) marks |= MARK_STEAL;
-    if (d.processors > 0 && d.runnable_tasks > d.processors) marks |= MARK_MACHINE_BUSY;
+    if (d.processors > 0 && (d.runnable_tasks > d.processors || d.busy_sample_share > BUSY_SAMPLE_BOUND_FRACTION))
+        marks |= MARK_MACHINE_BUSY;
     if (d.stops > 0) marks |= MARK_STOPPED;
     if (d.wall_seconds > 0.0 && waits_left_out(d) > LEFT_OUT_BOUND_FRACTION * d.wall_seconds) marks |= MARK_LEFT_OUT;
     if (d.run_seconds > 0.0 && d.unattributed_seconds > DISTURBANCE_BOUND_FRACTION * d.run_seconds)
@@ -130,8 +131,12 @@ void mark_text(const Disturbance& d, int cause_index, char* text, std::size_t si
             std::snprintf(text, size, "steal %.0f %% of its time", per_second(d.steal_seconds, d.elapsed_seconds) * PERCENT);
         break;
     case MARK_MACHINE_BUSY:
-        std::snprintf(text, size, "machine busy: %.1f runnable tasks on %d processors", d.runnable_tasks,
-                      d.processors);
+        if (d.runnable_tasks > d.processors)
+            std::snprintf(text, size, "machine busy: %.1f runnable tasks on %d processors", d.runnable_tasks,
+                          d.processors);
+        else
+            std::snprintf(text, size, "machine busy: more runnable tasks than its %d processors in %.0f %% of its samples",
+                          d.processors, d.busy_sample_share * PERCENT);
         break;
     case MARK_STOPPED:
         std::snprintf(text, size, "stopped %lld %s: %s left out", static_cast<long long>(d.stops),

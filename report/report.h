@@ -27,8 +27,14 @@ constexpr double STEAL_BOUND_FRACTION = 0.01;
 // the waits for a processor that the time line left out, as a share of the
 // timed work (a figure mostly made of what was left out rests on it);
 constexpr double LEFT_OUT_BOUND_FRACTION = 0.05;
+// the samples of the machine's runnable tasks that found more of them than
+// processors, as a share of the samples: a drive's own helpers (a FUSE
+// daemon, a network filesystem's threads) may have waited for a processor
+// then, and a probe decided by one slow step is misjudged by a burst of
+// load too short to move the average;
+constexpr double BUSY_SAMPLE_BOUND_FRACTION = 0.01;
 // and beyond any bound: more runnable tasks on the machine, on average, than
-// processors (a drive's own helpers wait too), or a stop of the program.
+// processors, or a stop of the program.
 
 // The causes of a mark, as bits of Disturbance::marks, in the order they are named.
 enum MarkCause : unsigned {
@@ -56,6 +62,8 @@ struct Disturbance {
     double elapsed_seconds = 0.0;
     int processor = -1, processors = 0;  // the thread's last processor; the machine's
     double runnable_tasks = 0.0;         // the machine's runnable tasks on average (0: not sampled)
+    // The share of those samples with more runnable tasks than processors.
+    double busy_sample_share = 0.0;
     int64_t stops = 0;
     double stopped_seconds = 0.0;
     unsigned marks = 0;  // MarkCause bits

@@ -170,6 +170,11 @@ TEST(Disturbance, EachCauseOfAMarkAtItsBound)
         {"15.1 runnable on 15", [](Disturbance& d) { d.runnable_tasks = 15.1; }, MARK_MACHINE_BUSY,
          "machine busy: 15.1 runnable tasks on 15 processors"},
         {"runnable unknown", [](Disturbance& d) { d.runnable_tasks = 40.0; d.processors = 0; }, 0, ""},
+        {"over the processors in 1 % of the samples, the bound", [](Disturbance& d) { d.busy_sample_share = 0.01; }, 0, ""},
+        {"in 1.1 % of them", [](Disturbance& d) { d.busy_sample_share = 0.011; }, MARK_MACHINE_BUSY,
+         "machine busy: more runnable tasks than its 15 processors in 1 % of its samples"},
+        {"in 12 % of them, 9.7 on average", [](Disturbance& d) { d.busy_sample_share = 0.12; d.runnable_tasks = 9.7; },
+         MARK_MACHINE_BUSY, "machine busy: more runnable tasks than its 15 processors in 12 % of its samples"},
         {"stopped once", [](Disturbance& d) { d.stops = 1; d.stopped_seconds = 3.0; d.left_out_seconds = 3.0; }, MARK_STOPPED,
          "stopped 1 time: 3.00 s left out"},
         {"left out 95 ms of 1.9 s, the bound", [](Disturbance& d) { d.left_out_seconds = 0.095; }, 0, ""},
@@ -694,6 +699,41 @@ TEST_F(LatencyRunTest, AMachineBusyAsAWholeMarksWhatRanThen)
     EXPECT_EQ(marked(all, "machine busy"), static_cast<int>(all.size()));
     EXPECT_EQ(marked(all), static_cast<int>(all.size()));
     EXPECT_NE(errors.find("is marked: machine busy: 20.0 runnable tasks on 4 processors"), std::string::npos) << errors;
+}
+
+TEST_F(LatencyRunTest, ABurstOfLoadMarksTheReadCacheProbeItMisjudged)
+{
+    // A drive with no cache, held up for 20 ms in one block of the
+    // read-cache probe's (its helper waited for a processor) while the
+    // machine had 20 runnable tasks on 8 processors; every other sample
+    // finds 3. The slow block ends the probe with a cache claimed, and the
+    // burst, too short to move the average past 8, marks it.
+    const int64_t slow_block = static_cast<int64_t>(2 * MB) - 9 * 65536 - 512;  // the end of its tenth block
+    model.stall_at = {slow_block};
+    model.stall_seconds = 0.02;
+    model.stall_is_drive = true;
+    restart();
+    sim_host_load().processors = 8;
+    sim_on_service([slow_block] {
+        std::vector<SimTransfer> recent = sim_drive_recent_transfers();
+        bool burst = !recent.empty() && recent.back().offset <= slow_block &&
+                     slow_block < recent.back().offset + recent.back().length;
+        sim_host_load().runnable_samples += 1;
+        sim_host_load().runnable_sum += burst ? 20 : 3;
+        sim_host_load().runnable_over_samples += burst ? 1 : 0;
+    });
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(run("burst.log", false), 0);
+    std::string errors = testing::internal::GetCapturedStderr();
+    json r = report();
+    EXPECT_EQ(r["read_cache"]["verdict"], "between") << r["read_cache"].dump();
+    const json& probe = r["probe_time_lines"]["read_cache"];
+    ASSERT_EQ(probe["marks"].size(), 1u) << probe.dump();
+    EXPECT_EQ(probe["marks"][0]["cause"], "machine busy");
+    EXPECT_NE(probe["marks"][0]["text"].get<std::string>().find("of its samples"), std::string::npos);
+    EXPECT_NE(errors.find("the read-cache probe is marked: machine busy"), std::string::npos) << errors;
+    // What ran outside the burst is not marked.
+    EXPECT_LT(marked(measurements(r), "machine busy"), static_cast<int>(measurements(r).size()));
 }
 
 TEST_F(LatencyRunTest, AMarkedUserCaseIsNamedOnStandardErrorAsText)

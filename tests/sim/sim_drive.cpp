@@ -148,7 +148,8 @@ bool whole_units(int64_t offset, std::size_t length)
 }
 
 // A stall is other work taking the processor: the time passes and the host
-// load shows it, as the measuring thread's wait for a processor or as steal.
+// load shows it, as the measuring thread's wait for a processor or as steal;
+// or it takes the drive's own helper's, which the thread's counters miss.
 void stall(int64_t offset, std::size_t length)
 {
     if (!covers(drive.model.stall_at, offset, length)) return;
@@ -158,6 +159,7 @@ void stall(int64_t offset, std::size_t length)
         return;
     }
     sim_advance(seconds);
+    if (drive.model.stall_is_drive) return;
     HostLoad& load = sim_host_load();
     if (drive.model.stall_is_steal) {
         load.steal_nanos += std::llround(seconds * 1e9);

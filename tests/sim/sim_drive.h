@@ -35,6 +35,7 @@ struct SimDriveModel {
     double stall_seconds = 0.0;               // ... takes this much longer, as under a passing load:
     bool stall_is_steal = false;              // the thread waits for a processor, or the hypervisor steals it
     bool stall_is_stop = false;               // ... or the program is stopped (SIGSTOP) and continued
+    bool stall_is_drive = false;              // ... or the drive's own helper waits, unseen by the thread
     bool fail_every_transfer = false;         // every read and write fails, as a dying drive's
     bool null_engine = false;                 // every transfer succeeds at once, moving nothing, costing nothing
     std::string refuse_creating;              // a file of this name cannot be made, as in a directory removed
