@@ -5,7 +5,9 @@ source "$(dirname "$0")/lib.sh"
 
 tmpfs_drive "$WORK/drive" 16m
 cd "$WORK" || exit 1
-CPU=$(( $(nproc) - 1 ))
+# The last processor this test may use: under taskset, one of its own set,
+# never a processor another run measures on.
+CPU=$(/usr/bin/python3 -c 'import os; print(max(os.sched_getaffinity(0)))')
 taskset -c "$CPU" bash -c 'while :; do :; done' &
 BUSY=$!
 at_exit "kill $BUSY 2>/dev/null"
