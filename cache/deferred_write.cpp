@@ -35,9 +35,9 @@ struct DetectionState {
     int64_t set_aside_end = 0, set_aside_bytes = 0;
     double set_aside_seconds = 0.0;
     TimedWork totals_at_last_step;
-    // The steps, each a piece of the rate that reads them: every step, the
-    // steps that the average keeps (all but one set aside) and those after
-    // the collapse.
+    // The steps as samples of the rates they make: every step (the rate of
+    // a file that fits the cache), those the average keeps (all but a step
+    // set aside) and those after the collapse.
     RatioSamples all_steps, kept_steps, after_collapse_steps;
     std::optional<double> rate_half_seconds_per_byte;  // of the rate reported last
 };
