@@ -902,6 +902,28 @@ TEST_F(CompareTest, PercentilesOfEachRawMeasurementAreReadInMilliseconds)
     EXPECT_NE(reason.find("\"p99_seconds\" is not a figure"), std::string::npos) << reason;
 }
 
+// The probes' transfer rates' intervals are read in MiB/s beside their
+// rates, an unbounded high end as infinite; a report without them has none.
+TEST_F(CompareTest, TransferRateIntervalsAreReadInMebibytesPerSecond)
+{
+    json r = report(1.0);
+    r["schema_version"] = 4;
+    r["interval_read_rate_bytes_per_second"] = {1.9 * 1048576, 2.1 * 1048576};
+    r["interval_write_rate_bytes_per_second"] = {1.25 * 1048576, nullptr};
+    CompareInput run;
+    std::string reason;
+    ASSERT_TRUE(read_compare_input(file("rates.json", r.dump()), &run, &reason)) << reason;
+    ASSERT_EQ(run.intervals.count("raw_read_rate"), 1u);
+    EXPECT_DOUBLE_EQ(run.intervals.at("raw_read_rate").first, 1.9);
+    EXPECT_DOUBLE_EQ(run.intervals.at("raw_read_rate").second, 2.1);
+    ASSERT_EQ(run.intervals.count("raw_write_rate"), 1u);
+    EXPECT_DOUBLE_EQ(run.intervals.at("raw_write_rate").first, 1.25);
+    EXPECT_TRUE(std::isinf(run.intervals.at("raw_write_rate").second));
+    CompareInput older;
+    ASSERT_TRUE(read_compare_input(file("older.json", report(1.0).dump()), &older, &reason)) << reason;
+    EXPECT_EQ(older.intervals.count("raw_read_rate"), 0u);
+}
+
 TEST(ChartAxis, RoundEndsAndTheLogarithmicSpan)
 {
     struct Case {
