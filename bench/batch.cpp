@@ -66,6 +66,7 @@ double running_unit_seconds = -1.0;
 std::array<double, APPLICATION_TEST_COUNT> mix_correction;  // -1 for a mix not measured yet
 float raw_budget = 0.0f, mix_budget = 0.0f;
 double created_bytes = 0.0, creation_seconds = 0.0;  // the creation's steps so far
+int64_t sampled_bytes = 0;  // the part of the test file the last sample during its creation read
 }  // namespace
 
 void reset_batch_state()
@@ -97,6 +98,7 @@ void reset_batch_state()
     mix_correction.fill(-1.0);
     raw_budget = mix_budget = 0.0f;
     created_bytes = creation_seconds = 0.0;
+    sampled_bytes = 0;
 }
 
 namespace {
@@ -175,6 +177,8 @@ constexpr int64_t PACE_SAMPLE_NANOS = 20000000;
 // Odd: over a file of whole megabytes, whose record count is a power of
 // two, the sample meets no record twice before it met them all.
 constexpr int64_t PACE_SAMPLE_STRIDE = 40503;
+// The creation's first sample: a megabyte, the first steps' whole.
+constexpr int64_t MADE_PART_FIRST_SAMPLE_BYTES = BYTES_PER_MEGABYTE;
 
 // What measurement m (1-based) of a phase accesses: its direction and size;
 // false for a phase of mixes or probes.
@@ -493,6 +497,16 @@ void batch_sample_pace(DriveStream* stream, int64_t file_bytes)
         std::nth_element(rounds.begin(), middle, rounds.begin() + static_cast<std::ptrdiff_t>(made));
         access_pace[0][k] = static_cast<double>(*middle) * 1e-9 / PACE_SAMPLE_ROUND;
     }
+}
+
+void batch_sample_made_part(DriveStream* stream, int64_t written_bytes, int64_t file_bytes)
+{
+    if (written_bytes < MADE_PART_FIRST_SAMPLE_BYTES || written_bytes < 2 * sampled_bytes || written_bytes >= file_bytes)
+        return;
+    const int64_t next_write = drive_stream_tell(stream);
+    batch_sample_pace(stream, written_bytes);
+    drive_stream_seek(stream, next_write);
+    sampled_bytes = written_bytes;
 }
 
 void batch_write_step(int64_t bytes, double seconds)

@@ -37,6 +37,12 @@ void batch_run_made(double seconds, int32_t count, int runs, float budget);
 // first of them (the probes, one access a tick, each woken from a sleep, are
 // several times slower per byte than accesses made one after the other).
 void batch_sample_pace(DriveStream* stream, int64_t file_bytes);
+// While the test file of file_bytes is made on a drive that is memory, the
+// part made so far (written_bytes) gets the sample each time it has doubled
+// since the last, from its first megabyte on, the whole file excepted (its
+// own sample follows the creation): the time left has the drive's pace long
+// before the file is whole. The stream's position is kept.
+void batch_sample_made_part(DriveStream* stream, int64_t written_bytes, int64_t file_bytes);
 // Seconds of a random access of bytes by the drive's pace as the sample and
 // the measurements so far showed it (the forecast's): between two measured
 // sizes the line through them, beyond the largest in proportion, below the

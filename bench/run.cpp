@@ -657,10 +657,12 @@ int begin_command(int* argc, char** argv)
     return finish_standard_output() ? 0 : RUN_FAILED_STATUS;
 }
 
-void record_write_step(int16_t step, int64_t written_bytes, double seconds)
+void record_write_step(DriveStream* stream, int16_t step, int64_t written_bytes, double seconds)
 {
     check_deferred_write_cache(step, written_bytes, seconds, nullptr);
     batch_write_step(static_cast<int64_t>(current_chunk(step)) * BYTES_PER_KILOBYTE, seconds);
+    if (drive_is_memory(Volume_Info.volume_number))
+        batch_sample_made_part(stream, written_bytes, static_cast<int64_t>(Volume_Info.file_size) * BYTES_PER_MEGABYTE);
 }
 
 int quorvane_main(int argc, char** argv)

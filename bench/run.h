@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/drive_stream.h"
 #include "state/run_state.h"
 
 // What the command line asks before a run: --compare as the first argument
@@ -10,9 +11,10 @@
 // line and the long options are taken off it (--drives lists the drives
 // here). Returns the status to end with, or -1 when the run goes on.
 int begin_command(int* argc, char** argv);
-// The creation's step handed to the deferred-write analysis, as the run's
-// creation of the test file does (create_file's watcher).
-void record_write_step(int16_t step, int64_t written_bytes, double seconds);
+// The creation's step handed to the deferred-write analysis and the time
+// left, and on a drive that is memory to the sample of the part made so far,
+// as the run's creation of the test file does (create_file's watcher).
+void record_write_step(DriveStream* stream, int16_t step, int64_t written_bytes, double seconds);
 // The run sequence's own state as at start (quorvane_main begins with it).
 void reset_run_state();
 // The whole run; the process always ends inside exit_program.

@@ -119,7 +119,7 @@ DriveStream* create_file(WriteStepWatcher watch)
             break;
         }
         written += step_bytes;
-        if (watch) watch(static_cast<int16_t>(k), written, seconds);
+        if (watch) watch(stream, static_cast<int16_t>(k), written, seconds);
         ++step;
         if (escape_key_is_pressed()) {
             Escape_Test = 1;

@@ -9,9 +9,10 @@
 constexpr int CHUNK_STEPS = 8;
 extern const int16_t chunk_table[CHUNK_STEPS];
 
-// What the creation hands every completed step: its number, the bytes
+// What the creation hands every completed step: the stream being written
+// (its position is where the next step writes), the step's number, the bytes
 // written so far, its seconds.
-using WriteStepWatcher = void (*)(int16_t step, int64_t written_bytes, double seconds);
+using WriteStepWatcher = void (*)(DriveStream* stream, int16_t step, int64_t written_bytes, double seconds);
 // Creates and fills the test file, handing each step to watch (the run's is
 // the deferred-write analysis; null: the steps are only timed); the open
 // stream, or null when it could not be created, a write failed or the user

@@ -4,7 +4,9 @@
 #include "tests/sim_fixture.h"
 
 #include "bench/batch.h"
+#include "bench/run.h"
 #include "file_io/disk_access.h"
+#include "file_io/test_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -258,6 +260,90 @@ TEST_F(PaceSampleTest, TheMedianRoundWithinItsBoundsIsThePace)
             EXPECT_NEAR(pace_access_seconds(false, bytes), expected, 1e-9) << bytes;
             EXPECT_NEAR(pace_access_seconds(true, bytes), expected, 1e-9) << bytes;
         }
+        reset_batch_state();
+        end_case();
+    }
+}
+
+namespace {
+// After each step of the creation: the bytes made, whether the step's writes
+// went on where the step before ended, whether the drive was read since its
+// writes (a sample) and the end of the last read.
+struct MadeStep {
+    int64_t written;
+    bool writes_in_order;
+    bool read;
+    int64_t read_end;
+};
+std::vector<MadeStep> made_steps;
+void watched_step(DriveStream* stream, int16_t step, int64_t written, double seconds)
+{
+    int64_t at = made_steps.empty() ? 0 : made_steps.back().written;
+    bool in_order = true;
+    for (const SimTransfer& t : sim_drive_recent_transfers()) {
+        in_order = in_order && t.write && t.offset == at;
+        at += t.length;
+    }
+    sim_drive_forget_transfers();
+    record_write_step(stream, step, written, seconds);
+    int64_t read_end = 0;
+    bool read = false;
+    for (const SimTransfer& t : sim_drive_recent_transfers()) {
+        read = read || !t.write;
+        if (!t.write) read_end = std::max(read_end, t.offset + t.length);
+    }
+    made_steps.push_back({written, in_order && at == written, read, read_end});
+    sim_drive_forget_transfers();
+}
+}  // namespace
+
+// While the test file of a drive that is memory is made, the part made so far
+// is sampled each time it has doubled, from its first megabyte on, but for
+// the whole file, whose own sample follows; the sample reads only the part
+// made, and the creation writes on where it was.
+TEST_F(PaceSampleTest, TheCreationSamplesThePartMadeEachTimeItHasDoubled)
+{
+    constexpr int64_t KB = 1024;
+    struct Step {
+        int64_t written;
+        bool sampled;
+    };
+    const Step steps[] = {
+        {512 * KB, false},      // short of the first megabyte
+        {1024 * KB, true},      // the first megabyte
+        {2048 * KB, true},      // doubled
+        {3072 * KB, false},     // not yet
+        {4096 * KB, true},      // doubled again
+        {7168 * KB, false},     // not yet
+        {8192 * KB, false},     // the whole file
+    };
+    for (bool memory : {false, true}) {
+        SCOPED_TRACE(memory ? "memory" : "a disk");
+        SimDriveModel m;
+        m.access_seconds = 20e-6;
+        m.bytes_per_second = 1e15;
+        if (memory) m.filesystem = "tmpfs";
+        prepare_drive(m, 8);
+        made_steps.clear();
+        sim_drive_forget_transfers();
+        DriveStream* created = create_file(watched_step);
+        ASSERT_NE(created, nullptr);
+        close_file(created);
+        int samples = 0;
+        for (const MadeStep& d : made_steps) {
+            EXPECT_TRUE(d.writes_in_order) << d.written;
+            EXPECT_LE(d.read_end, d.written) << d.written;
+            samples += d.read;
+        }
+        EXPECT_EQ(samples, memory ? 3 : 0);
+        for (const Step& s : steps) {
+            auto at = std::find_if(made_steps.begin(), made_steps.end(),
+                                   [&](const MadeStep& d) { return d.written == s.written; });
+            ASSERT_NE(at, made_steps.end()) << s.written;
+            EXPECT_EQ(at->read, memory && s.sampled) << s.written;
+        }
+        // The pace is the last sample's before the whole file has its own.
+        EXPECT_NEAR(pace_access_seconds(false, 8192), memory ? 20e-6 : -1.0, 1e-9);
         reset_batch_state();
         end_case();
     }

@@ -201,7 +201,7 @@ int sim_drive_install(const SimDriveModel& model)
     drive.jitter.seed(drive.model.jitter_seed);
     drive.jitter_seeded_with = drive.model.jitter_seed;
     sim_drive_forget_transfers();
-    return drives_add_engine(&sim_drive_detail::engine(), "simulated", "sim:");
+    return drives_add_engine(&sim_drive_detail::engine(), drive.model.filesystem.c_str(), "sim:");
 }
 
 SimDriveModel& sim_drive_model() { return drive.model; }

@@ -38,6 +38,7 @@ struct SimDriveModel {
     bool stall_is_drive = false;              // ... or the drive's own helper waits, unseen by the thread
     bool fail_every_transfer = false;         // every read and write fails, as a dying drive's
     bool null_engine = false;                 // every transfer succeeds at once, moving nothing, costing nothing
+    std::string filesystem = "simulated";     // its mount's filesystem type ("tmpfs": a drive that is memory)
     std::string refuse_creating;              // a file of this name cannot be made, as in a directory removed
     int64_t direct_io_unit = 1;               // offsets and lengths the drive takes are multiples of this
     bool states_unit = true;                  // its filesystem states that unit (statx) ...
