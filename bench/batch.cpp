@@ -67,6 +67,12 @@ std::array<double, APPLICATION_TEST_COUNT> mix_correction;  // -1 for a mix not 
 float raw_budget = 0.0f, mix_budget = 0.0f;
 double created_bytes = 0.0, creation_seconds = 0.0;  // the creation's steps so far
 int64_t sampled_bytes = 0;  // the part of the test file the last sample during its creation read
+// Which of access_pace a measurement of its own set (not a sample), how far
+// each direction's forecast pace was off on the measurements done, and what
+// the pace gave the running measurement at its start (-1: nothing).
+std::array<std::array<bool, PACE_BYTES.size()>, 2> pace_measured;
+std::array<PaceCorrection, 2> pace_lessons;
+double started_pace = -1.0;
 }  // namespace
 
 void reset_batch_state()
@@ -99,6 +105,9 @@ void reset_batch_state()
     raw_budget = mix_budget = 0.0f;
     created_bytes = creation_seconds = 0.0;
     sampled_bytes = 0;
+    for (auto& direction : pace_measured) direction.fill(false);
+    pace_lessons.fill(PaceCorrection{});
+    started_pace = -1.0;
 }
 
 namespace {
@@ -242,6 +251,17 @@ double mix_operation_seconds(int k)
     return seconds;
 }
 
+// The pace of an access still forecast, by how far the forecasts of its
+// direction were off on the measurements done; one its own measurement
+// showed stands as it is.
+double corrected_pace(bool write, int32_t bytes)
+{
+    double pace = pace_access_seconds(write, bytes);
+    for (std::size_t k = 0; k < PACE_BYTES.size(); ++k)
+        if (PACE_BYTES[k] == bytes && pace_measured[write ? 1 : 0][k]) return pace;
+    return pace > 0.0 ? pace * pace_correction(pace_lessons[write ? 1 : 0]) : pace;
+}
+
 // What each measurement to come should take by the drive's pace: the
 // repetition rule's runs at the seconds per access (or operation) the pace
 // gives, the running one's at its own where its runs told it.
@@ -260,13 +280,13 @@ UnitForecast forecast_units(double stretch)
         bool write;
         int32_t bytes;
         measured_access(FAT_PHASE, unit + 1, &write, &bytes);
-        forecast(FAT_PHASE, unit, pace_access_seconds(write, bytes), raw_budget * FAT_BUDGET_FACTOR);
+        forecast(FAT_PHASE, unit, corrected_pace(write, bytes), raw_budget * FAT_BUDGET_FACTOR);
     }
     for (int unit = 0; unit < plan[RAW_PHASE].measurements && unit < MOST_FORECAST_UNITS; ++unit) {
         bool write;
         int32_t bytes;
         measured_access(RAW_PHASE, unit + 1, &write, &bytes);
-        forecast(RAW_PHASE, unit, pace_access_seconds(write, bytes), raw_budget);
+        forecast(RAW_PHASE, unit, corrected_pace(write, bytes), raw_budget);
     }
     double correction_sum = 0.0;
     int corrections = 0;
@@ -295,11 +315,25 @@ void learn_pace(double seconds, int32_t count)
     int32_t bytes;
     if (measured_access(phase, measurement, &write, &bytes)) {
         for (std::size_t k = 0; k < PACE_BYTES.size(); ++k)
-            if (PACE_BYTES[k] == bytes) access_pace[write ? 1 : 0][k] = running_unit_seconds;
+            if (PACE_BYTES[k] == bytes) {
+                access_pace[write ? 1 : 0][k] = running_unit_seconds;
+                pace_measured[write ? 1 : 0][k] = true;
+            }
     } else if (phase == MIX_PHASE && measurement <= APPLICATION_TEST_COUNT) {
         double by_accesses = mix_operation_seconds(measurement - 1);
         if (by_accesses > 0.0) mix_correction[static_cast<std::size_t>(measurement - 1)] = running_unit_seconds / by_accesses;
     }
+}
+
+// The running measurement ends: its own pace against what the pace gave it
+// at its start is a lesson for its direction's forecasts.
+void finish_measurement()
+{
+    bool write;
+    int32_t bytes;
+    if (started_pace > 0.0 && running_unit_seconds > 0.0 && measured_access(phase, measurement, &write, &bytes))
+        learn_pace_correction(pace_lessons[write ? 1 : 0], running_unit_seconds, started_pace);
+    started_pace = -1.0;
 }
 
 // The share done (only growing, below 100 while the run works) and the time
@@ -390,6 +424,7 @@ void batch_phase(const char* name)
 {
     double now = run_seconds();
     finish_probe(now);
+    finish_measurement();
     int k = planned ? find_phase(name) : -1;
     if (k >= 0) phase = k;
     measurement = 0;
@@ -422,7 +457,11 @@ void batch_measurement(const char* what)
 {
     if (phase < 0) return;
     double now = run_seconds();
+    finish_measurement();
     ++measurement;
+    bool write;
+    int32_t bytes;
+    if (measured_access(phase, measurement, &write, &bytes)) started_pace = pace_access_seconds(write, bytes);
     runs_rest = -1.0;
     run_began = -1.0;
     running_unit_seconds = -1.0;

@@ -138,3 +138,13 @@ ProgressEstimate estimate_progress(const RunPlan& plan, const PlanPosition& at)
     }
     return {total > 0.0 ? done / total : 0.0, left};
 }
+
+void learn_pace_correction(PaceCorrection& c, double measured_seconds, double forecast_seconds)
+{
+    if (measured_seconds <= 0.0 || forecast_seconds <= 0.0) return;
+    double ratio = std::clamp(measured_seconds / forecast_seconds, 1.0 / MOST_PACE_LESSON, MOST_PACE_LESSON);
+    c.ratio_sum = c.ratio_sum * PACE_LESSON_KEEP + ratio;
+    c.weight = c.weight * PACE_LESSON_KEEP + 1.0;
+}
+
+double pace_correction(const PaceCorrection& c) { return c.weight > 0.0 ? c.ratio_sum / c.weight : 1.0; }

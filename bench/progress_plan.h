@@ -93,3 +93,17 @@ struct ProgressEstimate {
     double left_seconds;
 };
 ProgressEstimate estimate_progress(const RunPlan& plan, const PlanPosition& at);
+
+// How far the forecast pace of the drive was off on the measurements done:
+// each finished measurement's own seconds per access against what the pace
+// gave it at its start. A drifting pace is followed: each lesson counts this
+// much less at the next, and none counts beyond this factor either way.
+constexpr double PACE_LESSON_KEEP = 0.5;
+constexpr double MOST_PACE_LESSON = 4.0;
+struct PaceCorrection {
+    double ratio_sum = 0.0;  // the lessons' ratios, older ones kept less
+    double weight = 0.0;     // their weights, alike
+};
+void learn_pace_correction(PaceCorrection& c, double measured_seconds, double forecast_seconds);
+// The factor for a pace still forecast; 1 before any lesson.
+double pace_correction(const PaceCorrection& c);

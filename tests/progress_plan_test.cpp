@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 constexpr double TICK = 1.0 / 18.2;
 // The last run of twice the budget, the run before it (0.39 of the budget on
@@ -348,5 +350,38 @@ TEST(ProgressPlan, MeasurementsToComeTakeTheStretchAndTheLearnedOverhead)
         at.clock_stretch = c.stretch;
         at.run_overhead_seconds = c.overhead;
         EXPECT_NEAR(estimate_progress(p, at).left_seconds, c.left, 1e-9);
+    }
+}
+
+// How far the forecast pace was off: the recent measurements count most
+// (each lesson half as much at the next), one lesson never beyond four times
+// either way, and nothing is learned of a pace unknown or unmeasured.
+TEST(ProgressPlan, ForecastPaceFollowsHowFarItWasOff)
+{
+    struct Lesson {
+        double measured, forecast;
+    };
+    struct Case {
+        const char* where;
+        std::vector<Lesson> lessons;
+        double factor;
+    };
+    const Case cases[] = {
+        {"before any lesson", {}, 1.0},
+        {"one lesson", {{2.0, 1.0}}, 2.0},
+        {"the recent lesson counts twice the one before", {{1.0, 1.0}, {2.0, 1.0}}, 2.5 / 1.5},
+        {"a drift followed", {{1.0, 1.0}, {1.0, 1.0}, {1.0, 1.0}, {1.5, 1.0}}, 2.375 / 1.875},
+        {"just under four times slower", {{3.9, 1.0}}, 3.9},
+        {"beyond four times slower", {{4.1, 1.0}}, 4.0},
+        {"just under four times faster", {{1.0, 3.9}}, 1.0 / 3.9},
+        {"beyond four times faster", {{1.0, 4.1}}, 0.25},
+        {"no pace measured", {{0.0, 1.0}}, 1.0},
+        {"no pace forecast", {{1.0, 0.0}, {1.0, -1.0}}, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        PaceCorrection correction;
+        for (const Lesson& l : c.lessons) learn_pace_correction(correction, l.measured, l.forecast);
+        EXPECT_NEAR(pace_correction(correction), c.factor, 1e-9);
     }
 }
