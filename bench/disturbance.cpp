@@ -28,6 +28,13 @@ Disturbance disturbance_between(const HostLoad& before, const HostLoad& after, d
     d.elapsed_seconds = seconds_between(before.wall_nanos, after.wall_nanos);
     d.processor = after.processor;
     d.processors = after.processors;
+    if (before.processor >= 0 && before.processor == after.processor &&
+        before.processor_changes == after.processor_changes && d.elapsed_seconds >= OTHER_WORK_LEAST_SECONDS) {
+        double other = static_cast<double>((after.processor_busy_nanos - before.processor_busy_nanos) -
+                                           (after.own_cpu_nanos - before.own_cpu_nanos)) *
+                       SECONDS_PER_NANO / d.elapsed_seconds;
+        d.other_work_share = other < 0.0 ? 0.0 : other > 1.0 ? 1.0 : other;
+    }
     int64_t samples = after.runnable_samples - before.runnable_samples;
     if (samples > 0) {
         d.runnable_tasks = static_cast<double>(after.runnable_sum - before.runnable_sum) / static_cast<double>(samples);

@@ -195,9 +195,9 @@ int64_t run_queue_nanos()
 constexpr int MOST_PROCESSORS = 1024;
 constexpr std::size_t PROC_STAT_BYTES = 64 * 1024;  // the processors' lines come first
 
-int64_t processor_steal[MOST_PROCESSORS];
+int64_t processor_steal[MOST_PROCESSORS], processor_busy[MOST_PROCESSORS];
 int own_processor = -1;
-int64_t own_steal = 0;
+int64_t own_steal = 0, processor_changes = 0;
 
 // The steal on the processors the thread ran on: from one reading to the
 // next, the more of the steal of the processor it was on at the first and of
@@ -216,11 +216,12 @@ int64_t own_steal_nanos(int* processor)
     if (got <= 0) return own_steal;
     text[got] = '\0';
     std::memcpy(now, processor_steal, sizeof now);
-    if (parse_processor_steal(text, sysconf(_SC_CLK_TCK), now, MOST_PROCESSORS) == 0) return own_steal;
+    if (parse_processor_steal(text, sysconf(_SC_CLK_TCK), now, processor_busy, MOST_PROCESSORS) == 0) return own_steal;
     int64_t added = 0;
     for (int p : {own_processor, cpu})
         if (p >= 0 && p < MOST_PROCESSORS && now[p] - processor_steal[p] > added) added = now[p] - processor_steal[p];
     if (own_processor >= 0) own_steal += added;
+    if (own_processor >= 0 && cpu != own_processor) ++processor_changes;
     own_processor = cpu;
     std::memcpy(processor_steal, now, sizeof now);
     return own_steal;
@@ -276,6 +277,11 @@ HostLoad os_host_load()
     }
     load.run_queue_nanos = run_queue_nanos();
     load.steal_nanos = own_steal_nanos(&load.processor);
+    if (load.processor >= 0 && load.processor < MOST_PROCESSORS) load.processor_busy_nanos = processor_busy[load.processor];
+    load.processor_changes = processor_changes;
+    timespec cpu{};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu) == 0)
+        load.own_cpu_nanos = static_cast<int64_t>(cpu.tv_sec) * 1000000000 + cpu.tv_nsec;
     load.wall_nanos = monotonic_nanos();
     load.processors = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
     last_runnable_sample = 0;  // a sample at every reading

@@ -70,7 +70,7 @@ bool parse_schedstat(const char* text, int64_t* run_queue_nanos)
     return true;
 }
 
-int parse_processor_steal(const char* text, long ticks_per_second, int64_t* steal, int most)
+int parse_processor_steal(const char* text, long ticks_per_second, int64_t* steal, int64_t* busy, int most)
 {
     if (ticks_per_second <= 0) return 0;
     int lines = 0;
@@ -83,9 +83,14 @@ int parse_processor_steal(const char* text, long ticks_per_second, int64_t* stea
                         &v[3], &v[4], &v[5], &v[6], &v[7], &used) == 9 &&
             used > 0 && processor >= 0) {
             ++lines;
-            if (processor < most)
-                steal[processor] = static_cast<int64_t>(static_cast<double>(v[7]) /
-                                                        static_cast<double>(ticks_per_second) * NANOS_PER_SECOND);
+            auto nanos = [ticks_per_second](unsigned long long ticks) {
+                return static_cast<int64_t>(static_cast<double>(ticks) / static_cast<double>(ticks_per_second) *
+                                            NANOS_PER_SECOND);
+            };
+            if (processor < most) {
+                steal[processor] = nanos(v[7]);
+                if (busy) busy[processor] = nanos(v[0] + v[1] + v[2] + v[5] + v[6]);
+            }
         }
         const char* end = std::strchr(line, '\n');
         if (!end) break;

@@ -92,6 +92,11 @@ struct HostLoad {
     int64_t timed_wall_nanos = 0, left_out_nanos = 0, unattributed_nanos = 0, timed_steal_nanos = 0;
     int64_t wall_nanos = 0;    // the monotonic clock at the reading
     int processor = -1;        // the processor the thread was on at the reading (-1: unknown)
+    // That processor's busy time (every task's, /proc/stat, 10 ms ticks),
+    // how often the thread was found on another processor than at the
+    // reading before (any reading of the steal), and the program's own
+    // processor time: other work's share of a processor the thread stayed on.
+    int64_t processor_busy_nanos = 0, processor_changes = 0, own_cpu_nanos = 0;
     int processors = 0;        // processors online (0: unknown)
     // Samples of the machine's runnable tasks (running or waiting for a
     // processor, this thread included), their sum, and the samples with more
@@ -144,9 +149,11 @@ int64_t waiting_beyond_allowance(const SchedulerReading& before, const Scheduler
 bool parse_schedstat(const char* text, int64_t* run_queue_nanos);
 // The steal column (the eighth number) of every processor's line of
 // /proc/stat ("cpu0 ...", not the total "cpu  ..."), in nanoseconds, into
-// steal[processor] for processors below most; the number of processor lines
-// read, 0 when the text holds none or the tick rate is not positive.
-int parse_processor_steal(const char* text, long ticks_per_second, int64_t* steal, int most);
+// steal[processor] for processors below most, and where busy is given its
+// busy time (user, nice, system, irq, softirq) into busy[processor]; the
+// number of processor lines read, 0 when the text holds none or the tick
+// rate is not positive.
+int parse_processor_steal(const char* text, long ticks_per_second, int64_t* steal, int64_t* busy, int most);
 // The runnable tasks of the whole machine from /proc/loadavg (the number
 // before the "/" of its fourth field); false when the text does not hold it.
 bool parse_runnable_tasks(const char* text, int64_t* runnable);

@@ -147,6 +147,8 @@ json access_times_json(const RunReport& r, const std::string& times_key)
               {key::LEFT_OUT_BOUND_FRACTION, LEFT_OUT_BOUND_FRACTION},
               {key::PROCESSOR, d.processor >= 0 ? json(d.processor) : json(nullptr)},
               {key::PROCESSORS, d.processors > 0 ? json(d.processors) : json(nullptr)},
+              {key::OTHER_WORK_SHARE, d.other_work_share >= 0.0 ? json(d.other_work_share) : json(nullptr)},
+              {key::OTHER_WORK_BOUND_FRACTION, OTHER_WORK_BOUND_FRACTION},
               {key::RUNNABLE_TASKS, d.runnable_tasks > 0.0 ? json(d.runnable_tasks) : json(nullptr)},
               {key::BUSY_SAMPLE_SHARE, d.runnable_tasks > 0.0 ? json(d.busy_sample_share) : json(nullptr)},
               {key::BUSY_SAMPLE_BOUND_FRACTION, BUSY_SAMPLE_BOUND_FRACTION},

@@ -92,6 +92,12 @@ constexpr const char* CAUSE_NAMES[MARK_CAUSES] = {"shared processor", "steal", "
 
 double per_second(double amount, double seconds) { return seconds > 0.0 ? amount / seconds : 0.0; }
 // What the time line left out besides the stops, which are a cause of their own.
+bool preempted(const Disturbance& d)
+{
+    return d.involuntary_switches >= PREEMPTION_LEAST_COUNT &&
+           per_second(static_cast<double>(d.involuntary_switches), d.elapsed_seconds) > PREEMPTION_BOUND_PER_SECOND;
+}
+
 double waits_left_out(const Disturbance& d)
 {
     return d.left_out_seconds > d.stopped_seconds ? d.left_out_seconds - d.stopped_seconds : 0.0;
@@ -101,9 +107,7 @@ double waits_left_out(const Disturbance& d)
 unsigned disturbance_marks(const Disturbance& d)
 {
     unsigned marks = 0;
-    if (d.involuntary_switches >= PREEMPTION_LEAST_COUNT &&
-        per_second(static_cast<double>(d.involuntary_switches), d.elapsed_seconds) > PREEMPTION_BOUND_PER_SECOND)
-        marks |= MARK_PREEMPTED;
+    if (preempted(d) || d.other_work_share > OTHER_WORK_BOUND_FRACTION) marks |= MARK_PREEMPTED;
     if (d.elapsed_seconds > 0.0 && d.steal_seconds > STEAL_BOUND_FRACTION * d.elapsed_seconds) marks |= MARK_STEAL;
     if (d.processors > 0 && (d.runnable_tasks > d.processors || d.busy_sample_share > BUSY_SAMPLE_BOUND_FRACTION))
         marks |= MARK_MACHINE_BUSY;
@@ -120,8 +124,12 @@ void mark_text(const Disturbance& d, int cause_index, char* text, std::size_t si
 {
     switch (1u << cause_index) {
     case MARK_PREEMPTED:
-        std::snprintf(text, size, "shared processor: %.0f preemptions a second",
-                      per_second(static_cast<double>(d.involuntary_switches), d.elapsed_seconds));
+        if (preempted(d))
+            std::snprintf(text, size, "shared processor: %.0f preemptions a second",
+                          per_second(static_cast<double>(d.involuntary_switches), d.elapsed_seconds));
+        else
+            std::snprintf(text, size, "shared processor: other work took %.0f %% of processor %d",
+                          d.other_work_share * PERCENT, d.processor);
         break;
     case MARK_STEAL:
         if (d.processor >= 0)

@@ -21,6 +21,13 @@ constexpr double WAKEUP_ALLOWANCE_SECONDS = static_cast<double>(WAKEUP_ALLOWANCE
 // process: 230 and more), and at least this many times;
 constexpr double PREEMPTION_BOUND_PER_SECOND = 25.0;
 constexpr int64_t PREEMPTION_LEAST_COUNT = 3;
+// or, for a thread that sleeps in its accesses and so is seldom preempted,
+// other work's busy time on the processor it stayed on (the processor's
+// busy time less the program's own), as a share of the measurement, given
+// only over enough of the 10 ms ticks that count it (both under the same
+// cause);
+constexpr double OTHER_WORK_BOUND_FRACTION = 0.10;
+constexpr double OTHER_WORK_LEAST_SECONDS = 0.2;
 // the hypervisor's steal on the processors the thread ran on, as a share of
 // the measurement;
 constexpr double STEAL_BOUND_FRACTION = 0.01;
@@ -61,6 +68,9 @@ struct Disturbance {
     // The measurement on the wall clock, from its first reading to its last.
     double elapsed_seconds = 0.0;
     int processor = -1, processors = 0;  // the thread's last processor; the machine's
+    // Other work's share of the processor the thread stayed on (-1: unknown:
+    // it moved, or the measurement was too short for the ticks).
+    double other_work_share = -1.0;
     double runnable_tasks = 0.0;         // the machine's runnable tasks on average (0: not sampled)
     // The share of those samples with more runnable tasks than processors.
     double busy_sample_share = 0.0;

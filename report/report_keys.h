@@ -120,6 +120,8 @@ inline constexpr char STEAL_BOUND_FRACTION[] = "steal_bound_fraction";
 inline constexpr char LEFT_OUT_BOUND_FRACTION[] = "left_out_bound_fraction";
 inline constexpr char PROCESSOR[] = "processor";
 inline constexpr char PROCESSORS[] = "processors";
+inline constexpr char OTHER_WORK_SHARE[] = "other_work_share";
+inline constexpr char OTHER_WORK_BOUND_FRACTION[] = "other_work_bound_fraction";
 inline constexpr char RUNNABLE_TASKS[] = "runnable_tasks";
 inline constexpr char BUSY_SAMPLE_SHARE[] = "busy_sample_share";
 inline constexpr char BUSY_SAMPLE_BOUND_FRACTION[] = "busy_sample_bound_fraction";
@@ -214,8 +216,8 @@ inline constexpr const char* DISTURBANCE_MEMBERS[] = {
     RUN_SECONDS,   INVOLUNTARY_CONTEXT_SWITCHES, VOLUNTARY_CONTEXT_SWITCHES, RUN_QUEUE_SECONDS,
     STEAL_SECONDS, STALL_SECONDS,                TAKEN_SECONDS,              WAKEUP_ALLOWANCE_SECONDS,
     BOUND_FRACTION, ELAPSED_SECONDS, PREEMPTIONS_PER_SECOND, PREEMPTION_BOUND_PER_SECOND, STEAL_BOUND_FRACTION,
-    LEFT_OUT_BOUND_FRACTION, PROCESSOR, PROCESSORS, RUNNABLE_TASKS, BUSY_SAMPLE_SHARE, BUSY_SAMPLE_BOUND_FRACTION,
-    STOPS, STOPPED_SECONDS};
+    LEFT_OUT_BOUND_FRACTION, PROCESSOR, PROCESSORS, OTHER_WORK_SHARE, OTHER_WORK_BOUND_FRACTION, RUNNABLE_TASKS,
+    BUSY_SAMPLE_SHARE, BUSY_SAMPLE_BOUND_FRACTION, STOPS, STOPPED_SECONDS};
 }  // namespace report_key::lists
 
 template <std::size_t N>

@@ -130,6 +130,43 @@ TEST(Disturbance, TimeTakenByOthersAndWhatStayedIn)
     }
 }
 
+TEST(Disturbance, OtherWorksShareOnlyOfAProcessorTheThreadStayedOn)
+{
+    // The processor's busy time less the program's own, over the elapsed
+    // time; unknown where the thread moved or the ticks are too few.
+    constexpr int64_t ms = 1000000;
+    struct Case {
+        const char* what;
+        int after_processor, changes;
+        int64_t elapsed, busy, own;
+        double share;
+    };
+    const Case cases[] = {
+        {"1 s busy, 0.6 s its own, of 2 s", 6, 0, 2000 * ms, 1000 * ms, 600 * ms, 0.2},
+        {"its own alone", 6, 0, 2000 * ms, 600 * ms, 600 * ms, 0.0},
+        {"its own on other processors too", 6, 0, 2000 * ms, 300 * ms, 600 * ms, 0.0},
+        {"on processor 7 at the end", 7, 0, 2000 * ms, 1000 * ms, 600 * ms, -1.0},
+        {"moved and came back", 6, 2, 2000 * ms, 1000 * ms, 600 * ms, -1.0},
+        {"200 ms: 20 ticks", 6, 0, 200 * ms, 100 * ms, 0, 0.5},
+        {"190 ms: too few ticks", 6, 0, 190 * ms, 100 * ms, 0, -1.0},
+    };
+    for (const Case& c : cases) {
+        HostLoad before;
+        before.wall_nanos = 5000 * ms;
+        before.processor = 6;
+        before.processor_changes = 3;
+        before.processor_busy_nanos = 70000 * ms;
+        before.own_cpu_nanos = 900 * ms;
+        HostLoad after = before;
+        after.processor = c.after_processor;
+        after.processor_changes += c.changes;
+        after.wall_nanos += c.elapsed;
+        after.processor_busy_nanos += c.busy;
+        after.own_cpu_nanos += c.own;
+        EXPECT_NEAR(disturbance_between(before, after, 1.0).other_work_share, c.share, 1e-12) << c.what;
+    }
+}
+
 TEST(Disturbance, EachCauseOfAMarkAtItsBound)
 {
     // A measurement of 2 s on the wall clock, 1.9 s of it timed work and
@@ -162,6 +199,12 @@ TEST(Disturbance, EachCauseOfAMarkAtItsBound)
         {"2 switches in 50 ms: too few", [](Disturbance& d) { d.involuntary_switches = 2; d.elapsed_seconds = 0.05; }, 0, ""},
         {"3 switches in 50 ms", [](Disturbance& d) { d.involuntary_switches = 3; d.elapsed_seconds = 0.05; },
          MARK_PREEMPTED, "shared processor: 60 preemptions a second"},
+        {"other work 10 % of the processor, the bound", [](Disturbance& d) { d.other_work_share = 0.10; }, 0, ""},
+        {"other work 11 %", [](Disturbance& d) { d.other_work_share = 0.11; }, MARK_PREEMPTED,
+         "shared processor: other work took 11 % of processor 13"},
+        {"other work 95 %, 502 preemptions a second",
+         [](Disturbance& d) { d.other_work_share = 0.95; d.involuntary_switches = 1004; }, MARK_PREEMPTED,
+         "shared processor: 502 preemptions a second"},
         {"steal 19 ms of 2 s", [](Disturbance& d) { d.steal_seconds = 0.019; }, 0, ""},
         {"steal 20 ms, the bound", [](Disturbance& d) { d.steal_seconds = 0.020; }, 0, ""},
         {"steal 80 ms", [](Disturbance& d) { d.steal_seconds = 0.080; }, MARK_STEAL, "steal 4 % of its time on processor 13"},

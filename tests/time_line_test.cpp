@@ -221,13 +221,18 @@ TEST(SchedulerReadings, StealOfEachProcessorFromProcStat)
     const char* stat = "cpu  4705 356 584 3699 23 23 10 250 0 0\n"
                        "cpu0 1393 280 284 1812 17 23 10 125 0 0\n"
                        "cpu13 1 2 3 4 5 6 7 400 0 0\nintr 1234 5 6\n";
-    int64_t steal[16];
+    int64_t steal[16], busy[16];
     std::fill(std::begin(steal), std::end(steal), -1);
-    EXPECT_EQ(parse_processor_steal(stat, 100, steal, 16), 2);
+    std::fill(std::begin(busy), std::end(busy), -1);
+    EXPECT_EQ(parse_processor_steal(stat, 100, steal, busy, 16), 2);
     EXPECT_EQ(steal[0], 1250000000);   // 125 ticks of 10 ms
     EXPECT_EQ(steal[13], 4000000000);
     EXPECT_EQ(steal[1], -1);           // no line: untouched
-    EXPECT_EQ(parse_processor_steal(stat, 100, steal, 13), 2);  // processor 13 counted, not stored
+    // Busy: user, nice, system, irq and softirq; not idle, iowait or steal.
+    EXPECT_EQ(busy[0], 19900000000);   // 1393+280+284+23+10 ticks
+    EXPECT_EQ(busy[13], 190000000);    // 1+2+3+6+7
+    EXPECT_EQ(busy[1], -1);
+    EXPECT_EQ(parse_processor_steal(stat, 100, steal, nullptr, 13), 2);  // processor 13 counted, not stored
     struct Case {
         const char* text;
         long ticks_per_second;
@@ -240,7 +245,7 @@ TEST(SchedulerReadings, StealOfEachProcessorFromProcStat)
         {"intr 1234 5 6\n", 100, 0},
         {stat, 0, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(parse_processor_steal(c.text, c.ticks_per_second, steal, 16), c.lines) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(parse_processor_steal(c.text, c.ticks_per_second, steal, busy, 16), c.lines) << c.text;
 }
 
 TEST(SchedulerReadings, RunnableTasksFromLoadavg)
