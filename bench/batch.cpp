@@ -276,17 +276,13 @@ UnitForecast forecast_units(double stretch)
             f[static_cast<std::size_t>(j)][static_cast<std::size_t>(unit)] =
                 ladder_seconds(unit_seconds, budget, overhead, stretch);
     };
-    for (int unit = 0; unit < plan[FAT_PHASE].measurements && unit < MOST_FORECAST_UNITS; ++unit) {
-        bool write;
-        int32_t bytes;
-        measured_access(FAT_PHASE, unit + 1, &write, &bytes);
-        forecast(FAT_PHASE, unit, corrected_pace(write, bytes), raw_budget * FAT_BUDGET_FACTOR);
-    }
-    for (int unit = 0; unit < plan[RAW_PHASE].measurements && unit < MOST_FORECAST_UNITS; ++unit) {
-        bool write;
-        int32_t bytes;
-        measured_access(RAW_PHASE, unit + 1, &write, &bytes);
-        forecast(RAW_PHASE, unit, corrected_pace(write, bytes), raw_budget);
+    for (int j : {FAT_PHASE, RAW_PHASE}) {
+        const float budget = j == FAT_PHASE ? raw_budget * FAT_BUDGET_FACTOR : raw_budget;
+        for (int unit = 0; unit < plan[j].measurements && unit < MOST_FORECAST_UNITS; ++unit) {
+            bool write;
+            int32_t bytes;
+            if (measured_access(j, unit + 1, &write, &bytes)) forecast(j, unit, corrected_pace(write, bytes), budget);
+        }
     }
     double correction_sum = 0.0;
     int corrections = 0;
