@@ -275,12 +275,12 @@ const std::string& sim_console_output() { return current().output; }
 const std::string& sim_standard_output() { return current().standard_output; }
 int sim_clear_screen_count() { return current().clears; }
 HostLoad& sim_host_load() { return current().load; }
+void sim_continue_program() { program_continued(std::llround(current().time * 1e9), current().load.voluntary_switches); }
 void sim_stop_program(double seconds)
 {
     read_access_clock();  // its last sign of life before the stop
     current().load.voluntary_switches += 1;  // a stopped thread leaves its processor of its own accord
     current().time += seconds;
-    program_continued(std::llround(current().time * 1e9), current().load.voluntary_switches);
+    sim_continue_program();
 }
-void sim_continue_program() { program_continued(std::llround(current().time * 1e9), current().load.voluntary_switches); }
 void sim_set_wakeup_wait(double seconds) { current().wakeup_wait = seconds; }
