@@ -91,13 +91,14 @@ constexpr const char* CAUSE_NAMES[MARK_CAUSES] = {"shared processor", "steal", "
                                                   "stopped", "left out", "not left out"};
 
 double per_second(double amount, double seconds) { return seconds > 0.0 ? amount / seconds : 0.0; }
-// What the time line left out besides the stops, which are a cause of their own.
+// Preempted often enough, and fast enough, to mark the measurement.
 bool preempted(const Disturbance& d)
 {
     return d.involuntary_switches >= PREEMPTION_LEAST_COUNT &&
            per_second(static_cast<double>(d.involuntary_switches), d.elapsed_seconds) > PREEMPTION_BOUND_PER_SECOND;
 }
 
+// What the time line left out besides the stops, which are a cause of their own.
 double waits_left_out(const Disturbance& d)
 {
     return d.left_out_seconds > d.stopped_seconds ? d.left_out_seconds - d.stopped_seconds : 0.0;
