@@ -381,6 +381,17 @@ protected:
         drives_set_start(start_dir.c_str());
         use_drive(model);
     }
+    // The same on a machine with twenty runnable tasks on four processors at
+    // every key test.
+    void restart_on_a_busy_machine()
+    {
+        restart();
+        sim_host_load().processors = 4;
+        sim_on_service([] {
+            sim_host_load().runnable_samples += 1;
+            sim_host_load().runnable_sum += 20;
+        });
+    }
     int run(const std::string& log, bool latency)
     {
         std::vector<std::string> args = {"--batch", "-DD", "-S2", "-T1", "--json=" + path("r.json"), "-L" + path(log)};
@@ -728,13 +739,7 @@ TEST_F(LatencyRunTest, StopsOfTheProgramAreLeftOutAndMarked)
 
 TEST_F(LatencyRunTest, AMachineBusyAsAWholeMarksWhatRanThen)
 {
-    // Twenty runnable tasks on four processors at every key test.
-    restart();
-    sim_host_load().processors = 4;
-    sim_on_service([] {
-        sim_host_load().runnable_samples += 1;
-        sim_host_load().runnable_sum += 20;
-    });
+    restart_on_a_busy_machine();
     testing::internal::CaptureStderr();
     ASSERT_EQ(run("busy.log", false), 0);
     std::string errors = testing::internal::GetCapturedStderr();
@@ -787,12 +792,7 @@ TEST_F(LatencyRunTest, AMarkedUserCaseIsNamedOnStandardErrorAsText)
     ASSERT_NE(cases, nullptr);
     std::fputs("%Mail\x1b]2;owned\x07\n100 R 0 512\n", cases);
     std::fclose(cases);
-    restart();
-    sim_host_load().processors = 4;
-    sim_on_service([] {
-        sim_host_load().runnable_samples += 1;
-        sim_host_load().runnable_sum += 20;
-    });
+    restart_on_a_busy_machine();
     testing::internal::CaptureStderr();
     ASSERT_EQ(run_program({"--batch", "-DD", "-S2", "-T1", "-U" + path("cases.qvx"), "--json=" + path("r.json")}), 0);
     std::string errors = testing::internal::GetCapturedStderr();
