@@ -133,11 +133,13 @@ constexpr std::size_t PROC_TEXT_BYTES = 512;       // the start of a /proc text,
 
 CounterScale counter;  // not in use until set up
 
+int64_t timespec_nanos(const timespec& ts) { return static_cast<int64_t>(ts.tv_sec) * NANOS_PER_SECOND + ts.tv_nsec; }
+
 int64_t monotonic_nanos()
 {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * NANOS_PER_SECOND + ts.tv_nsec;
+    return timespec_nanos(ts);
 }
 
 #if defined(__x86_64__)
@@ -281,7 +283,7 @@ HostLoad os_host_load()
     load.processor_changes = processor_changes;
     timespec cpu{};
     if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu) == 0)
-        load.own_cpu_nanos = static_cast<int64_t>(cpu.tv_sec) * 1000000000 + cpu.tv_nsec;
+        load.own_cpu_nanos = timespec_nanos(cpu);
     load.wall_nanos = monotonic_nanos();
     load.processors = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
     last_runnable_sample = 0;  // a sample at every reading
