@@ -4,6 +4,7 @@
 #include "bench/access_times.h"
 #include "bench/progress_plan.h"
 #include "bench/random_access.h"
+#include "bench/test_case_engine.h"
 #include "data/application_tests.h"
 #include "data/raw_results.h"
 #include "report/report.h"
@@ -17,6 +18,7 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/drives.h"
+#include "random/random.h"
 #include "windows/percent.h"
 
 #include <algorithm>
@@ -55,22 +57,35 @@ int stretches = 0;
 char current_what[TEXT_CHARS] = "";
 double wait_began = -1.0;  // when the run began to wait for an answer; -1 while it does not
 
-// The drive's pace as the measurements so far showed it: the mean seconds of
-// a random read and write of each record size (-1 while not measured), the
-// running measurement's own seconds per access or operation (-1 before a run
-// long enough to tell), and how much longer the mixes done took than their
+// The drive's pace as the run so far showed it: the mean seconds of a read
+// and a write of each record size (-1 where nothing told it), from three
+// sources: the raw suite's own random accesses over the whole file, the
+// sample of a drive that is memory (reads over the whole file), and the FAT
+// latency's accesses, which stay in a quarter of the file. Then the running
+// measurement's own seconds per access or operation (-1 before a run long
+// enough to tell), and how much longer the mixes done took than their
 // accesses at that pace.
 constexpr std::array<int32_t, 4> PACE_BYTES = {64, 512, 8192, 32768};
-std::array<std::array<double, PACE_BYTES.size()>, 2> access_pace;
+constexpr int pace_index(int32_t bytes)
+{
+    for (std::size_t k = 0; k < PACE_BYTES.size(); ++k)
+        if (PACE_BYTES[k] == bytes) return static_cast<int>(k);
+    return -1;
+}
+using PacePoints = std::array<std::array<double, PACE_BYTES.size()>, 2>;  // [read, write][size]
+constexpr std::size_t RAW_POINTS = 0, SAMPLE_POINTS = 1, FAT_POINTS = 2;  // the sources, in that order
+std::array<PacePoints, 3> pace_points;
 double running_unit_seconds = -1.0;
 std::array<double, APPLICATION_TEST_COUNT> mix_correction;  // -1 for a mix not measured yet
+// Seconds of an operation of each mix by the sample of a drive that is
+// memory; -1 where none was taken.
+std::array<double, APPLICATION_TEST_COUNT> mix_sampled;
 float raw_budget = 0.0f, mix_budget = 0.0f;
 double created_bytes = 0.0, creation_seconds = 0.0;  // the creation's steps so far
 int64_t sampled_bytes = 0;  // the part of the test file the last sample during its creation read
-// Which of access_pace a measurement of its own set (not a sample), how far
-// each direction's forecast pace was off on the measurements done, and what
-// the pace gave the running measurement at its start (-1: nothing).
-std::array<std::array<bool, PACE_BYTES.size()>, 2> pace_measured;
+// How far the raw suite's accesses of each direction were off the pace the
+// sample or the FAT latency gave the same access, and what that gave the
+// running measurement at its start (-1: nothing).
 std::array<PaceCorrection, 2> pace_lessons;
 double started_pace = -1.0;
 }  // namespace
@@ -99,13 +114,14 @@ void reset_batch_state()
     stretches = 0;
     current_what[0] = '\0';
     wait_began = -1.0;
-    for (auto& direction : access_pace) direction.fill(-1.0);
+    for (auto& source : pace_points)
+        for (auto& direction : source) direction.fill(-1.0);
     running_unit_seconds = -1.0;
     mix_correction.fill(-1.0);
+    mix_sampled.fill(-1.0);
     raw_budget = mix_budget = 0.0f;
     created_bytes = creation_seconds = 0.0;
     sampled_bytes = 0;
-    for (auto& direction : pace_measured) direction.fill(false);
     pace_lessons.fill(PaceCorrection{});
     started_pace = -1.0;
 }
@@ -186,6 +202,9 @@ constexpr int64_t PACE_SAMPLE_NANOS = 20000000;
 // Odd: over a file of whole megabytes, whose record count is a power of
 // two, the sample meets no record twice before it met them all.
 constexpr int64_t PACE_SAMPLE_STRIDE = 40503;
+// Steps through the hundred picks of a mix's entries in the sample of its
+// operations.
+constexpr int MIX_SAMPLE_STEP = 61;
 // The creation's first sample: a megabyte, the first steps' whole.
 constexpr int64_t MADE_PART_FIRST_SAMPLE_BYTES = BYTES_PER_MEGABYTE;
 
@@ -206,27 +225,86 @@ bool measured_access(int j, int m, bool* write, int32_t* bytes)
 
 }  // namespace
 
-double pace_access_seconds(bool write, double bytes)
+namespace {
+using SizePoints = std::array<double, PACE_BYTES.size()>;
+
+double point_bytes(std::size_t k) { return static_cast<double>(PACE_BYTES[k]); }
+
+// Seconds per byte along the line through the two largest sizes the points
+// know; -1 where they know fewer or the line does not rise (a small write
+// that costs more than a larger one says nothing of the copy's rate).
+double slope_of(const SizePoints& points)
 {
-    for (int side : {write ? 1 : 0, write ? 0 : 1}) {
-        const auto& pace = access_pace[static_cast<std::size_t>(side)];
-        int below = -1, above = -1;
-        for (int k = 0; k < static_cast<int>(PACE_BYTES.size()); ++k) {
-            if (pace[static_cast<std::size_t>(k)] < 0.0) continue;
-            if (PACE_BYTES[static_cast<std::size_t>(k)] <= bytes) below = k;
-            if (PACE_BYTES[static_cast<std::size_t>(k)] >= bytes && above < 0) above = k;
+    int top = -1, next = -1;
+    for (int k = 0; k < static_cast<int>(points.size()); ++k)
+        if (points[static_cast<std::size_t>(k)] >= 0.0) {
+            next = top;
+            top = k;
         }
-        auto size = [](int k) { return static_cast<double>(PACE_BYTES[static_cast<std::size_t>(k)]); };
-        auto at = [&](int k) { return pace[static_cast<std::size_t>(k)]; };
-        if (below >= 0 && above >= 0)
-            return below == above ? at(below) : at(below) + (at(above) - at(below)) * (bytes - size(below)) / (size(above) - size(below));
-        if (below >= 0) return at(below) * bytes / size(below);
-        if (above >= 0) return at(above);
+    if (next < 0) return -1.0;
+    const auto t = static_cast<std::size_t>(top), n = static_cast<std::size_t>(next);
+    const double slope = (points[t] - points[n]) / (point_bytes(t) - point_bytes(n));
+    return slope > 0.0 ? slope : -1.0;
+}
+
+// The seconds of an access of bytes by the points: between two, along the
+// line joining them; below the smallest, as the smallest; beyond the
+// largest, its seconds plus the rest at the slope given (an access is a fixed
+// cost and a copy), or in proportion to its size where no slope is known.
+// -1 where the points know nothing.
+double along_points(const SizePoints& points, double bytes, double slope)
+{
+    int below = -1, above = -1;
+    for (int k = 0; k < static_cast<int>(points.size()); ++k) {
+        if (points[static_cast<std::size_t>(k)] < 0.0) continue;
+        if (point_bytes(static_cast<std::size_t>(k)) <= bytes) below = k;
+        if (point_bytes(static_cast<std::size_t>(k)) >= bytes && above < 0) above = k;
     }
-    // Before any: on a drive that is memory an access is a system call and
-    // a copy, either way, at the fastest rate a probe saw, until the
-    // measurements tell; a drive's positioning cannot be told before it is
-    // measured.
+    const auto b = static_cast<std::size_t>(below), a = static_cast<std::size_t>(above);
+    if (below >= 0 && above >= 0)
+        return below == above ? points[b]
+                              : points[b] + (points[a] - points[b]) * (bytes - point_bytes(b)) / (point_bytes(a) - point_bytes(b));
+    if (below >= 0) return slope > 0.0 ? points[b] + slope * (bytes - point_bytes(b)) : points[b] * bytes / point_bytes(b);
+    if (above >= 0) return points[a];
+    return -1.0;
+}
+
+// What tells the pace of a side where the raw suite has not measured it:
+// the sample of the whole file, else the FAT latency's quarter.
+SizePoints prior_points(std::size_t side)
+{
+    SizePoints points;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        double sampled = pace_points[SAMPLE_POINTS][side][k];
+        points[k] = sampled >= 0.0 ? sampled : pace_points[FAT_POINTS][side][k];
+    }
+    return points;
+}
+
+// A side's points as the forecasts take them: the raw suite's own, else the
+// prior ones scaled by how far they were off on the raw suite so far.
+SizePoints forecast_points(std::size_t side)
+{
+    const SizePoints prior = prior_points(side);
+    const double correction = pace_correction(pace_lessons[side]);
+    SizePoints points;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        double own = pace_points[RAW_POINTS][side][k];
+        points[k] = own >= 0.0 ? own : prior[k] >= 0.0 ? prior[k] * correction : -1.0;
+    }
+    return points;
+}
+
+bool any_point(const SizePoints& points)
+{
+    return std::any_of(points.begin(), points.end(), [](double p) { return p >= 0.0; });
+}
+
+// Before any: on a drive that is memory an access is a system call and a
+// copy, either way, at the fastest rate a probe saw, until the measurements
+// tell; a drive's positioning cannot be told before it is measured.
+double memory_access_guess(double bytes)
+{
     if (!drive_is_memory(Volume_Info.volume_number)) return -1.0;
     double rate = std::max({Run_Report.read_rate_bytes_per_second.value_or(0.0),
                             Run_Report.write_rate_bytes_per_second.value_or(0.0), Read_Cache_Bytes_Per_Second,
@@ -234,11 +312,30 @@ double pace_access_seconds(bool write, double bytes)
     return rate > 0.0 ? MEMORY_ACCESS_SECONDS + bytes / rate : -1.0;
 }
 
-namespace {
-// Seconds of one operation of mix k by the accesses' pace (an update reads
-// and writes); -1 before any access was measured.
-double mix_operation_seconds(int k)
+// The seconds of an access by the points of its own side, or where that side
+// has none, by the other side's; beyond the largest size known, at the slope
+// of its own side or else of the other.
+double pace_by(const std::array<SizePoints, 2>& sides, bool write, double bytes)
 {
+    const std::size_t own = write ? 1 : 0, other = write ? 0 : 1;
+    double slope = slope_of(sides[own]);
+    if (slope < 0.0) slope = slope_of(sides[other]);
+    for (std::size_t side : {own, other})
+        if (any_point(sides[side])) return along_points(sides[side], bytes, slope);
+    return memory_access_guess(bytes);
+}
+
+}  // namespace
+
+double pace_access_seconds(bool write, double bytes)
+{
+    return pace_by({forecast_points(0), forecast_points(1)}, write, bytes);
+}
+
+double mix_pace_seconds(int k)
+{
+    if (mix_sampled[static_cast<std::size_t>(k)] > 0.0)
+        return mix_sampled[static_cast<std::size_t>(k)] * pace_correction(pace_lessons[0]);
     const TestCase& t = application_tests[k].test_case;
     double seconds = 0.0;
     for (int e = 0; e < t.entry_count && e < MAX_TEST_CASE_ENTRIES; ++e) {
@@ -251,15 +348,15 @@ double mix_operation_seconds(int k)
     return seconds;
 }
 
-// The pace of an access still forecast, by how far the forecasts of its
-// direction were off on the measurements done; one its own measurement
-// showed stands as it is.
-double corrected_pace(bool write, int32_t bytes)
+namespace {
+// The pace of a FAT latency measurement: the FAT latency's own of its
+// direction, else of the other direction, else what the run knows.
+double fat_pace_seconds(bool write)
 {
-    double pace = pace_access_seconds(write, bytes);
-    for (std::size_t k = 0; k < PACE_BYTES.size(); ++k)
-        if (PACE_BYTES[k] == bytes && pace_measured[write ? 1 : 0][k]) return pace;
-    return pace > 0.0 ? pace * pace_correction(pace_lessons[write ? 1 : 0]) : pace;
+    const std::size_t own = write ? 1 : 0, k = static_cast<std::size_t>(pace_index(FAT_RECORD_BYTES));
+    for (std::size_t side : {own, 1 - own})
+        if (pace_points[FAT_POINTS][side][k] >= 0.0) return pace_points[FAT_POINTS][side][k];
+    return pace_access_seconds(write, FAT_RECORD_BYTES);
 }
 
 // What each measurement to come should take by the drive's pace: the
@@ -281,7 +378,8 @@ UnitForecast forecast_units(double stretch)
         for (int unit = 0; unit < plan[j].measurements && unit < MOST_FORECAST_UNITS; ++unit) {
             bool write;
             int32_t bytes;
-            if (measured_access(j, unit + 1, &write, &bytes)) forecast(j, unit, corrected_pace(write, bytes), budget);
+            if (measured_access(j, unit + 1, &write, &bytes))
+                forecast(j, unit, j == FAT_PHASE ? fat_pace_seconds(write) : pace_access_seconds(write, bytes), budget);
         }
     }
     double correction_sum = 0.0;
@@ -294,7 +392,7 @@ UnitForecast forecast_units(double stretch)
     const double correction = corrections > 0 ? correction_sum / corrections : 1.0;
     for (int unit = 0; unit < plan[MIX_PHASE].measurements && unit < MOST_FORECAST_UNITS && unit < APPLICATION_TEST_COUNT;
          ++unit) {
-        double op = mix_operation_seconds(unit);
+        double op = mix_pace_seconds(unit);
         forecast(MIX_PHASE, unit, op > 0.0 ? op * correction : -1.0, mix_budget);
     }
     return f;
@@ -310,24 +408,24 @@ void learn_pace(double seconds, int32_t count)
     bool write;
     int32_t bytes;
     if (measured_access(phase, measurement, &write, &bytes)) {
-        for (std::size_t k = 0; k < PACE_BYTES.size(); ++k)
-            if (PACE_BYTES[k] == bytes) {
-                access_pace[write ? 1 : 0][k] = running_unit_seconds;
-                pace_measured[write ? 1 : 0][k] = true;
-            }
+        const int k = pace_index(bytes);
+        if (k >= 0)
+            pace_points[phase == FAT_PHASE ? FAT_POINTS : RAW_POINTS][write ? 1 : 0][static_cast<std::size_t>(k)] =
+                running_unit_seconds;
     } else if (phase == MIX_PHASE && measurement <= APPLICATION_TEST_COUNT) {
-        double by_accesses = mix_operation_seconds(measurement - 1);
+        double by_accesses = mix_pace_seconds(measurement - 1);
         if (by_accesses > 0.0) mix_correction[static_cast<std::size_t>(measurement - 1)] = running_unit_seconds / by_accesses;
     }
 }
 
-// The running measurement ends: its own pace against what the pace gave it
-// at its start is a lesson for its direction's forecasts.
+// A raw measurement ends: its own pace against what the sample and the FAT
+// latency gave it at its start is a lesson for its direction's forecasts.
 void finish_measurement()
 {
     bool write;
     int32_t bytes;
-    if (started_pace > 0.0 && running_unit_seconds > 0.0 && measured_access(phase, measurement, &write, &bytes))
+    if (started_pace > 0.0 && running_unit_seconds > 0.0 && phase == RAW_PHASE &&
+        measured_access(phase, measurement, &write, &bytes))
         learn_pace_correction(pace_lessons[write ? 1 : 0], running_unit_seconds, started_pace);
     started_pace = -1.0;
 }
@@ -457,7 +555,11 @@ void batch_measurement(const char* what)
     ++measurement;
     bool write;
     int32_t bytes;
-    if (measured_access(phase, measurement, &write, &bytes)) started_pace = pace_access_seconds(write, bytes);
+    // A lesson sets a raw measurement against the prior pace of the same
+    // access only: a prior of another size differs from it by the size,
+    // which is no error of the prior's.
+    if (phase == RAW_PHASE && measured_access(phase, measurement, &write, &bytes) && pace_index(bytes) >= 0)
+        started_pace = prior_points(write ? 1 : 0)[static_cast<std::size_t>(pace_index(bytes))];
     runs_rest = -1.0;
     run_began = -1.0;
     running_unit_seconds = -1.0;
@@ -505,33 +607,76 @@ void batch_run_made(double seconds, int32_t count, int runs, float budget)
     rest_after_running = std::max(runs_rest - next_run, 0.0);
 }
 
+namespace {
+// The median of rounds of PACE_SAMPLE_ROUND operations, as many as fit in
+// the sample's time, in seconds per operation; -1 where the first round
+// failed. round(made) makes the round numbered made and says if it could.
+template <typename Round>
+double median_round_seconds(Round round)
+{
+    std::array<int64_t, PACE_SAMPLE_ROUNDS> rounds;
+    const int64_t began = read_access_clock();
+    int64_t now = began;
+    std::size_t made = 0;
+    while (made < rounds.size() && now - began < PACE_SAMPLE_NANOS) {
+        const int64_t round_began = now;
+        if (!round(made)) break;
+        now = read_access_clock();
+        rounds[made++] = now - round_began;
+    }
+    if (made == 0) return -1.0;
+    auto middle = rounds.begin() + static_cast<std::ptrdiff_t>(made / 2);
+    std::nth_element(rounds.begin(), middle, rounds.begin() + static_cast<std::ptrdiff_t>(made));
+    return static_cast<double>(*middle) * 1e-9 / PACE_SAMPLE_ROUND;
+}
+}  // namespace
+
 void batch_sample_pace(DriveStream* stream, int64_t file_bytes)
 {
     for (std::size_t k = 0; k < PACE_BYTES.size(); ++k) {
         const int64_t bytes = PACE_BYTES[k], slots = file_bytes / bytes;
         if (slots < 1 || bytes > RECORD_BUFFER_BYTES) continue;
-        std::array<int64_t, PACE_SAMPLE_ROUNDS> rounds;
-        const int64_t began = read_access_clock();
-        int64_t now = began;
-        std::size_t made = 0;
-        while (made < rounds.size() && now - began < PACE_SAMPLE_NANOS) {
-            const int64_t round_began = now;
+        double pace = median_round_seconds([&](std::size_t made) {
             for (int r = 0; r < PACE_SAMPLE_ROUND; ++r) {
                 // Offsets spread over the whole file, not the measurements'
                 // random sequence, which stays theirs.
                 const int64_t offset = (static_cast<int64_t>(made) * PACE_SAMPLE_ROUND + r) * PACE_SAMPLE_STRIDE % slots * bytes;
                 if (drive_stream_seek(stream, offset) != 0 ||
                     !drive_stream_read(stream, temp_read0, static_cast<std::size_t>(bytes)))
-                    return;
+                    return false;
             }
-            now = read_access_clock();
-            rounds[made++] = now - round_began;
-        }
-        if (made == 0) continue;
-        auto middle = rounds.begin() + static_cast<std::ptrdiff_t>(made / 2);
-        std::nth_element(rounds.begin(), middle, rounds.begin() + static_cast<std::ptrdiff_t>(made));
-        access_pace[0][k] = static_cast<double>(*middle) * 1e-9 / PACE_SAMPLE_ROUND;
+            return true;
+        });
+        if (pace < 0.0) return;
+        pace_points[SAMPLE_POINTS][0][k] = pace;
     }
+}
+
+void batch_sample_mixes(DriveStream* stream)
+{
+    // The sample's operations draw from the measurements' sequence and move
+    // the position a sequential access continues from: both are theirs again
+    // after it, so that every run still visits the same records.
+    const uint32_t kept_seed = seed;
+    const int32_t kept_position = Global_File_Pos, kept_failures = Failed_Accesses;
+    for (int m = 0; m < APPLICATION_TEST_COUNT; ++m) {
+        const TestCase& t = application_tests[m].test_case;
+        mix_sampled[static_cast<std::size_t>(m)] = median_round_seconds([&](std::size_t) {
+            // A round of a hundred operations holds each entry its duty's
+            // share of them (61 is prime to 100: every pick once a round).
+            static_assert(PACE_SAMPLE_ROUND == 100, "a round picks each per cent once");
+            for (int r = 0; r < PACE_SAMPLE_ROUND; ++r) {
+                const int pick = r * MIX_SAMPLE_STEP % 100;
+                int k = 0, cumulative = t.entries[0].duty_cycle;
+                while (cumulative <= pick && k + 1 < MAX_TEST_CASE_ENTRIES) cumulative += t.entries[++k].duty_cycle;
+                process_entry(stream, temp_read0, temp_write0, &t.entries[k], -1);
+            }
+            return Failed_Accesses == kept_failures;
+        });
+    }
+    seed = kept_seed;
+    Global_File_Pos = kept_position;
+    Failed_Accesses = kept_failures;
 }
 
 void batch_sample_made_part(DriveStream* stream, int64_t written_bytes, int64_t file_bytes)

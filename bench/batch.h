@@ -37,6 +37,11 @@ void batch_run_made(double seconds, int32_t count, int runs, float budget);
 // first of them (the probes, one access a tick, each woken from a sleep, are
 // several times slower per byte than accesses made one after the other).
 void batch_sample_pace(DriveStream* stream, int64_t file_bytes);
+// Times a short sample of each built-in mix's operations on the whole test
+// file of a drive that is memory: their pace before the first mix, which
+// the reads' pace alone misjudges (large records, sequential shares, the
+// mix's own work). The measurements' random sequence and position are kept.
+void batch_sample_mixes(DriveStream* stream);
 // While the test file of file_bytes is made on a drive that is memory, the
 // part made so far (written_bytes) gets the sample each time it has doubled
 // since the last, from its first megabyte on, the whole file excepted (its
@@ -45,11 +50,19 @@ void batch_sample_pace(DriveStream* stream, int64_t file_bytes);
 void batch_sample_made_part(DriveStream* stream, int64_t written_bytes, int64_t file_bytes);
 // Seconds of a random access of bytes by the drive's pace as the sample and
 // the measurements so far showed it (the forecast's): between two measured
-// sizes the line through them, beyond the largest in proportion, below the
-// smallest as the smallest, the other direction's where this one has none;
+// sizes the line through them, beyond the largest along the line through
+// the two largest of its direction (or of the other, where this one's does
+// not rise; else in proportion), below the smallest as the smallest, the
+// other direction's where this one has none;
 // before any, on a drive that is memory a system call and a copy at the
 // probes' fastest rate; -1 on another drive.
 double pace_access_seconds(bool write, double bytes);
+// Seconds of one operation of built-in mix k (0-based) by the forecast's
+// pace: by the mix's sample where it has one, as far off as the raw suite's
+// reads were off the sample of reads taken with it (the machine's pace since
+// then); else by the accesses' pace (an update reads and writes); -1 before
+// any access was measured.
+double mix_pace_seconds(int k);
 // A step of the test file's creation wrote bytes in seconds: the drive's
 // write rate so far, before the creation's own figure.
 void batch_write_step(int64_t bytes, double seconds);

@@ -471,8 +471,10 @@ void open_test_file()
     fp0 = reopen_file();
     if (!fp0) exit_program(305);
     note_measuring_stream(fp0);
-    if (drive_is_memory(Volume_Info.volume_number))
+    if (drive_is_memory(Volume_Info.volume_number)) {
         batch_sample_pace(fp0, static_cast<int64_t>(Volume_Info.file_size) * BYTES_PER_MEGABYTE);
+        batch_sample_mixes(fp0);
+    }
 }
 
 // The cache fill file is as large as the larger cache (or as forced); the

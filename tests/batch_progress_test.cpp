@@ -7,6 +7,7 @@
 #include "bench/run.h"
 #include "file_io/disk_access.h"
 #include "file_io/test_file.h"
+#include "random/random.h"
 
 #include <algorithm>
 #include <cmath>
@@ -347,4 +348,137 @@ TEST_F(PaceSampleTest, TheCreationSamplesThePartMadeEachTimeItHasDoubled)
         reset_batch_state();
         end_case();
     }
+}
+
+namespace {
+// A pace the run learned: a run of accesses of one measurement, one of its
+// phase's in order (1-based), at seconds per access (0: no run, the
+// measurement only begins).
+struct LearnedPace {
+    const char* phase;
+    int measurement;
+    double seconds_per_access;
+};
+
+// Tells the planned run's progress each measurement up to the last pace's,
+// the paced ones with a run of 10,000 accesses at their pace; the last one
+// stays running.
+void learn_paces(const std::vector<LearnedPace>& paces)
+{
+    const char* phase = nullptr;
+    int at = 0;
+    for (const LearnedPace& p : paces) {
+        if (!phase || std::string(phase) != p.phase) {
+            batch_phase(p.phase);
+            phase = p.phase;
+            at = 0;
+        }
+        while (at < p.measurement) {
+            batch_measurement("measurement");
+            ++at;
+        }
+        if (p.seconds_per_access > 0.0) batch_run_made(p.seconds_per_access * 10000, 10000, 4, Raw_Decent_Time);
+    }
+}
+}  // namespace
+
+// The forecast pace of an access: the raw suite's own where it measured it;
+// else the sample of a drive that is memory, or the FAT latency's quarter
+// where there is none, as far off as the raw suite found such a prior pace of
+// the same access; between sizes on the line joining them; beyond the
+// largest along the line through the two largest of its direction, or of the
+// other where that one does not rise, else in proportion.
+TEST_F(PaceSampleTest, TheForecastPaceFollowsTheLineOfTheSizesKnown)
+{
+    constexpr double US = 1e-6, MS = 1e-3;
+    // The memory drive's sample: 20 us and 1 ns a byte.
+    auto sampled = [](double bytes) { return 20 * US + bytes * 1e-9; };
+    struct Case {
+        const char* name;
+        bool memory;
+        std::vector<LearnedPace> paces;
+        bool write;
+        double bytes;
+        double expected;
+    };
+    const Case cases[] = {
+        {"beyond the sample's largest size, along its two largest", true, {}, false, 65536,
+         sampled(32768) + 32768e-9},
+        {"writes before any: the reads' line", true, {}, true, 262144, sampled(32768) + 229376e-9},
+        {"a raw read measured: its own pace", true, {{"raw access suite", 1, 2 * sampled(64)}}, false, 64,
+         2 * sampled(64)},
+        {"a read twice its sample, once it ended: the sample of the others twice", true,
+         {{"raw access suite", 1, 2 * sampled(64)}, {"raw access suite", 2, 0.0}}, false, 8192, 2 * sampled(8192)},
+        {"while it runs: the sample", true, {{"raw access suite", 1, 2 * sampled(64)}}, false, 8192, sampled(8192)},
+        {"the FAT latency's quarter leaves the sample of the whole file", true,
+         {{"FAT latency", 1, 5 * US}}, false, 8192, sampled(8192)},
+        {"a write measured where no prior pace of writes is: beyond it, the reads' slope", true,
+         {{"raw access suite", 2, 50 * US}}, true, 512, 50 * US + 448e-9},
+        {"a disk: the FAT latency's pace below it", false, {{"FAT latency", 1, 5 * MS}}, false, 64, 5 * MS},
+        {"a disk: one size known, the rest in proportion", false, {{"FAT latency", 1, 5 * MS}}, false, 32768,
+         20 * MS},
+        {"writes whose line falls take the reads' slope", false,
+         {{"raw access suite", 4, 3 * MS}, {"raw access suite", 5, 4 * MS}, {"raw access suite", 6, 2 * MS},
+          {"raw access suite", 7, 7 * MS}},
+         true, 32768, 2 * MS + 3 * MS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimDriveModel m;
+        m.access_seconds = 20 * US;
+        m.bytes_per_second = 1e9;
+        if (c.memory) m.filesystem = "tmpfs";
+        prepare_drive(m, 4);
+        create_test_file();
+        batch_plan();
+        if (c.memory) batch_sample_pace(fp0, 4 * static_cast<int64_t>(MB));
+        learn_paces(c.paces);
+        EXPECT_NEAR(pace_access_seconds(c.write, c.bytes), c.expected, 1e-3 * c.expected);
+        reset_batch_state();
+        end_case();
+    }
+}
+
+// The sample of a drive that is memory times each built-in mix's operations,
+// each entry its duty's share of every round, and leaves the measurements'
+// random sequence, the position a sequential access continues from and the
+// failure count as they were. A mix's forecast is its sample, as far off as
+// the raw suite's reads were off theirs.
+TEST_F(PaceSampleTest, TheMixesSampleIsTheirPaceAndKeepsTheSequence)
+{
+    constexpr double US = 1e-6;
+    SimDriveModel m;
+    m.access_seconds = 20 * US;  // a transfer that continues the previous one has none
+    m.bytes_per_second = 1e9;
+    m.filesystem = "tmpfs";
+    prepare_drive(m, 4);
+    create_test_file();
+    batch_plan();
+    batch_sample_pace(fp0, 4 * static_cast<int64_t>(MB));
+    Global_File_Pos = 12345;
+    const uint32_t seed_before = seed;
+    batch_sample_mixes(fp0);
+    EXPECT_EQ(seed, seed_before);
+    EXPECT_EQ(Global_File_Pos, 12345);
+    EXPECT_EQ(Failed_Accesses, 0);
+    auto access = [&](double bytes) { return 20 * US + bytes * 1e-9; };
+    struct Mix {
+        int k;
+        double seconds;
+    };
+    const Mix mixes[] = {
+        // 70 % reads and 25 % updates of 512 bytes, 5 % reads that go on.
+        {1, 0.70 * access(512) + 0.25 * 2 * access(512) + 0.05 * 512e-9},
+        // 95 % reads and 5 % updates of 1 KB.
+        {3, 0.95 * access(1024) + 0.05 * 2 * access(1024)},
+        // Writes of 64 bytes only.
+        {4, access(64)},
+    };
+    for (const Mix& x : mixes) EXPECT_NEAR(mix_pace_seconds(x.k), x.seconds, 1e-3 * x.seconds) << x.k;
+    // The raw suite's first reads at twice their sample: the machine is
+    // twice as slow as when the mixes were sampled.
+    learn_paces({{"raw access suite", 1, 2 * access(64)}, {"raw access suite", 2, 0.0}});
+    for (const Mix& x : mixes) EXPECT_NEAR(mix_pace_seconds(x.k), 2 * x.seconds, 2e-3 * x.seconds) << x.k;
+    reset_batch_state();
+    end_case();
 }
