@@ -471,9 +471,11 @@ void open_test_file()
     fp0 = reopen_file();
     if (!fp0) exit_program(305);
     note_measuring_stream(fp0);
+    // The mixes' writes and sequential walks first: the read-cache probe
+    // that follows finds the file as a sample of random reads leaves it.
     if (drive_is_memory(Volume_Info.volume_number)) {
-        batch_sample_pace(fp0, static_cast<int64_t>(Volume_Info.file_size) * BYTES_PER_MEGABYTE);
         batch_sample_mixes(fp0);
+        batch_sample_pace(fp0, static_cast<int64_t>(Volume_Info.file_size) * BYTES_PER_MEGABYTE);
     }
 }
 
