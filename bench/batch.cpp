@@ -83,10 +83,10 @@ std::array<double, APPLICATION_TEST_COUNT> mix_sampled;
 float raw_budget = 0.0f, mix_budget = 0.0f;
 double created_bytes = 0.0, creation_seconds = 0.0;  // the creation's steps so far
 int64_t sampled_bytes = 0;  // the part of the test file the last sample during its creation read
-// How far the raw suite's accesses of each direction were off the pace the
-// sample or the FAT latency gave the same access, and what that gave the
-// running measurement at its start (-1: nothing).
-std::array<PaceCorrection, 2> pace_lessons;
+// How far the raw suite's accesses were off the sample of the same access
+// (the sample's points and the mixes' scale by it), and what the sample gave
+// the running measurement (-1: nothing).
+PaceCorrection sample_lessons;
 double started_pace = -1.0;
 }  // namespace
 
@@ -122,7 +122,7 @@ void reset_batch_state()
     raw_budget = mix_budget = 0.0f;
     created_bytes = creation_seconds = 0.0;
     sampled_bytes = 0;
-    pace_lessons.fill(PaceCorrection{});
+    sample_lessons = PaceCorrection{};
     started_pace = -1.0;
 }
 
@@ -269,28 +269,16 @@ double along_points(const SizePoints& points, double bytes, double slope)
     return -1.0;
 }
 
-// What tells the pace of a side where the raw suite has not measured it:
-// the sample of the whole file, else the FAT latency's quarter.
-SizePoints prior_points(std::size_t side)
-{
-    SizePoints points;
-    for (std::size_t k = 0; k < points.size(); ++k) {
-        double sampled = pace_points[SAMPLE_POINTS][side][k];
-        points[k] = sampled >= 0.0 ? sampled : pace_points[FAT_POINTS][side][k];
-    }
-    return points;
-}
-
 // A side's points as the forecasts take them: the raw suite's own, else the
-// prior ones scaled by how far they were off on the raw suite so far.
+// sample's, as far off as the raw suite found the sample so far, else the
+// FAT latency's.
 SizePoints forecast_points(std::size_t side)
 {
-    const SizePoints prior = prior_points(side);
-    const double correction = pace_correction(pace_lessons[side]);
+    const double correction = pace_correction(sample_lessons);
     SizePoints points;
     for (std::size_t k = 0; k < points.size(); ++k) {
-        double own = pace_points[RAW_POINTS][side][k];
-        points[k] = own >= 0.0 ? own : prior[k] >= 0.0 ? prior[k] * correction : -1.0;
+        const double own = pace_points[RAW_POINTS][side][k], sampled = pace_points[SAMPLE_POINTS][side][k];
+        points[k] = own >= 0.0 ? own : sampled >= 0.0 ? sampled * correction : pace_points[FAT_POINTS][side][k];
     }
     return points;
 }
@@ -335,7 +323,7 @@ double pace_access_seconds(bool write, double bytes)
 double mix_pace_seconds(int k)
 {
     if (mix_sampled[static_cast<std::size_t>(k)] > 0.0)
-        return mix_sampled[static_cast<std::size_t>(k)] * pace_correction(pace_lessons[0]);
+        return mix_sampled[static_cast<std::size_t>(k)] * pace_correction(sample_lessons);
     const TestCase& t = application_tests[k].test_case;
     double seconds = 0.0;
     for (int e = 0; e < t.entry_count && e < MAX_TEST_CASE_ENTRIES; ++e) {
@@ -353,6 +341,7 @@ namespace {
 // direction, else of the other direction, else what the run knows.
 double fat_pace_seconds(bool write)
 {
+    static_assert(pace_index(FAT_RECORD_BYTES) >= 0, "the FAT latency's record size is one of the paces'");
     const std::size_t own = write ? 1 : 0, k = static_cast<std::size_t>(pace_index(FAT_RECORD_BYTES));
     for (std::size_t side : {own, 1 - own})
         if (pace_points[FAT_POINTS][side][k] >= 0.0) return pace_points[FAT_POINTS][side][k];
@@ -418,15 +407,12 @@ void learn_pace(double seconds, int32_t count)
     }
 }
 
-// A raw measurement ends: its own pace against what the sample and the FAT
-// latency gave it at its start is a lesson for its direction's forecasts.
+// A raw measurement ends: its own pace against the sample's of the same
+// access is a lesson for what the samples still forecast.
 void finish_measurement()
 {
-    bool write;
-    int32_t bytes;
-    if (started_pace > 0.0 && running_unit_seconds > 0.0 && phase == RAW_PHASE &&
-        measured_access(phase, measurement, &write, &bytes))
-        learn_pace_correction(pace_lessons[write ? 1 : 0], running_unit_seconds, started_pace);
+    if (started_pace > 0.0 && running_unit_seconds > 0.0 && phase == RAW_PHASE)
+        learn_pace_correction(sample_lessons, running_unit_seconds, started_pace);
     started_pace = -1.0;
 }
 
@@ -555,11 +541,12 @@ void batch_measurement(const char* what)
     ++measurement;
     bool write;
     int32_t bytes;
-    // A lesson sets a raw measurement against the prior pace of the same
-    // access only: a prior of another size differs from it by the size,
-    // which is no error of the prior's.
+    // A lesson sets a raw measurement against the sample of the same access
+    // only: a pace of another size differs from it by the size, and the FAT
+    // latency's by the quarter of the file it keeps to, neither being the
+    // machine's pace moving since the sample.
     if (phase == RAW_PHASE && measured_access(phase, measurement, &write, &bytes) && pace_index(bytes) >= 0)
-        started_pace = prior_points(write ? 1 : 0)[static_cast<std::size_t>(pace_index(bytes))];
+        started_pace = pace_points[SAMPLE_POINTS][write ? 1 : 0][static_cast<std::size_t>(pace_index(bytes))];
     runs_rest = -1.0;
     run_began = -1.0;
     running_unit_seconds = -1.0;
@@ -659,19 +646,20 @@ void batch_sample_mixes(DriveStream* stream)
     // after it, so that every run still visits the same records.
     const uint32_t kept_seed = seed;
     const int32_t kept_position = Global_File_Pos, kept_failures = Failed_Accesses;
-    for (int m = 0; m < APPLICATION_TEST_COUNT; ++m) {
+    // A failure here is no measurement's: counted past the described ones,
+    // it is told nowhere, and it ends the sample (the mixes left keep their
+    // accesses' pace); a drive that fails shows it in its measurements.
+    constexpr int32_t UNTOLD = DESCRIBED_FAILURES + 1;
+    Failed_Accesses = UNTOLD;
+    for (int m = 0; m < APPLICATION_TEST_COUNT && Failed_Accesses == UNTOLD; ++m) {
         const TestCase& t = application_tests[m].test_case;
         mix_sampled[static_cast<std::size_t>(m)] = median_round_seconds([&](std::size_t) {
             // A round of a hundred operations holds each entry its duty's
             // share of them (61 is prime to 100: every pick once a round).
             static_assert(PACE_SAMPLE_ROUND == 100, "a round picks each per cent once");
-            for (int r = 0; r < PACE_SAMPLE_ROUND; ++r) {
-                const int pick = r * MIX_SAMPLE_STEP % 100;
-                int k = 0, cumulative = t.entries[0].duty_cycle;
-                while (cumulative <= pick && k + 1 < MAX_TEST_CASE_ENTRIES) cumulative += t.entries[++k].duty_cycle;
-                process_entry(stream, temp_read0, temp_write0, &t.entries[k], -1);
-            }
-            return Failed_Accesses == kept_failures;
+            for (int r = 0; r < PACE_SAMPLE_ROUND; ++r)
+                process_entry(stream, temp_read0, temp_write0, &entry_of_draw(t, r * MIX_SAMPLE_STEP % 100), -1);
+            return Failed_Accesses == UNTOLD;
         });
     }
     seed = kept_seed;

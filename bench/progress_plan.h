@@ -94,9 +94,9 @@ struct ProgressEstimate {
 };
 ProgressEstimate estimate_progress(const RunPlan& plan, const PlanPosition& at);
 
-// How far a prior pace of the drive (a sample, or accesses of another
-// kind) was off on the measurements done: each finished measurement's own
-// seconds per access against what the prior gave the same access. A
+// How far a sample of the drive's pace was off on the measurements done:
+// each finished measurement's own seconds per access against the sample's
+// of the same access. A
 // drifting pace is followed: each lesson counts this much less at the next,
 // and none counts beyond this factor either way.
 constexpr double PACE_LESSON_KEEP = 0.5;

@@ -56,6 +56,14 @@ void process_entry(DriveStream* stream, uint8_t* read_buffer, uint8_t* write_buf
     }
 }
 
+const TestCaseEntry& entry_of_draw(const TestCase& test_case, int draw)
+{
+    int k = 0;
+    int cumulative = test_case.entries[0].duty_cycle;
+    while (cumulative <= draw && k + 1 < MAX_TEST_CASE_ENTRIES) cumulative += test_case.entries[++k].duty_cycle;
+    return test_case.entries[k];
+}
+
 void do_one_case(DriveStream* stream, uint8_t* read_buffer, uint8_t* write_buffer, TestCase* test_case, int32_t count,
                  int16_t thread_id)
 {
@@ -66,12 +74,9 @@ void do_one_case(DriveStream* stream, uint8_t* read_buffer, uint8_t* write_buffe
     n_start_timer(&mark);
     int32_t i = 0;
     while (i < count && !Escape_Test) {
-        int16_t r = random_range(100);
-        int k = 0;
-        int cumulative = test_case->entries[0].duty_cycle;
-        while (cumulative <= r && k + 1 < MAX_TEST_CASE_ENTRIES) cumulative += test_case->entries[++k].duty_cycle;
+        const TestCaseEntry& entry = entry_of_draw(*test_case, random_range(100));
         int64_t operation_began = access_start();
-        process_entry(stream, read_buffer, write_buffer, &test_case->entries[k], thread_id);
+        process_entry(stream, read_buffer, write_buffer, &entry, thread_id);
         access_done(operation_began);
         i = i + 1;
         output_progress(thread_id, static_cast<int16_t>(static_cast<int64_t>(i) * 100 / count));

@@ -10,6 +10,8 @@
 // One operation of the entry; a failure is reported and counts as done.
 void process_entry(DriveStream* stream, uint8_t* read_buffer, uint8_t* write_buffer, const TestCaseEntry* entry,
                    int16_t thread_id);
+// The entry a draw (0 <= draw < 100) falls on by the entries' duty cycles.
+const TestCaseEntry& entry_of_draw(const TestCase& test_case, int draw);
 // count operations from the start of the file; measured_time gets the
 // elapsed seconds or -99.0.
 void do_one_case(DriveStream* stream, uint8_t* read_buffer, uint8_t* write_buffer, TestCase* test_case, int32_t count,

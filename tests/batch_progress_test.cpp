@@ -5,6 +5,7 @@
 
 #include "bench/batch.h"
 #include "bench/run.h"
+#include "file_io/check_blocks.h"
 #include "file_io/disk_access.h"
 #include "file_io/test_file.h"
 #include "random/random.h"
@@ -460,7 +461,12 @@ TEST_F(PaceSampleTest, TheMixesSampleIsTheirPaceAndKeepsTheSequence)
     batch_sample_mixes(fp0);
     EXPECT_EQ(seed, seed_before);
     EXPECT_EQ(Global_File_Pos, 12345);
-    EXPECT_EQ(Failed_Accesses, 0);
+    // Every block the sample wrote still verifies at its offset.
+    for (int64_t at = 0; at < 4 * static_cast<int64_t>(MB); at += RECORD_BUFFER_BYTES) {
+        ASSERT_EQ(drive_stream_seek(fp0, at), 0);
+        ASSERT_TRUE(drive_stream_read(fp0, temp_read0, RECORD_BUFFER_BYTES));
+        ASSERT_EQ(verify_record(temp_read0, static_cast<uint32_t>(at), RECORD_BUFFER_BYTES), 0) << at;
+    }
     auto access = [&](double bytes) { return 20 * US + bytes * 1e-9; };
     struct Mix {
         int k;
@@ -479,6 +485,18 @@ TEST_F(PaceSampleTest, TheMixesSampleIsTheirPaceAndKeepsTheSequence)
     // twice as slow as when the mixes were sampled.
     learn_paces({{"raw access suite", 1, 2 * access(64)}, {"raw access suite", 2, 0.0}});
     for (const Mix& x : mixes) EXPECT_NEAR(mix_pace_seconds(x.k), 2 * x.seconds, 2e-3 * x.seconds) << x.k;
+    // On a drive that fails, the sample leaves a measurement's failure count
+    // and the log as they were, and gives no mix a pace.
+    reset_batch_state();
+    batch_plan();
+    sim_drive_model().fail_every_transfer = true;
+    Failed_Accesses = 2;
+    const std::string logged = log_text();
+    batch_sample_mixes(fp0);
+    EXPECT_EQ(Failed_Accesses, 2);
+    EXPECT_EQ(log_text(), logged);
+    for (const Mix& x : mixes) EXPECT_EQ(mix_pace_seconds(x.k), -1.0) << x.k;
+    sim_drive_model().fail_every_transfer = false;
     reset_batch_state();
     end_case();
 }
