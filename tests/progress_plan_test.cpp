@@ -353,7 +353,7 @@ TEST(ProgressPlan, MeasurementsToComeTakeTheStretchAndTheLearnedOverhead)
     }
 }
 
-// How far the forecast pace was off: the recent measurements count most
+// How far a sample of the pace was off: the recent measurements count most
 // (each lesson half as much at the next), one lesson never beyond four times
 // either way, and nothing is learned of a pace unknown or unmeasured.
 TEST(ProgressPlan, ForecastPaceFollowsHowFarItWasOff)
